@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+#include "report/text_stream.h"
+#include "sim/run.h"
+
+namespace zetpa {
+
+/// What is printed while a run goes: a line per jackpot, the ten-column table, or a
+/// brief line every 1000 jackpots, plus a progress line on standard error while a log
+/// file is written.
+class running_report {
+public:
+    running_report(const run_options& options, text_stream& result, text_stream& err)
+        : options_(options), result_(result), err_(err) {}
+
+    /// The two head lines of the table.
+    void print_table_head();
+    /// The jackpot's cell or line, in the layout the flags choose.
+    void report_jackpot(const run_totals& totals);
+    /// The progress line, at every 1000th jackpot while a log file is open.
+    void report_progress(const run_totals& totals);
+    /// The rest of a part-filled last row and its summary.
+    void close_table(const run_totals& totals);
+
+private:
+    void table_cell(const run_totals& totals);
+    void brief_line(const run_totals& totals);
+    void list_line(const run_totals& totals);
+
+    const run_options& options_;
+    text_stream& result_;
+    text_stream& err_;
+    std::int32_t table_cells_left_ = 10;
+};
+
+/// The colour that marks a jackpot of this class.
+const char* marker_colour(jackpot_class klass);
+
+/// Spins per jackpot, in double precision; 0 before the first jackpot.
+double running_average(const run_totals& totals);
+
+}  // namespace zetpa

@@ -1,0 +1,117 @@
+#include "report/running_report.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "report/colours.h"
+#include "report/console_report.h"
+#include "test_support/capture.h"
+
+namespace zetpa {
+namespace {
+
+struct run_output {
+    std::string result, err;
+};
+
+std::string read_back(int fd) {
+    std::string bytes;
+    char buf[4096];
+    ::lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    return bytes;
+}
+
+// Runs the seeded machine with the options of an argument list, in plain mode, the
+// final report going with the results.
+run_output run(std::vector<const char*> args, bool logging = false) {
+    run_options options = read_command_line(args, 0).options;
+    options.logging = logging;
+    int result_fd = ::memfd_create("result", 0), err_fd = ::memfd_create("err", 0);
+    {
+        text_stream result(result_fd, text_stream::buffering::blocks);
+        text_stream err(err_fd, text_stream::buffering::blocks);
+        enter_plain_mode();
+        console_report report(options, result, result, err);
+        random_source rng;
+        rng.seed_random(static_cast<std::uint16_t>(options.seed));
+        simulate_run(options, rng, report);
+        reset_colours();
+        result.flush();
+        err.flush();
+    }
+    return {read_back(result_fd), read_back(err_fd)};
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        out.push_back(text.substr(start, end - start));
+    return out;
+}
+
+TEST(RunningReport, TableLayoutWinsInEveryOrder) {
+    const std::string table = run({"-s1", "-w12", "-l"}).result;
+    ASSERT_EQ(lines(table).size(), 4u);
+    // Cells 11 and 12 (56 + 40 spins after the tenth jackpot on spin 1047), eight free.
+    EXPECT_EQ(lines(table)[3], "   56   40" + std::string(40, ' ') + " :      12       1143   95.25");
+    for (auto args : std::vector<std::vector<const char*>>{
+             {"-s1", "-w12", "-m", "-i", "-b", "-l"},
+             {"-s1", "-w12", "-l", "-m", "-i", "-b"},
+             {"-s1", "-w12", "-i", "-l", "-m"}}) {
+        std::string out = run(args).result;
+        // -b set the report flag, which -l leaves alone.
+        bool with_report = std::find(args.begin(), args.end(), std::string_view("-b")) != args.end();
+        EXPECT_EQ(out.substr(0, table.size()), table);
+        EXPECT_EQ(out.size() > table.size(), with_report);
+    }
+}
+
+TEST(RunningReport, ListLineFields) {
+    EXPECT_EQ(lines(run({"-s1", "-w2"}).result), (std::vector<std::string>{"  175", "   12"}));
+    EXPECT_EQ(lines(run({"-s1", "-w2", "-m"}).result),
+              (std::vector<std::string>{"       1   175", "       2    12"}));
+    EXPECT_EQ(lines(run({"-s1", "-w2", "-i"}).result),
+              (std::vector<std::string>{"  175        175  175.00", "   12        187   93.50"}));
+}
+
+TEST(RunningReport, TableClosing) {
+    // No jackpot: the head alone.
+    EXPECT_EQ(lines(run({"-s1", "-n1", "-l"}).result).size(), 2u);
+    // The tenth jackpot (spin 1047) completed the row; the 53 spins after it show nowhere.
+    std::vector<std::string> full = lines(run({"-s1", "-n1100", "-l"}).result);
+    ASSERT_EQ(full.size(), 3u);
+    EXPECT_EQ(full[2], "  175   12    8   64   31   69   21   29   57  581 :      10       1047  104.70");
+}
+
+TEST(RunningReport, BriefAndProgressLinesAtEveryThousandthJackpot) {
+    run_output brief = run({"-s1", "-n500000", "-b"}, true);
+    std::vector<std::string> result = lines(brief.result);
+    // Two brief lines, then the final report.
+    ASSERT_GE(result.size(), 3u);
+    EXPECT_EQ(result[0].substr(0, 13), "      1000 / ");
+    EXPECT_EQ(result[0].substr(23, 7), " = 1 / ");
+    EXPECT_EQ(result[1].substr(0, 13), "      2000 / ");
+    EXPECT_EQ(result[2], "");
+    std::vector<std::string> progress = lines(brief.err);
+    ASSERT_EQ(progress.size(), 4u);  // two progress lines, the finish message's two lines
+    EXPECT_EQ(progress[0].substr(0, 2), "\x81\x40");
+    EXPECT_EQ(progress[0].find('\x1b'), std::string::npos);
+    // Without a log file there is no progress line, in any layout.
+    for (auto args : std::vector<std::vector<const char*>>{{"-s1", "-n500000", "-b"},
+                                                           {"-s1", "-n500000", "-l"},
+                                                           {"-s1", "-n500000"}})
+        EXPECT_EQ(lines(run(args).err).size(), 2u);
+    EXPECT_EQ(lines(run({"-s1", "-n500000", "-l"}, true).err).size(), 4u);
+    EXPECT_EQ(lines(run({"-s1", "-n500000"}, true).err).size(), 4u);
+}
+
+}  // namespace
+}  // namespace zetpa

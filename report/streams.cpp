@@ -1,0 +1,63 @@
+#include "report/streams.h"
+
+#include <fcntl.h>
+
+#include <optional>
+
+namespace zetpa {
+namespace {
+
+std::optional<text_stream> log_stream;
+std::optional<text_stream> info_stream;
+
+text_stream* open_into(std::optional<text_stream>& slot, const char* name) {
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    slot.emplace(fd, text_stream::buffering::blocks);
+    return &*slot;
+}
+
+void close_slot(std::optional<text_stream>& slot) {
+    if (slot) slot->close();
+}
+
+}  // namespace
+
+text_stream& standard_output() {
+    static text_stream stream(1, buffering_for(1));
+    return stream;
+}
+
+text_stream& standard_error() {
+    static text_stream stream(2, buffering_for(2));
+    return stream;
+}
+
+text_stream* open_log_file(const char* name) {
+    close_slot(log_stream);
+    log_stream.reset();
+    return open_into(log_stream, name);
+}
+
+text_stream* open_info_file() {
+    close_slot(info_stream);
+    info_stream.reset();
+    return open_into(info_stream, info_file_name);
+}
+
+text_stream* log_file() { return log_stream ? &*log_stream : nullptr; }
+text_stream* info_file() { return info_stream ? &*info_stream : nullptr; }
+
+void close_files() {
+    close_slot(log_stream);
+    close_slot(info_stream);
+}
+
+void flush_all_streams() {
+    if (log_stream) log_stream->flush();
+    if (info_stream) info_stream->flush();
+    standard_output().flush();
+    standard_error().flush();
+}
+
+}  // namespace zetpa

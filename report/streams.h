@@ -1,0 +1,29 @@
+#pragma once
+
+#include "report/text_stream.h"
+
+namespace zetpa {
+
+/// The fixed name of the file that takes the final report after -T or -B.
+inline constexpr const char* info_file_name = "ZETPA.INF";
+
+text_stream& standard_output();
+text_stream& standard_error();
+
+/// Creates or empties the log file; null when it cannot be opened.
+text_stream* open_log_file(const char* name);
+/// Creates or empties ZETPA.INF, closing an earlier opening of it; null on failure.
+text_stream* open_info_file();
+
+/// The open files, or null.
+text_stream* log_file();
+text_stream* info_file();
+
+/// Closes the log file, then the info file.
+void close_files();
+
+/// Flushes every stream still open: the log file, the info file, standard output,
+/// standard error, in that order, so that output sharing one file lands in order.
+void flush_all_streams();
+
+}  // namespace zetpa

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace zetpa {
+
+/// An output stream in text mode: every line feed goes out as CR LF and no other
+/// byte is changed. A terminal stream writes each print's text whole before the print
+/// returns; any other stream collects 512 bytes (counted before the expansion) and
+/// writes each full block at once, the rest when flushed or closed.
+class text_stream {
+public:
+    static constexpr std::size_t block_size = 512;
+
+    enum class buffering { per_print, blocks };
+
+    text_stream(int fd, buffering mode) : fd_(fd), mode_(mode) {}
+    text_stream(const text_stream&) = delete;
+    text_stream& operator=(const text_stream&) = delete;
+
+    /// One print's text.
+    void write(std::string_view text);
+    /// Writes out what the block holds.
+    void flush();
+    /// Flushes, then closes the descriptor.
+    void close();
+
+    int fd() const { return fd_; }
+    /// True once a write or the close has failed.
+    bool failed() const { return failed_; }
+
+private:
+    void emit(std::string_view text);
+    void write_all(const char* data, std::size_t size);
+
+    int fd_;
+    buffering mode_;
+    bool failed_ = false;
+    std::size_t used_ = 0;
+    std::array<char, block_size> block_{};
+};
+
+/// Per-print buffering for a terminal, blocks for anything else.
+text_stream::buffering buffering_for(int fd);
+
+}  // namespace zetpa

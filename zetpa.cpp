@@ -1,0 +1,58 @@
+// zetpa: a CR pachinko machine with kakuhen, spun with exact odds.
+
+#include <ctime>
+#include <span>
+
+#include "cli/command_line.h"
+#include "cli/console_texts.h"
+#include "cli/process_end.h"
+#include "report/colours.h"
+#include "report/console_report.h"
+#include "report/streams.h"
+#include "sim/random_source.h"
+#include "sim/run.h"
+
+using namespace zetpa;
+
+int main(int argc, char** argv) {
+    auto clock_seed = static_cast<std::int32_t>(std::time(nullptr));
+    std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+    command_line cl = read_command_line(arguments, clock_seed);
+    run_options& options = cl.options;
+    text_stream& err = standard_error();
+
+    // -p and -T/-B take effect as they are read; nothing is printed before a bad letter
+    // stops the reading, so applying them now is the same.
+    if (cl.plain) enter_plain_mode();
+    text_stream* report_stream = &standard_output();
+    for (int i = 0; i < cl.info_file_openings; ++i) report_stream = open_info_file();
+
+    print_banner(err);
+    if (cl.unknown_option) {
+        print_usage(err);
+        end_process(exit_status::unknown_option);
+    }
+
+    text_stream* result_stream = &standard_output();
+    if (cl.log_file) {
+        result_stream = open_log_file(cl.log_file->c_str());
+        if (!result_stream) {
+            print_log_file_error(err);
+            end_process(exit_status::log_file_failed);
+        }
+        options.logging = true;
+        print_log_file_notice(err, cl.log_file->c_str());
+    }
+    if (!report_stream) {
+        print_info_file_error(err);
+        end_process(exit_status::info_file_failed);
+    }
+
+    random_source rng;
+    rng.seed_random(static_cast<std::uint16_t>(options.seed));
+    console_report report(options, *result_stream, *report_stream, err);
+    simulate_run(options, rng, report);
+
+    close_files();
+    end_process(exit_status::success);
+}
