@@ -5,7 +5,7 @@
 
 #include "cli/command_line.h"
 #include "cli/console_texts.h"
-#include "cli/process_end.h"
+#include "cli/process.h"
 #include "report/colours.h"
 #include "report/console_report.h"
 #include "report/streams.h"
@@ -14,7 +14,32 @@
 
 using namespace zetpa;
 
+namespace {
+
+// Says which streams lost output; true when any did. Standard error has nowhere to say it.
+bool report_write_failures(text_stream& err, const command_line& cl) {
+    bool failed = false;
+    if (text_stream* log = log_file(); log && log->failed()) {
+        print_log_file_write_error(err, cl.log_file->c_str());
+        failed = true;
+    }
+    if (text_stream* info = info_file(); info && info->failed()) {
+        print_info_file_write_error(err);
+        failed = true;
+    }
+    standard_output().flush();
+    if (standard_output().failed()) {
+        print_standard_output_write_error(err);
+        failed = true;
+    }
+    return failed;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    guard_standard_descriptors();
+    end_quietly_on_broken_pipe();
     auto clock_seed = static_cast<std::int32_t>(std::time(nullptr));
     std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
     command_line cl = read_command_line(arguments, clock_seed);
@@ -51,8 +76,11 @@ int main(int argc, char** argv) {
     random_source rng;
     rng.seed_random(static_cast<std::uint16_t>(options.seed));
     console_report report(options, *result_stream, *report_stream, err);
+    catch_interrupts();
     simulate_run(options, rng, report);
+    int interrupt = release_interrupts();
 
     close_files();
-    end_process(exit_status::success);
+    if (report_write_failures(err, cl)) end_process(exit_status::write_failed);
+    end_process(interrupt ? exit_status::interrupted(interrupt) : exit_status::success);
 }

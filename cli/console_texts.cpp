@@ -49,4 +49,20 @@ void print_info_file_error(text_stream& err) {
           colour(reset));
 }
 
+
+void print_log_file_write_error(text_stream& err, const char* name) {
+    print(err, "%sログファイル(%s)に書き込めません.%s\n"_sj, colour(red), name,
+          colour(reset));
+}
+
+void print_info_file_write_error(text_stream& err) {
+    print(err, "%s情報出力用ファイル(%s)に書き込めません.%s\n"_sj, colour(red),
+          info_file_name, colour(reset));
+}
+
+void print_standard_output_write_error(text_stream& err) {
+    print(err, "%s標準出力に書き込めません.%s\n"_sj, colour(red),
+          colour(reset));
+}
+
 }  // namespace zetpa

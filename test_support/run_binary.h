@@ -55,10 +55,11 @@ struct process_result {
 /// How the child's descriptors are set up before it starts, beyond the defaults.
 using spawn_setup = std::function<void(posix_spawn_file_actions_t&)>;
 
-/// Runs zetpa with `args` in `dir`; standard input is /dev/null, standard output and
-/// standard error go to files there (so both are block-buffered), read back after.
-inline process_result run_zetpa(const std::vector<std::string>& args, const scratch_dir& dir,
-                                const spawn_setup& setup = {}) {
+/// Starts zetpa with `args` in `dir`; standard input is /dev/null, standard output and
+/// standard error go to files there (so both are block-buffered) unless `setup` changes
+/// them. Returns the child's process id.
+inline pid_t spawn_zetpa(const std::vector<std::string>& args, const scratch_dir& dir,
+                         const spawn_setup& setup = {}) {
     std::string out_path = (dir / ".stdout").string(), err_path = (dir / ".stderr").string();
     std::string dir_path = dir.path().string();
     posix_spawn_file_actions_t actions;
@@ -78,15 +79,25 @@ inline process_result run_zetpa(const std::vector<std::string>& args, const scra
     int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw std::runtime_error("posix_spawn");
+    return pid;
+}
+
+/// Waits for a child started by spawn_zetpa and collects what it wrote.
+inline process_result finish_zetpa(pid_t pid, const scratch_dir& dir) {
     int wstatus = 0;
     ::waitpid(pid, &wstatus, 0);
     process_result r;
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    r.out = read_file(out_path);
-    r.err = read_file(err_path);
-    std::filesystem::remove(out_path);
-    std::filesystem::remove(err_path);
+    r.out = read_file(dir / ".stdout");
+    r.err = read_file(dir / ".stderr");
+    std::filesystem::remove(dir / ".stdout");
+    std::filesystem::remove(dir / ".stderr");
     return r;
+}
+
+inline process_result run_zetpa(const std::vector<std::string>& args, const scratch_dir& dir,
+                                const spawn_setup& setup = {}) {
+    return finish_zetpa(spawn_zetpa(args, dir, setup), dir);
 }
 
 }  // namespace zetpa::testing

@@ -1,0 +1,33 @@
+#pragma once
+
+namespace zetpa {
+
+/// The statuses the process ends with; the only place that knows them.
+namespace exit_status {
+inline constexpr int success = 0;
+inline constexpr int unknown_option = 1;
+inline constexpr int info_file_failed = 1;
+inline constexpr int log_file_failed = 2;
+inline constexpr int write_failed = 3;
+/// The run was ended by a signal, as a shell reports a process it ended.
+constexpr int interrupted(int signal_number) { return 128 + signal_number; }
+}  // namespace exit_status
+
+/// Puts /dev/null, read-only, into each of descriptors 0, 1 and 2 that is closed, so no
+/// file opened later takes a standard descriptor's number; writes to it then fail.
+void guard_standard_descriptors();
+
+/// A closed pipe on an output ends the process quietly, whatever the parent left set.
+void end_quietly_on_broken_pipe();
+
+/// From now on SIGINT, SIGTERM and SIGHUP ask the run to stop after the spin under way;
+/// a second one, while the run is ending, ends the process at once.
+void catch_interrupts();
+
+/// Back to the default actions; returns the signal that asked the run to stop, or 0.
+int release_interrupts();
+
+/// Flushes every open stream in its fixed order and ends the process.
+[[noreturn]] void end_process(int status);
+
+}  // namespace zetpa
