@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -132,6 +134,31 @@ TEST(Zetpa, SharedFileGetsStandardOutputThenStandardError) {
         posix_spawn_file_actions_adddup2(&a, 1, 2);
     });
     EXPECT_EQ(shared.out, separate.out + separate.err);
+}
+
+TEST(Zetpa, OutputOffATerminalGoesInBlocksOfFiveHundredTwelve) {
+    // A socket that keeps message boundaries as standard output shows each write().
+    scratch_dir dir;
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
+    process_result r = run_zetpa({"-p", "-s1", "-t"}, dir, [&](posix_spawn_file_actions_t& a) {
+        posix_spawn_file_actions_adddup2(&a, fds[1], 1);
+    });
+    ::close(fds[1]);
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> writes;
+    std::string buf(1 << 16, '\0');
+    for (ssize_t n; (n = ::recv(fds[0], buf.data(), buf.size(), MSG_DONTWAIT)) > 0;)
+        writes.emplace_back(buf.data(), static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    std::string all;
+    for (const std::string& w : writes) all += w;
+    EXPECT_EQ(all, read_file(golden_dir / "list_report_seed1.out"));
+    ASSERT_GT(writes.size(), 2u);
+    for (std::size_t i = 0; i + 1 < writes.size(); ++i) {
+        auto crs = static_cast<std::size_t>(std::count(writes[i].begin(), writes[i].end(), '\r'));
+        EXPECT_EQ(writes[i].size() - crs, 512u) << "write " << i;
+    }
 }
 
 }  // namespace
