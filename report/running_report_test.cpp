@@ -20,15 +20,6 @@ struct run_output {
     std::string result, err;
 };
 
-std::string read_back(int fd) {
-    std::string bytes;
-    char buf[4096];
-    ::lseek(fd, 0, SEEK_SET);
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<std::size_t>(n));
-    ::close(fd);
-    return bytes;
-}
-
 // Runs the seeded machine with the options of an argument list, in plain mode, the
 // final report going with the results.
 run_output run(std::vector<const char*> args, bool logging = false) {
@@ -47,7 +38,7 @@ run_output run(std::vector<const char*> args, bool logging = false) {
         result.flush();
         err.flush();
     }
-    return {read_back(result_fd), read_back(err_fd)};
+    return {testing::read_back(result_fd), testing::read_back(err_fd)};
 }
 
 std::vector<std::string> lines(const std::string& text) {

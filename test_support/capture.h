@@ -15,6 +15,16 @@
 
 namespace zetpa::testing {
 
+/// Everything in a file from its start; closes the descriptor.
+inline std::string read_back(int fd) {
+    std::string bytes;
+    char buf[4096];
+    ::lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    return bytes;
+}
+
 /// Runs `body` with a block-buffered stream on an anonymous file; returns the bytes
 /// that reached the file after a flush.
 inline std::string capture(const std::function<void(text_stream&)>& body) {
@@ -25,12 +35,7 @@ inline std::string capture(const std::function<void(text_stream&)>& body) {
         body(stream);
         stream.flush();
     }
-    std::string bytes;
-    char buf[4096];
-    ::lseek(fd, 0, SEEK_SET);
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<std::size_t>(n));
-    ::close(fd);
-    return bytes;
+    return read_back(fd);
 }
 
 /// UTF-8 text as CP932 with CR LF line ends, converted by the iconv program.
