@@ -1,57 +1,71 @@
 #include "sim/run.h"
 
+#include <algorithm>
+
 #include "sim/stop_request.h"
 
-namespace zetpa {
+// The run goes from jackpot to jackpot. The spins between two jackpots draw nothing but
+// the jackpot draw, and nothing looks at them but the stop test, so scan_spins makes
+// them in bulk (see sim/spin_scan_blocks.h); each jackpot is then handled exactly as a
+// plain spin-by-spin loop handles it, with the class draw taken from the generator state
+// that the scan leaves. The differential tests in sim/run_test.cpp hold this loop to a
+// plain one, draw for draw.
 
-void settle_jackpot(run_totals& t, std::uint32_t klass) {
-    if (klass == 0) {
-        ++t.kakuhen_entries;
-        if (t.kakuhen_left == 0) ++t.chains;
-        t.kakuhen_left = kakuhen_jackpots_granted;
-        t.jackpot_threshold = kakuhen_threshold;
-        t.jackpot_marker = jackpot_class::kakuhen;
-        ++t.chain_length;
-    } else if (t.kakuhen_left > 0) {
-        --t.kakuhen_left;
-        t.jackpot_marker = jackpot_class::plain_in_kakuhen;
-        ++t.chain_length;
-        if (t.kakuhen_left == 0) {
-            t.jackpot_threshold = normal_threshold;
-            t.chain_total += t.chain_length;
-            auto length = static_cast<std::size_t>(t.chain_length);
-            if (length >= t.chain_histogram.size()) t.chain_histogram.resize(length + 1);
-            ++t.chain_histogram[length];
-            if (t.chain_length > t.longest_chain) t.longest_chain = t.chain_length;
-            t.chain_length = 0;
-        }
-    } else {
-        t.jackpot_threshold = normal_threshold;
-        t.jackpot_marker = jackpot_class::normal;
-    }
+namespace zetpa {
+namespace {
+
+// The most spins a scan makes before the stop request is looked at again: a small part of a
+// millisecond on the vector paths, and not much more on the portable one.
+constexpr std::uint64_t spins_between_stop_checks = std::uint64_t{1} << 18;
+
+// How many spins may pass before one of them could end the run without being a jackpot.
+// The stop test looks at the spin limit, at the jackpot limit and at the stop request.
+// A spin without a jackpot leaves the jackpot count as it was, so it meets the jackpot
+// limit only when the count meets it already, which can be true only before the first
+// spin (a jackpot limit of 0). That spin, and the spin after a stop request that is
+// already there, the run makes alone, as the plain loop would; a request that comes during
+// a stretch ends the run after it.
+std::uint64_t spins_to_scan(const run_options& options, const run_totals& totals) {
+    if (totals.jackpots == options.jackpot_limit || stop_requested()) return 1;
+    std::uint64_t spins = spins_between_stop_checks;
+    // A positive spin limit is met exactly, so the spins made are still below it.
+    if (options.spin_limit > 0)
+        spins = std::min(spins, static_cast<std::uint64_t>(options.spin_limit - totals.spins));
+    return spins;
 }
 
-void simulate_run(const run_options& options, random_source& rng, run_events& events) {
+}  // namespace
+
+void simulate_run(const run_options& options, random_source& rng, run_events& events,
+                  scan_path path) {
     run_totals totals;
     events.run_started(totals);
     for (;;) {
-        ++totals.dry_spins;
-        ++totals.spins;
-        auto r = static_cast<std::int32_t>(rng.draw_below(spin_draw_limit, spin_draw_divisor));
-        if (r < totals.jackpot_threshold) {
+        const scan_result stretch = scan_spins(path, rng.state(), totals.jackpot_threshold,
+                                               spins_to_scan(options, totals));
+        rng.set_state(stretch.state);
+        const auto spins = static_cast<std::int64_t>(stretch.spins);
+        totals.dry_spins += spins;
+        totals.spins += spins;
+        if (stretch.jackpot) {
             ++totals.jackpots;
             settle_jackpot(totals, rng.draw_below(class_draw_limit, class_draw_divisor));
             events.jackpot_drawn(totals);
             totals.dry_spins = 0;
             events.jackpot_settled(totals);
         }
-        // Equality only, spin limit first: a limit of 0 or below, or a negative jackpot
-        // limit, is never met.
+        // The stop test of the stretch's last spin; the spins before it were no jackpots
+        // and met no limit. Equality only, spin limit first: a limit of 0 or below, or a
+        // negative jackpot limit, is never met.
         if (totals.spins == options.spin_limit) break;
         if (totals.jackpots == options.jackpot_limit) break;
         if (stop_requested()) break;
     }
     events.run_finished(totals);
+}
+
+void simulate_run(const run_options& options, random_source& rng, run_events& events) {
+    simulate_run(options, rng, events, widest_scan_path());
 }
 
 }  // namespace zetpa

@@ -1,0 +1,147 @@
+// The scan with AVX2: thirty-two draws a block, classified as 16-bit values in two vectors.
+// Only these functions are compiled for AVX2; spin_scan.cpp calls them only on
+// processors that have it.
+
+#if defined(__x86_64__)
+
+#include <immintrin.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "sim/random_source.h"
+#include "sim/run.h"
+#include "sim/spin_scan.h"
+#include "sim/spin_scan_paths.h"
+
+#define ZETPA_SCAN_TARGET __attribute__((target("avx2,popcnt")))
+#include "sim/spin_scan_blocks.h"
+
+namespace zetpa {
+namespace {
+
+/// Thirty-two draws a block, in two halves of sixteen. Each half is two vectors of eight
+/// 32-bit states: `even` holds the states after the half's draws 0, 2, .., 14 and `odd`
+/// those after 1, 3, .., 15, so that the upper halves of the two, interleaved, are the
+/// half's sixteen values in draw order. Four independent vectors keep the multiplier busy
+/// while each waits on its own multiply from the block before.
+constexpr std::size_t avx2_lanes_total = 32;
+
+/// The lane (vector * 8 + element) that holds the state after draw `position` of a block.
+constexpr std::size_t avx2_lane_of(std::size_t position) {
+    return position / 16 * 16 + position % 2 * 8 + position % 16 / 2;
+}
+
+constexpr lane_strides<avx2_lanes_total> avx2_starts() {
+    lane_strides<avx2_lanes_total> s;
+    for (std::size_t p = 0; p < avx2_lanes_total; ++p) {
+        lcg_stride k = random_source::stride(p + 1);
+        s.multipliers[avx2_lane_of(p)] = k.multiplier;
+        s.increments[avx2_lane_of(p)] = k.increment;
+    }
+    return s;
+}
+
+class avx2_lanes {
+public:
+    static constexpr int width = static_cast<int>(avx2_lanes_total);
+    static constexpr int mask_bits = 2;  // a byte mask gives two bits per 16-bit value
+
+    ZETPA_SCAN_TARGET avx2_lanes(std::uint32_t state, std::int32_t threshold)
+        : threshold_(_mm256_set1_epi16(static_cast<short>(threshold))) {
+        const __m256i s = _mm256_set1_epi32(static_cast<int>(state));
+        even_low_ = start(s, 0);
+        odd_low_ = start(s, 1);
+        even_high_ = start(s, 2);
+        odd_high_ = start(s, 3);
+    }
+
+    ZETPA_SCAN_TARGET block_masks classify() const {
+        const half_masks low = classify_half(even_low_, odd_low_);
+        const half_masks high = classify_half(even_high_, odd_high_);
+        return {low.accepted | high.accepted << 32, low.jackpot | high.jackpot << 32};
+    }
+
+    ZETPA_SCAN_TARGET std::uint32_t state_after(int position) const {
+        alignas(32) std::array<std::uint32_t, lanes> states;
+        _mm256_store_si256(reinterpret_cast<__m256i*>(states.data()), even_low_);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(states.data() + 8), odd_low_);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(states.data() + 16), even_high_);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(states.data() + 24), odd_high_);
+        return states[avx2_lane_of(static_cast<std::size_t>(position))];
+    }
+
+    ZETPA_SCAN_TARGET void next() {
+        const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(block_stride.multiplier));
+        const __m256i increment = _mm256_set1_epi32(static_cast<int>(block_stride.increment));
+        even_low_ = _mm256_add_epi32(_mm256_mullo_epi32(even_low_, multiplier), increment);
+        odd_low_ = _mm256_add_epi32(_mm256_mullo_epi32(odd_low_, multiplier), increment);
+        even_high_ = _mm256_add_epi32(_mm256_mullo_epi32(even_high_, multiplier), increment);
+        odd_high_ = _mm256_add_epi32(_mm256_mullo_epi32(odd_high_, multiplier), increment);
+    }
+
+    ZETPA_SCAN_TARGET void raw_values(std::uint16_t* out) const {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), values(even_low_, odd_low_));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), values(even_high_, odd_high_));
+    }
+
+private:
+    static constexpr std::size_t lanes = avx2_lanes_total;
+
+    static constexpr lane_strides<lanes> starts = avx2_starts();
+    static constexpr lcg_stride block_stride = random_source::stride(width);
+
+    struct half_masks {
+        std::uint64_t accepted, jackpot;
+    };
+
+    /// Vector `vector` of the block after `state` (broadcast).
+    static ZETPA_SCAN_TARGET __m256i start(__m256i state, std::size_t vector) {
+        const auto* multipliers = reinterpret_cast<const __m256i*>(starts.multipliers.data());
+        const auto* increments = reinterpret_cast<const __m256i*>(starts.increments.data());
+        return _mm256_add_epi32(_mm256_mullo_epi32(state, _mm256_loadu_si256(multipliers + vector)),
+                                _mm256_loadu_si256(increments + vector));
+    }
+
+    static ZETPA_SCAN_TARGET std::uint64_t bits(__m256i mask) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(mask));
+    }
+
+    /// The blend takes the even 16-bit slots from `even` shifted down two bytes and the
+    /// odd ones from `odd` as it stands: both states' upper halves, in draw order.
+    static ZETPA_SCAN_TARGET __m256i values(__m256i even, __m256i odd) {
+        const __m256i upper = _mm256_blend_epi16(_mm256_bsrli_epi128(even, 2), odd, 0xAA);
+        return _mm256_and_si256(upper, _mm256_set1_epi16(0x7FFF));
+    }
+
+    ZETPA_SCAN_TARGET half_masks classify_half(__m256i even, __m256i odd) const {
+        const __m256i value = values(even, odd);
+        const __m256i accepted = _mm256_cmpgt_epi16(_mm256_set1_epi16(spin_draw_limit), value);
+        const __m256i quotient = _mm256_srli_epi16(
+            _mm256_mulhi_epu16(value, _mm256_set1_epi16(static_cast<short>(quotient_multiplier))),
+            quotient_shift);
+        const __m256i remainder = _mm256_sub_epi16(
+            value, _mm256_mullo_epi16(quotient, _mm256_set1_epi16(spin_draw_divisor)));
+        const __m256i jackpot =
+            _mm256_and_si256(_mm256_cmpgt_epi16(threshold_, remainder), accepted);
+        return {bits(accepted), bits(jackpot)};
+    }
+
+    __m256i even_low_, odd_low_, even_high_, odd_high_;  // draws 0..15, then 16..31
+    __m256i threshold_;
+};
+
+}  // namespace
+
+scan_result scan_spins_avx2(std::uint32_t state, std::int32_t threshold, std::uint64_t max_spins) {
+    return scan_blocks<avx2_lanes>(state, threshold, max_spins);
+}
+
+void vector_raw_draws_avx2(std::uint32_t state, std::span<std::uint16_t> out) {
+    raw_draws_of_blocks<avx2_lanes>(state, out.data(), out.size());
+}
+
+}  // namespace zetpa
+
+#endif
