@@ -1,67 +1,20 @@
 #include "sim/run.h"
 
-#include <algorithm>
+#include "sim/spin_scan_paths.h"
 
-#include "sim/stop_request.h"
-
-// The run goes from jackpot to jackpot. The spins between two jackpots draw nothing but
-// the jackpot draw, and nothing looks at them but the stop test, so scan_spins makes
-// them in bulk (see sim/spin_scan_blocks.h); each jackpot is then handled exactly as a
-// plain spin-by-spin loop handles it, with the class draw taken from the generator state
-// that the scan leaves. The differential tests in sim/run_test.cpp hold this loop to a
-// plain one, draw for draw.
+// The loop itself is sim/run_loop.h, compiled once for each scan path.
 
 namespace zetpa {
-namespace {
-
-// The most spins a scan makes before the stop request is looked at again: a small part of a
-// millisecond on the vector paths, and not much more on the portable one.
-constexpr std::uint64_t spins_between_stop_checks = std::uint64_t{1} << 18;
-
-// How many spins may pass before one of them could end the run without being a jackpot.
-// The stop test looks at the spin limit, at the jackpot limit and at the stop request.
-// A spin without a jackpot leaves the jackpot count as it was, so it meets the jackpot
-// limit only when the count meets it already, which can be true only before the first
-// spin (a jackpot limit of 0). That spin, and the spin after a stop request that is
-// already there, the run makes alone, as the plain loop would; a request that comes during
-// a stretch ends the run after it.
-std::uint64_t spins_to_scan(const run_options& options, const run_totals& totals) {
-    if (totals.jackpots == options.jackpot_limit || stop_requested()) return 1;
-    std::uint64_t spins = spins_between_stop_checks;
-    // A positive spin limit is met exactly, so the spins made are still below it.
-    if (options.spin_limit > 0)
-        spins = std::min(spins, static_cast<std::uint64_t>(options.spin_limit - totals.spins));
-    return spins;
-}
-
-}  // namespace
 
 void simulate_run(const run_options& options, random_source& rng, run_events& events,
                   scan_path path) {
-    run_totals totals;
-    events.run_started(totals);
-    for (;;) {
-        const scan_result stretch = scan_spins(path, rng.state(), totals.jackpot_threshold,
-                                               spins_to_scan(options, totals));
-        rng.set_state(stretch.state);
-        const auto spins = static_cast<std::int64_t>(stretch.spins);
-        totals.dry_spins += spins;
-        totals.spins += spins;
-        if (stretch.jackpot) {
-            ++totals.jackpots;
-            settle_jackpot(totals, rng.draw_below(class_draw_limit, class_draw_divisor));
-            events.jackpot_drawn(totals);
-            totals.dry_spins = 0;
-            events.jackpot_settled(totals);
-        }
-        // The stop test of the stretch's last spin; the spins before it were no jackpots
-        // and met no limit. Equality only, spin limit first: a limit of 0 or below, or a
-        // negative jackpot limit, is never met.
-        if (totals.spins == options.spin_limit) break;
-        if (totals.jackpots == options.jackpot_limit) break;
-        if (stop_requested()) break;
+    switch (path) {
+#if defined(__x86_64__)
+        case scan_path::avx2: return simulate_run_avx2(options, rng, events);
+        case scan_path::avx512: return simulate_run_avx512(options, rng, events);
+#endif
+        default: return simulate_run_portable(options, rng, events);
     }
-    events.run_finished(totals);
 }
 
 void simulate_run(const run_options& options, random_source& rng, run_events& events) {

@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include <array>
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -14,23 +15,25 @@
 #include "sim/run.h"
 #include "sim/spin_scan.h"
 #include "sim/spin_scan_paths.h"
+#include "sim/stop_request.h"
 
 #define ZETPA_SCAN_TARGET __attribute__((target("avx2,popcnt")))
 #include "sim/spin_scan_blocks.h"
+#include "sim/run_loop.h"
 
 namespace zetpa {
 namespace {
 
-/// Thirty-two draws a block, in two halves of sixteen. Each half is two vectors of eight
-/// 32-bit states: `even` holds the states after the half's draws 0, 2, .., 14 and `odd`
-/// those after 1, 3, .., 15, so that the upper halves of the two, interleaved, are the
-/// half's sixteen values in draw order. Four independent vectors keep the multiplier busy
-/// while each waits on its own multiply from the block before.
 constexpr std::size_t avx2_lanes_total = 32;
 
 /// The lane (vector * 8 + element) that holds the state after draw `position` of a block.
+/// The 16-bit word w of the first half's values holds draw w % 8 + w / 8 * 16, that of the
+/// second half draw 8 + the same: packing the two halves' compare results to bytes then
+/// puts the block's thirty-two results in draw order (the pack works per 128-bit lane).
 constexpr std::size_t avx2_lane_of(std::size_t position) {
-    return position / 16 * 16 + position % 2 * 8 + position % 16 / 2;
+    const std::size_t half = position / 8 % 2;
+    const std::size_t word = position % 8 + position / 16 * 8;
+    return (half * 2 + word % 2) * 8 + word / 2;
 }
 
 constexpr lane_strides<avx2_lanes_total> avx2_starts() {
@@ -43,13 +46,16 @@ constexpr lane_strides<avx2_lanes_total> avx2_starts() {
     return s;
 }
 
+/// Thirty-two draws a block, in two halves of sixteen. Each half is two vectors of eight
+/// 32-bit states, `even` for its even 16-bit words and `odd` for the odd ones, so that the
+/// upper halves of the two, interleaved, are the half's sixteen values (avx2_lane_of says
+/// which draws). Four independent vectors keep the multiplier busy while each waits on its
+/// own multiply from the block before.
 class avx2_lanes {
 public:
     static constexpr int width = static_cast<int>(avx2_lanes_total);
-    static constexpr int mask_bits = 2;  // a byte mask gives two bits per 16-bit value
 
-    ZETPA_SCAN_TARGET avx2_lanes(std::uint32_t state, std::int32_t threshold)
-        : threshold_(_mm256_set1_epi16(static_cast<short>(threshold))) {
+    ZETPA_SCAN_TARGET explicit avx2_lanes(std::uint32_t state) {
         const __m256i s = _mm256_set1_epi32(static_cast<int>(state));
         even_low_ = start(s, 0);
         odd_low_ = start(s, 1);
@@ -57,10 +63,14 @@ public:
         odd_high_ = start(s, 3);
     }
 
-    ZETPA_SCAN_TARGET block_masks classify() const {
-        const half_masks low = classify_half(even_low_, odd_low_);
-        const half_masks high = classify_half(even_high_, odd_high_);
-        return {low.accepted | high.accepted << 32, low.jackpot | high.jackpot << 32};
+    ZETPA_SCAN_TARGET block_masks classify(std::int32_t threshold) const {
+        const __m256i below = _mm256_set1_epi16(static_cast<short>(threshold));
+        const half_masks low = classify_half(even_low_, odd_low_, below);
+        const half_masks high = classify_half(even_high_, odd_high_, below);
+        const __m256i accepted = _mm256_packs_epi16(low.accepted, high.accepted);
+        const __m256i jackpot =
+            _mm256_and_si256(_mm256_packs_epi16(low.jackpot, high.jackpot), accepted);
+        return {bits(accepted), bits(jackpot)};
     }
 
     ZETPA_SCAN_TARGET std::uint32_t state_after(int position) const {
@@ -82,8 +92,14 @@ public:
     }
 
     ZETPA_SCAN_TARGET void raw_values(std::uint16_t* out) const {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), values(even_low_, odd_low_));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), values(even_high_, odd_high_));
+        alignas(32) std::array<std::uint16_t, 2 * 16> words;
+        _mm256_store_si256(reinterpret_cast<__m256i*>(words.data()), values(even_low_, odd_low_));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(words.data() + 16), values(even_high_, odd_high_));
+        // Word w of a half holds the state of lane w of its two vectors taken together.
+        for (std::size_t p = 0; p < lanes; ++p) {
+            const std::size_t lane = avx2_lane_of(p);
+            out[p] = words[lane / 16 * 16 + lane % 8 * 2 + lane / 8 % 2];
+        }
     }
 
 private:
@@ -93,7 +109,7 @@ private:
     static constexpr lcg_stride block_stride = random_source::stride(width);
 
     struct half_masks {
-        std::uint64_t accepted, jackpot;
+        __m256i accepted, jackpot;  // 16-bit compare results, all ones or all zeros
     };
 
     /// Vector `vector` of the block after `state` (broadcast).
@@ -115,7 +131,7 @@ private:
         return _mm256_and_si256(upper, _mm256_set1_epi16(0x7FFF));
     }
 
-    ZETPA_SCAN_TARGET half_masks classify_half(__m256i even, __m256i odd) const {
+    static ZETPA_SCAN_TARGET half_masks classify_half(__m256i even, __m256i odd, __m256i below) {
         const __m256i value = values(even, odd);
         const __m256i accepted = _mm256_cmpgt_epi16(_mm256_set1_epi16(spin_draw_limit), value);
         const __m256i quotient = _mm256_srli_epi16(
@@ -123,13 +139,10 @@ private:
             quotient_shift);
         const __m256i remainder = _mm256_sub_epi16(
             value, _mm256_mullo_epi16(quotient, _mm256_set1_epi16(spin_draw_divisor)));
-        const __m256i jackpot =
-            _mm256_and_si256(_mm256_cmpgt_epi16(threshold_, remainder), accepted);
-        return {bits(accepted), bits(jackpot)};
+        return {accepted, _mm256_cmpgt_epi16(below, remainder)};
     }
 
-    __m256i even_low_, odd_low_, even_high_, odd_high_;  // draws 0..15, then 16..31
-    __m256i threshold_;
+    __m256i even_low_, odd_low_, even_high_, odd_high_;  // the two halves
 };
 
 }  // namespace
@@ -140,6 +153,10 @@ scan_result scan_spins_avx2(std::uint32_t state, std::int32_t threshold, std::ui
 
 void vector_raw_draws_avx2(std::uint32_t state, std::span<std::uint16_t> out) {
     raw_draws_of_blocks<avx2_lanes>(state, out.data(), out.size());
+}
+
+void simulate_run_avx2(const run_options& options, random_source& rng, run_events& events) {
+    run_in_blocks<avx2_lanes>(options, rng, events);
 }
 
 }  // namespace zetpa

@@ -48,8 +48,8 @@ static_assert(quotient_is_exact());
 /// The raw value of a state: bits 16 to 30.
 constexpr std::uint32_t raw_value(std::uint32_t state) { return (state >> 16) & 0x7FFF; }
 
-/// One block's classification: bit groups of `mask_bits` bits per draw, in draw order;
-/// `jackpot` is set only where `accepted` is.
+/// One block's classification: a bit per draw, in draw order; `jackpot` is set only where
+/// `accepted` is.
 struct block_masks {
     std::uint64_t accepted;
     std::uint64_t jackpot;
@@ -72,17 +72,14 @@ constexpr lane_strides<lanes> strides_of(std::uint64_t first, std::uint64_t step
     return s;
 }
 
-template <class lanes>
 constexpr std::uint64_t draws_in(std::uint64_t mask) {
-    return static_cast<std::uint64_t>(std::popcount(mask)) / lanes::mask_bits;
+    return static_cast<std::uint64_t>(std::popcount(mask));
 }
 
 /// The block position of the `k`-th draw (k >= 1) marked in `mask`.
-template <class lanes>
-ZETPA_SCAN_TARGET int position_of(std::uint64_t mask, std::uint64_t k) {
-    for (; k > 1; --k)
-        for (int bit = 0; bit < lanes::mask_bits; ++bit) mask &= mask - 1;
-    return std::countr_zero(mask) / lanes::mask_bits;
+ZETPA_SCAN_TARGET inline int position_of(std::uint64_t mask, std::uint64_t k) {
+    for (; k > 1; --k) mask &= mask - 1;
+    return std::countr_zero(mask);
 }
 
 /// The block that ends a scan: its first jackpot, unless the spins left run out first.
@@ -93,20 +90,24 @@ ZETPA_SCAN_TARGET scan_result finish_in_block(const lanes& block, block_masks m,
     // The jackpot's lowest bit minus one marks every draw before it.
     const std::uint64_t before = m.jackpot ? m.accepted & ((m.jackpot & -m.jackpot) - 1)
                                            : m.accepted;
-    const std::uint64_t losing = draws_in<lanes>(before);
-    if (losing >= left) return {block.state_after(position_of<lanes>(before, left)), max_spins, false};
-    return {block.state_after(position_of<lanes>(m.jackpot, 1)), spins + losing + 1, true};
+    const std::uint64_t losing = draws_in(before);
+    if (losing >= left) return {block.state_after(position_of(before, left)), max_spins, false};
+    return {block.state_after(std::countr_zero(m.jackpot)), spins + losing + 1, true};
 }
 
 /// The scan of `scan_spins`, block by block.
+///
+/// A lane type provides `width` (draws a block, at most 64), a constructor from the state
+/// before the block, `classify(threshold)`, `state_after(position)`, `next()` (the
+/// following block) and `raw_values(out)`.
 template <class lanes>
 ZETPA_SCAN_TARGET scan_result scan_blocks(std::uint32_t state, std::int32_t threshold,
                                           std::uint64_t max_spins) {
-    lanes block(state, threshold);
+    lanes block(state);
     std::uint64_t spins = 0;
     for (;;) {
-        const block_masks m = block.classify();
-        const std::uint64_t accepted = draws_in<lanes>(m.accepted);
+        const block_masks m = block.classify(threshold);
+        const std::uint64_t accepted = draws_in(m.accepted);
         if (m.jackpot != 0 || spins + accepted >= max_spins)
             return finish_in_block(block, m, spins, max_spins);
         spins += accepted;
@@ -118,7 +119,7 @@ ZETPA_SCAN_TARGET scan_result scan_blocks(std::uint32_t state, std::int32_t thre
 template <class lanes>
 ZETPA_SCAN_TARGET void raw_draws_of_blocks(std::uint32_t state, std::uint16_t* out,
                                            std::size_t count) {
-    lanes block(state, 0);
+    lanes block(state);
     for (std::size_t done = 0; done + lanes::width <= count; done += lanes::width) {
         block.raw_values(out + done);
         block.next();

@@ -2,6 +2,7 @@
 // into whatever vector instructions every processor of the target has.
 
 #include <array>
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -9,9 +10,11 @@
 #include "sim/run.h"
 #include "sim/spin_scan.h"
 #include "sim/spin_scan_paths.h"
+#include "sim/stop_request.h"
 
 #define ZETPA_SCAN_TARGET
 #include "sim/spin_scan_blocks.h"
+#include "sim/run_loop.h"
 
 namespace zetpa {
 namespace {
@@ -20,21 +23,20 @@ namespace {
 class portable_lanes {
 public:
     static constexpr int width = 16;
-    static constexpr int mask_bits = 1;
 
-    portable_lanes(std::uint32_t state, std::int32_t threshold)
-        : threshold_(static_cast<std::uint32_t>(threshold)) {
+    explicit portable_lanes(std::uint32_t state) {
         for (std::size_t j = 0; j < lanes; ++j)
             states_[j] = starts.multipliers[j] * state + starts.increments[j];
     }
 
-    block_masks classify() const {
+    block_masks classify(std::int32_t threshold) const {
+        const auto below = static_cast<std::uint32_t>(threshold);
         std::uint64_t accepted = 0, jackpot = 0;
         for (std::size_t j = 0; j < lanes; ++j) {
             const std::uint32_t value = raw_value(states_[j]);
             const bool kept = value < spin_draw_limit;
             accepted |= std::uint64_t{kept} << j;
-            jackpot |= std::uint64_t{kept && value % spin_draw_divisor < threshold_} << j;
+            jackpot |= std::uint64_t{kept && value % spin_draw_divisor < below} << j;
         }
         return {accepted, jackpot};
     }
@@ -58,7 +60,6 @@ private:
     static constexpr lcg_stride block_stride = random_source::stride(width);
 
     std::array<std::uint32_t, lanes> states_{};
-    std::uint32_t threshold_;
 };
 
 }  // namespace
@@ -70,6 +71,10 @@ scan_result scan_spins_portable(std::uint32_t state, std::int32_t threshold,
 
 void vector_raw_draws_portable(std::uint32_t state, std::span<std::uint16_t> out) {
     raw_draws_of_blocks<portable_lanes>(state, out.data(), out.size());
+}
+
+void simulate_run_portable(const run_options& options, random_source& rng, run_events& events) {
+    run_in_blocks<portable_lanes>(options, rng, events);
 }
 
 }  // namespace zetpa
