@@ -39,14 +39,15 @@ inline std::uint64_t spins_to_scan(const run_options& options, const run_totals&
     return spins;
 }
 
-template <class lanes>
+/// The run, with `scan` (a path's `scan_spins`) for its stretches.
+template <auto scan>
 ZETPA_SCAN_TARGET void run_in_blocks(const run_options& options, random_source& rng,
                                      run_events& events) {
     run_totals totals;
     events.run_started(totals);
     for (;;) {
         const scan_result stretch =
-            scan_blocks<lanes>(rng.state(), totals.jackpot_threshold, spins_to_scan(options, totals));
+            scan(rng.state(), totals.jackpot_threshold, spins_to_scan(options, totals));
         rng.set_state(stretch.state);
         const auto spins = static_cast<std::int64_t>(stretch.spins);
         totals.dry_spins += spins;

@@ -156,7 +156,7 @@ void vector_raw_draws_avx2(std::uint32_t state, std::span<std::uint16_t> out) {
 }
 
 void simulate_run_avx2(const run_options& options, random_source& rng, run_events& events) {
-    run_in_blocks<avx2_lanes>(options, rng, events);
+    run_in_blocks<scan_blocks<avx2_lanes>>(options, rng, events);
 }
 
 }  // namespace zetpa

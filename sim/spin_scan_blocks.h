@@ -119,7 +119,7 @@ ZETPA_SCAN_TARGET scan_result scan_blocks(std::uint32_t state, std::int32_t thre
 template <class lanes>
 ZETPA_SCAN_TARGET void raw_draws_of_blocks(std::uint32_t state, std::uint16_t* out,
                                            std::size_t count) {
-    lanes block(state);
+    lanes block(state);  // not const: a lane type may draw as it goes
     for (std::size_t done = 0; done + lanes::width <= count; done += lanes::width) {
         block.raw_values(out + done);
         block.next();

@@ -1,10 +1,10 @@
-// The scan in plain C++: sixteen lanes of states in an array, which compilers may turn
-// into whatever vector instructions every processor of the target has.
+// The scan in plain C++, for processors without the vector paths: draw by draw, as the
+// plain loop draws, but with nothing per spin besides the jackpot draw and its count.
+// (Lanes in arrays, left to the compiler, measured slower than this loop.)
 
-#include <array>
 #include <algorithm>
-#include <bit>
 #include <cstdint>
+#include <span>
 
 #include "sim/random_source.h"
 #include "sim/run.h"
@@ -19,54 +19,35 @@
 namespace zetpa {
 namespace {
 
-/// Lane j holds the state after draw j of the block.
+/// One raw draw at a time; `vector_raw_draws` needs a block, of one draw here.
 class portable_lanes {
 public:
-    static constexpr int width = 16;
+    static constexpr int width = 1;
 
-    explicit portable_lanes(std::uint32_t state) {
-        for (std::size_t j = 0; j < lanes; ++j)
-            states_[j] = starts.multipliers[j] * state + starts.increments[j];
-    }
-
-    block_masks classify(std::int32_t threshold) const {
-        const auto below = static_cast<std::uint32_t>(threshold);
-        std::uint64_t accepted = 0, jackpot = 0;
-        for (std::size_t j = 0; j < lanes; ++j) {
-            const std::uint32_t value = raw_value(states_[j]);
-            const bool kept = value < spin_draw_limit;
-            accepted |= std::uint64_t{kept} << j;
-            jackpot |= std::uint64_t{kept && value % spin_draw_divisor < below} << j;
-        }
-        return {accepted, jackpot};
-    }
-
-    std::uint32_t state_after(int position) const {
-        return states_[static_cast<std::size_t>(position)];
-    }
-
-    void next() {
-        for (std::uint32_t& s : states_) s = block_stride.apply(s);
-    }
-
-    void raw_values(std::uint16_t* out) const {
-        for (std::size_t j = 0; j < lanes; ++j)
-            out[j] = static_cast<std::uint16_t>(raw_value(states_[j]));
-    }
+    explicit portable_lanes(std::uint32_t state) { rng_.set_state(state); }
+    void raw_values(std::uint16_t* out) { *out = static_cast<std::uint16_t>(rng_.draw_raw()); }
+    void next() {}
 
 private:
-    static constexpr std::size_t lanes = width;
-    static constexpr lane_strides<lanes> starts = strides_of<lanes>(1, 1);
-    static constexpr lcg_stride block_stride = random_source::stride(width);
-
-    std::array<std::uint32_t, lanes> states_{};
+    random_source rng_;
 };
+
+scan_result scan_draw_by_draw(std::uint32_t state, std::int32_t threshold,
+                              std::uint64_t max_spins) {
+    random_source rng;
+    rng.set_state(state);
+    for (std::uint64_t spins = 1;; ++spins) {
+        auto r = static_cast<std::int32_t>(rng.draw_below(spin_draw_limit, spin_draw_divisor));
+        if (r < threshold) return {rng.state(), spins, true};
+        if (spins == max_spins) return {rng.state(), spins, false};
+    }
+}
 
 }  // namespace
 
 scan_result scan_spins_portable(std::uint32_t state, std::int32_t threshold,
                                 std::uint64_t max_spins) {
-    return scan_blocks<portable_lanes>(state, threshold, max_spins);
+    return scan_draw_by_draw(state, threshold, max_spins);
 }
 
 void vector_raw_draws_portable(std::uint32_t state, std::span<std::uint16_t> out) {
@@ -74,7 +55,7 @@ void vector_raw_draws_portable(std::uint32_t state, std::span<std::uint16_t> out
 }
 
 void simulate_run_portable(const run_options& options, random_source& rng, run_events& events) {
-    run_in_blocks<portable_lanes>(options, rng, events);
+    run_in_blocks<scan_draw_by_draw>(options, rng, events);
 }
 
 }  // namespace zetpa
