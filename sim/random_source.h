@@ -4,6 +4,21 @@
 
 namespace zetpa {
 
+/// The map that a fixed number of steps makes of the state: state * multiplier + increment,
+/// mod 2^32. One step is (214013, 2531011); zero steps are (1, 0).
+struct lcg_stride {
+    std::uint32_t multiplier = 1;
+    std::uint32_t increment = 0;
+
+    constexpr std::uint32_t apply(std::uint32_t state) const {
+        return state * multiplier + increment;
+    }
+    /// This stride followed by `next`.
+    constexpr lcg_stride then(lcg_stride next) const {
+        return {multiplier * next.multiplier, increment * next.multiplier + next.increment};
+    }
+};
+
 /// The run's only source of chance: a 32-bit linear congruential generator that
 /// yields 15-bit values (bits 16 to 30 of the state).
 class random_source {
@@ -29,6 +44,22 @@ public:
         } while (value >= limit);
         return value % divisor;
     }
+
+    /// The map of `steps` single steps, found in O(log steps) by Brown's method ("Random
+    /// Number Generation with Arbitrary Stride", 1994): the strides of 1, 2, 4, ... steps
+    /// come from squaring, and the binary digits of `steps` pick the ones to compose.
+    static constexpr lcg_stride stride(std::uint64_t steps) {
+        lcg_stride total;
+        lcg_stride power{multiplier, increment};
+        for (; steps != 0; steps >>= 1) {
+            if (steps & 1) total = total.then(power);
+            power = power.then(power);
+        }
+        return total;
+    }
+
+    /// Moves the state on by `steps` raw draws at once, as if they had been drawn.
+    void advance(std::uint64_t steps) { state_ = stride(steps).apply(state_); }
 
     std::uint32_t state() const { return state_; }
     void set_state(std::uint32_t state) { state_ = state; }

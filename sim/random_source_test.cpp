@@ -71,5 +71,43 @@ TEST(RandomSource, DrawBelowDiscardsAtAndAboveTheLimit) {
     }
 }
 
+TEST(RandomSource, AdvanceEqualsSingleSteps) {
+    for (std::uint16_t seed : {std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{12345},
+                               std::uint16_t{65535}}) {
+        random_source stepped = seeded(seed);
+        for (std::uint64_t n = 0; n <= 3000; ++n) {
+            random_source jumped = seeded(seed);
+            jumped.advance(n);
+            ASSERT_EQ(jumped.state(), stepped.state()) << "seed " << seed << ", " << n << " steps";
+            stepped.draw_raw();
+        }
+    }
+    // Far jumps, against the same number of steps.
+    for (std::uint64_t n : {65536ull, 1000003ull, 123456789ull}) {
+        random_source stepped = seeded(7), jumped = seeded(7);
+        for (std::uint64_t i = 0; i < n; ++i) stepped.draw_raw();
+        jumped.advance(n);
+        EXPECT_EQ(jumped.state(), stepped.state()) << n;
+    }
+}
+
+TEST(RandomSource, StridesComposeAndWrapAtThePeriod) {
+    // The state has period 2^32: that many steps, or any multiple, change nothing.
+    for (std::uint64_t n : {1ull << 32, 3ull << 32, ~0ull - 0xFFFFFFFFull}) {
+        lcg_stride k = random_source::stride(n);
+        EXPECT_EQ(k.multiplier, 1u) << n;
+        EXPECT_EQ(k.increment, 0u) << n;
+    }
+    EXPECT_EQ(random_source::stride(1).multiplier, random_source::multiplier);
+    EXPECT_EQ(random_source::stride(1).increment, random_source::increment);
+    for (std::uint64_t a : {0ull, 1ull, 16ull, 999ull, 1ull << 31})
+        for (std::uint64_t b : {0ull, 5ull, 32ull, 77777ull}) {
+            lcg_stride joined = random_source::stride(a).then(random_source::stride(b));
+            lcg_stride whole = random_source::stride(a + b);
+            EXPECT_EQ(joined.multiplier, whole.multiplier) << a << "+" << b;
+            EXPECT_EQ(joined.increment, whole.increment) << a << "+" << b;
+        }
+}
+
 }  // namespace
 }  // namespace zetpa

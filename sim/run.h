@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sim/random_source.h"
+#include "sim/spin_scan.h"
 
 namespace zetpa {
 
@@ -74,7 +75,12 @@ public:
 void settle_jackpot(run_totals& totals, std::uint32_t klass);
 
 /// Spins until the spin limit or the jackpot limit is met (or a stop is requested),
-/// calling `events` at its fixed points.
+/// calling `events` at its fixed points. Makes its stretches of spins without a jackpot
+/// on the widest scan path the processor has.
 void simulate_run(const run_options& options, random_source& rng, run_events& events);
+
+/// The same run on the scan path `path`, which must be available (for tests and benchmarks).
+void simulate_run(const run_options& options, random_source& rng, run_events& events,
+                  scan_path path);
 
 }  // namespace zetpa

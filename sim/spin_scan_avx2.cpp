@@ -1,0 +1,164 @@
+// The scan with AVX2: thirty-two draws a block, classified as 16-bit values in two vectors.
+// Only these functions are compiled for AVX2; spin_scan.cpp calls them only on
+// processors that have it.
+
+#if defined(__x86_64__)
+
+#include <immintrin.h>
+
+#include <array>
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "sim/random_source.h"
+#include "sim/run.h"
+#include "sim/spin_scan.h"
+#include "sim/spin_scan_paths.h"
+#include "sim/stop_request.h"
+
+#define ZETPA_SCAN_TARGET __attribute__((target("avx2,popcnt")))
+#include "sim/spin_scan_blocks.h"
+#include "sim/run_loop.h"
+
+namespace zetpa {
+namespace {
+
+constexpr std::size_t avx2_lanes_total = 32;
+
+/// The lane (vector * 8 + element) that holds the state after draw `position` of a block.
+/// The 16-bit word w of the first half's values holds draw w % 8 + w / 8 * 16, that of the
+/// second half draw 8 + the same: packing the two halves' compare results to bytes then
+/// puts the block's thirty-two results in draw order (the pack works per 128-bit lane).
+constexpr std::size_t avx2_lane_of(std::size_t position) {
+    const std::size_t half = position / 8 % 2;
+    const std::size_t word = position % 8 + position / 16 * 8;
+    return (half * 2 + word % 2) * 8 + word / 2;
+}
+
+constexpr lane_strides<avx2_lanes_total> avx2_starts() {
+    lane_strides<avx2_lanes_total> s;
+    for (std::size_t p = 0; p < avx2_lanes_total; ++p) {
+        lcg_stride k = random_source::stride(p + 1);
+        s.multipliers[avx2_lane_of(p)] = k.multiplier;
+        s.increments[avx2_lane_of(p)] = k.increment;
+    }
+    return s;
+}
+
+/// Thirty-two draws a block, in two halves of sixteen. Each half is two vectors of eight
+/// 32-bit states, `even` for its even 16-bit words and `odd` for the odd ones, so that the
+/// upper halves of the two, interleaved, are the half's sixteen values (avx2_lane_of says
+/// which draws). Four independent vectors keep the multiplier busy while each waits on its
+/// own multiply from the block before.
+class avx2_lanes {
+public:
+    static constexpr int width = static_cast<int>(avx2_lanes_total);
+
+    ZETPA_SCAN_TARGET explicit avx2_lanes(std::uint32_t state) {
+        const __m256i s = _mm256_set1_epi32(static_cast<int>(state));
+        even_low_ = start(s, 0);
+        odd_low_ = start(s, 1);
+        even_high_ = start(s, 2);
+        odd_high_ = start(s, 3);
+    }
+
+    ZETPA_SCAN_TARGET block_masks classify(std::int32_t threshold) const {
+        const __m256i below = _mm256_set1_epi16(static_cast<short>(threshold));
+        const half_masks low = classify_half(even_low_, odd_low_, below);
+        const half_masks high = classify_half(even_high_, odd_high_, below);
+        const __m256i accepted = _mm256_packs_epi16(low.accepted, high.accepted);
+        const __m256i jackpot =
+            _mm256_and_si256(_mm256_packs_epi16(low.jackpot, high.jackpot), accepted);
+        return {bits(accepted), bits(jackpot)};
+    }
+
+    ZETPA_SCAN_TARGET std::uint32_t state_after(int position) const {
+        alignas(32) std::array<std::uint32_t, lanes> states;
+        _mm256_store_si256(reinterpret_cast<__m256i*>(states.data()), even_low_);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(states.data() + 8), odd_low_);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(states.data() + 16), even_high_);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(states.data() + 24), odd_high_);
+        return states[avx2_lane_of(static_cast<std::size_t>(position))];
+    }
+
+    ZETPA_SCAN_TARGET void next() {
+        const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(block_stride.multiplier));
+        const __m256i increment = _mm256_set1_epi32(static_cast<int>(block_stride.increment));
+        even_low_ = _mm256_add_epi32(_mm256_mullo_epi32(even_low_, multiplier), increment);
+        odd_low_ = _mm256_add_epi32(_mm256_mullo_epi32(odd_low_, multiplier), increment);
+        even_high_ = _mm256_add_epi32(_mm256_mullo_epi32(even_high_, multiplier), increment);
+        odd_high_ = _mm256_add_epi32(_mm256_mullo_epi32(odd_high_, multiplier), increment);
+    }
+
+    ZETPA_SCAN_TARGET void raw_values(std::uint16_t* out) const {
+        alignas(32) std::array<std::uint16_t, 2 * 16> words;
+        _mm256_store_si256(reinterpret_cast<__m256i*>(words.data()), values(even_low_, odd_low_));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(words.data() + 16), values(even_high_, odd_high_));
+        // Word w of a half holds the state of lane w of its two vectors taken together.
+        for (std::size_t p = 0; p < lanes; ++p) {
+            const std::size_t lane = avx2_lane_of(p);
+            out[p] = words[lane / 16 * 16 + lane % 8 * 2 + lane / 8 % 2];
+        }
+    }
+
+private:
+    static constexpr std::size_t lanes = avx2_lanes_total;
+
+    static constexpr lane_strides<lanes> starts = avx2_starts();
+    static constexpr lcg_stride block_stride = random_source::stride(width);
+
+    struct half_masks {
+        __m256i accepted, jackpot;  // 16-bit compare results, all ones or all zeros
+    };
+
+    /// Vector `vector` of the block after `state` (broadcast).
+    static ZETPA_SCAN_TARGET __m256i start(__m256i state, std::size_t vector) {
+        const auto* multipliers = reinterpret_cast<const __m256i*>(starts.multipliers.data());
+        const auto* increments = reinterpret_cast<const __m256i*>(starts.increments.data());
+        return _mm256_add_epi32(_mm256_mullo_epi32(state, _mm256_loadu_si256(multipliers + vector)),
+                                _mm256_loadu_si256(increments + vector));
+    }
+
+    static ZETPA_SCAN_TARGET std::uint64_t bits(__m256i mask) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(mask));
+    }
+
+    /// The blend takes the even 16-bit slots from `even` shifted down two bytes and the
+    /// odd ones from `odd` as it stands: both states' upper halves, in draw order.
+    static ZETPA_SCAN_TARGET __m256i values(__m256i even, __m256i odd) {
+        const __m256i upper = _mm256_blend_epi16(_mm256_bsrli_epi128(even, 2), odd, 0xAA);
+        return _mm256_and_si256(upper, _mm256_set1_epi16(0x7FFF));
+    }
+
+    static ZETPA_SCAN_TARGET half_masks classify_half(__m256i even, __m256i odd, __m256i below) {
+        const __m256i value = values(even, odd);
+        const __m256i accepted = _mm256_cmpgt_epi16(_mm256_set1_epi16(spin_draw_limit), value);
+        const __m256i quotient = _mm256_srli_epi16(
+            _mm256_mulhi_epu16(value, _mm256_set1_epi16(static_cast<short>(quotient_multiplier))),
+            quotient_shift);
+        const __m256i remainder = _mm256_sub_epi16(
+            value, _mm256_mullo_epi16(quotient, _mm256_set1_epi16(spin_draw_divisor)));
+        return {accepted, _mm256_cmpgt_epi16(below, remainder)};
+    }
+
+    __m256i even_low_, odd_low_, even_high_, odd_high_;  // the two halves
+};
+
+}  // namespace
+
+scan_result scan_spins_avx2(std::uint32_t state, std::int32_t threshold, std::uint64_t max_spins) {
+    return scan_blocks<avx2_lanes>(state, threshold, max_spins);
+}
+
+void vector_raw_draws_avx2(std::uint32_t state, std::span<std::uint16_t> out) {
+    raw_draws_of_blocks<avx2_lanes>(state, out.data(), out.size());
+}
+
+void simulate_run_avx2(const run_options& options, random_source& rng, run_events& events) {
+    run_in_blocks<scan_blocks<avx2_lanes>>(options, rng, events);
+}
+
+}  // namespace zetpa
+
+#endif
