@@ -69,5 +69,118 @@ ZETPA_SCAN_TARGET void run_in_blocks(const run_options& options, random_source& 
     events.run_finished(totals);
 }
 
+/// The run with a vector lane type, walking each block's masks from jackpot to jackpot.
+///
+/// A jackpot's class draw and the spins after it are draws of the same stream, so the
+/// block that holds a jackpot usually holds what follows it too. Rather than start a new
+/// scan after each jackpot (new lanes, and the latency of a first block), the walk keeps
+/// the block and goes on from the draw after the class draw, classifying the block again
+/// only when the jackpot changed the threshold. The state after any draw of the block is
+/// one multiply and add from the state before it, through the strides of 0 to `width`
+/// draws, so the generator is never stepped draw by draw except for the class draw.
+/// (No lambdas here: they would not inherit the function's instruction set, and calls
+/// through them would keep the lanes out of registers.)
+template <class lanes>
+ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& rng,
+                                    run_events& events) {
+    static constexpr int width = lanes::width;
+    static constexpr auto within = strides_of<static_cast<std::size_t>(width) + 1>(0, 1);
+
+    run_totals totals;
+    events.run_started(totals);
+
+    std::uint32_t before = rng.state();  // the state before the block's first draw
+    lanes block(before);
+    int pos = 0;  // draws of the block already consumed
+    block_masks m = block.classify(totals.jackpot_threshold);
+    std::int32_t classified_for = totals.jackpot_threshold;
+
+    for (;;) {
+        bool jackpot = false;
+        if (totals.jackpots == options.jackpot_limit || stop_requested()) {
+            // A spin that can end the run without a jackpot is made alone, as the plain
+            // loop makes it.
+            rng.set_state(before * within.multipliers[static_cast<std::size_t>(pos)] +
+                          within.increments[static_cast<std::size_t>(pos)]);
+            ++totals.dry_spins;
+            ++totals.spins;
+            jackpot = static_cast<std::int32_t>(rng.draw_below(spin_draw_limit, spin_draw_divisor)) <
+                      totals.jackpot_threshold;
+            before = rng.state();
+            block = lanes(before);
+            pos = 0;
+            classified_for = -1;
+        } else {
+            std::uint64_t left = spins_to_scan(options, totals);
+            if (classified_for != totals.jackpot_threshold) {
+                m = block.classify(totals.jackpot_threshold);
+                classified_for = totals.jackpot_threshold;
+            }
+            std::uint64_t open = ~std::uint64_t{0} << pos;
+            for (;;) {
+                const std::uint64_t accepted = m.accepted & open;
+                const std::uint64_t jackpots = m.jackpot & open;
+                const std::uint64_t losing =
+                    jackpots ? accepted & ((jackpots & -jackpots) - 1) : accepted;
+                const std::uint64_t count = draws_in(losing);
+                if (count >= left) [[unlikely]] {
+                    // The spins left run out before the next jackpot.
+                    pos = position_of(losing, left) + 1;
+                    totals.dry_spins += static_cast<std::int64_t>(left);
+                    totals.spins += static_cast<std::int64_t>(left);
+                    break;
+                }
+                if (jackpots) {
+                    pos = std::countr_zero(jackpots) + 1;
+                    totals.dry_spins += static_cast<std::int64_t>(count + 1);
+                    totals.spins += static_cast<std::int64_t>(count + 1);
+                    jackpot = true;
+                    break;
+                }
+                totals.dry_spins += static_cast<std::int64_t>(count);
+                totals.spins += static_cast<std::int64_t>(count);
+                left -= count;
+                before = before * within.multipliers[width] + within.increments[width];
+                block.next();
+                m = block.classify(classified_for);
+                open = ~std::uint64_t{0};
+            }
+        }
+        if (jackpot) {
+            ++totals.jackpots;
+            // The class draw, scalar, from the state after the jackpot's draw; the block
+            // goes on after it when it still holds the next draw.
+            std::uint32_t state = before * within.multipliers[static_cast<std::size_t>(pos)] +
+                                  within.increments[static_cast<std::size_t>(pos)];
+            int drawn = 0;
+            std::uint32_t value;
+            do {
+                state = state * random_source::multiplier + random_source::increment;
+                ++drawn;
+                value = raw_value(state);
+            } while (value >= static_cast<std::uint32_t>(class_draw_limit));
+            rng.set_state(state);  // the reports never draw, but the state is kept exact
+            if (pos + drawn < width) {
+                pos += drawn;
+            } else {
+                before = state;
+                block = lanes(state);
+                pos = 0;
+                classified_for = -1;
+            }
+            settle_jackpot(totals, value % class_draw_divisor);
+            events.jackpot_drawn(totals);
+            totals.dry_spins = 0;
+            events.jackpot_settled(totals);
+        }
+        if (totals.spins == options.spin_limit) break;
+        if (totals.jackpots == options.jackpot_limit) break;
+        if (stop_requested()) break;
+    }
+    rng.set_state(before * within.multipliers[static_cast<std::size_t>(pos)] +
+                  within.increments[static_cast<std::size_t>(pos)]);
+    events.run_finished(totals);
+}
+
 }  // namespace
 }  // namespace zetpa

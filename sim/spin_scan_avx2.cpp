@@ -51,11 +51,12 @@ constexpr lane_strides<avx2_lanes_total> avx2_starts() {
 /// upper halves of the two, interleaved, are the half's sixteen values (avx2_lane_of says
 /// which draws). Four independent vectors keep the multiplier busy while each waits on its
 /// own multiply from the block before.
-class avx2_lanes {
+template <std::size_t advance>
+class avx2_lanes_by {
 public:
     static constexpr int width = static_cast<int>(avx2_lanes_total);
 
-    ZETPA_SCAN_TARGET explicit avx2_lanes(std::uint32_t state) {
+    ZETPA_SCAN_TARGET explicit avx2_lanes_by(std::uint32_t state) {
         const __m256i s = _mm256_set1_epi32(static_cast<int>(state));
         even_low_ = start(s, 0);
         odd_low_ = start(s, 1);
@@ -106,7 +107,7 @@ private:
     static constexpr std::size_t lanes = avx2_lanes_total;
 
     static constexpr lane_strides<lanes> starts = avx2_starts();
-    static constexpr lcg_stride block_stride = random_source::stride(width);
+    static constexpr lcg_stride block_stride = random_source::stride(advance);
 
     struct half_masks {
         __m256i accepted, jackpot;  // 16-bit compare results, all ones or all zeros
@@ -145,6 +146,44 @@ private:
     __m256i even_low_, odd_low_, even_high_, odd_high_;  // the two halves
 };
 
+/// Thirty-two draws a block, for scans that start anew at every jackpot.
+using avx2_lanes = avx2_lanes_by<avx2_lanes_total>;
+
+/// Sixty-four draws a block, as two blocks of thirty-two: the whole run walks these, so
+/// the work per block that is not per draw (masks to bits, counts, the loop's test) is
+/// spread over twice the draws.
+class avx2_double_lanes {
+public:
+    static constexpr int width = 2 * static_cast<int>(avx2_lanes_total);
+
+    ZETPA_SCAN_TARGET explicit avx2_double_lanes(std::uint32_t state)
+        : first_(state), second_(random_source::stride(avx2_lanes_total).apply(state)) {}
+
+    ZETPA_SCAN_TARGET block_masks classify(std::int32_t threshold) const {
+        const block_masks a = first_.classify(threshold);
+        const block_masks b = second_.classify(threshold);
+        return {a.accepted | b.accepted << avx2_lanes_total, a.jackpot | b.jackpot << avx2_lanes_total};
+    }
+
+    ZETPA_SCAN_TARGET std::uint32_t state_after(int position) const {
+        constexpr int half = static_cast<int>(avx2_lanes_total);
+        return position < half ? first_.state_after(position) : second_.state_after(position - half);
+    }
+
+    ZETPA_SCAN_TARGET void next() {
+        first_.next();
+        second_.next();
+    }
+
+    ZETPA_SCAN_TARGET void raw_values(std::uint16_t* out) const {
+        first_.raw_values(out);
+        second_.raw_values(out + avx2_lanes_total);
+    }
+
+private:
+    avx2_lanes_by<2 * avx2_lanes_total> first_, second_;
+};
+
 }  // namespace
 
 scan_result scan_spins_avx2(std::uint32_t state, std::int32_t threshold, std::uint64_t max_spins) {
@@ -156,7 +195,7 @@ void vector_raw_draws_avx2(std::uint32_t state, std::span<std::uint16_t> out) {
 }
 
 void simulate_run_avx2(const run_options& options, random_source& rng, run_events& events) {
-    run_in_blocks<scan_blocks<avx2_lanes>>(options, rng, events);
+    run_in_lanes<avx2_double_lanes>(options, rng, events);
 }
 
 }  // namespace zetpa

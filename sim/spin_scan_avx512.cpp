@@ -139,7 +139,7 @@ void vector_raw_draws_avx512(std::uint32_t state, std::span<std::uint16_t> out) 
 }
 
 void simulate_run_avx512(const run_options& options, random_source& rng, run_events& events) {
-    run_in_blocks<scan_blocks<avx512_lanes>>(options, rng, events);
+    run_in_lanes<avx512_lanes>(options, rng, events);
 }
 
 }  // namespace zetpa
