@@ -36,10 +36,10 @@
 namespace zetpa {
 namespace {
 
-// Spins of the run; at most 2^31 - 1, the spin limit's range. Raising it to 10^9
-// narrows every tolerance by a factor of about 3.2, and takes about 1.03 * 10^9 raw
-// draws, a quarter of the generator's period.
-constexpr std::int32_t theory_spins = 100'000'000;
+// Spins of the run; at most 2^31 - 1, the spin limit's range. 10^9 spins take about
+// 1.03 * 10^9 raw draws, a quarter of the generator's period, and a fraction of a
+// second with the vector spin core.
+constexpr std::int32_t theory_spins = 1'000'000'000;
 constexpr std::uint16_t theory_seed = 1;
 constexpr double tolerance = 5;  // standard errors
 
@@ -161,7 +161,7 @@ TEST(Theory, LongSeededRunMeetsTheModel) {
 
     // The average above mixes the modes, and the normal waits' large variance hides a
     // small error in the kakuhen threshold: 21 instead of 22 moves it by 1.4 spins,
-    // under 3 standard errors at 10^8 spins. Within one mode the waits are independent
+    // under 3 standard errors at 10^8 spins (under 9 at 10^9). Within one mode the waits are independent
     // geometric, standard error sqrt(v / jackpots in that mode).
     const wait_tally::waits& normal = tally.normal;
     const wait_tally::waits& kakuhen = tally.kakuhen;
