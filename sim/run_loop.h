@@ -39,6 +39,22 @@ inline std::uint64_t spins_to_scan(const run_options& options, const run_totals&
     return spins;
 }
 
+/// A jackpot already counted whose class draw gave `klass`: the updates and the report
+/// calls of the plain loop, in its order.
+inline void handle_jackpot(run_totals& totals, std::uint32_t klass, run_events& events) {
+    settle_jackpot(totals, klass);
+    events.jackpot_drawn(totals);
+    totals.dry_spins = 0;
+    events.jackpot_settled(totals);
+}
+
+/// The stop test after a spin. Equality only, spin limit first: a limit of 0 or below, or
+/// a negative jackpot limit, is never met.
+inline bool run_ends(const run_options& options, const run_totals& totals) {
+    return totals.spins == options.spin_limit || totals.jackpots == options.jackpot_limit ||
+           stop_requested();
+}
+
 /// The run, with `scan` (a path's `scan_spins`) for its stretches.
 template <auto scan>
 ZETPA_SCAN_TARGET void run_in_blocks(const run_options& options, random_source& rng,
@@ -54,17 +70,11 @@ ZETPA_SCAN_TARGET void run_in_blocks(const run_options& options, random_source& 
         totals.spins += spins;
         if (stretch.jackpot) {
             ++totals.jackpots;
-            settle_jackpot(totals, rng.draw_below(class_draw_limit, class_draw_divisor));
-            events.jackpot_drawn(totals);
-            totals.dry_spins = 0;
-            events.jackpot_settled(totals);
+            handle_jackpot(totals, rng.draw_below(class_draw_limit, class_draw_divisor), events);
         }
         // The stop test of the stretch's last spin; the spins before it were no jackpots
-        // and met no limit. Equality only, spin limit first: a limit of 0 or below, or a
-        // negative jackpot limit, is never met.
-        if (totals.spins == options.spin_limit) break;
-        if (totals.jackpots == options.jackpot_limit) break;
-        if (stop_requested()) break;
+        // and met no limit.
+        if (run_ends(options, totals)) break;
     }
     events.run_finished(totals);
 }
@@ -168,14 +178,9 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
                 pos = 0;
                 classified_for = -1;
             }
-            settle_jackpot(totals, value % class_draw_divisor);
-            events.jackpot_drawn(totals);
-            totals.dry_spins = 0;
-            events.jackpot_settled(totals);
+            handle_jackpot(totals, value % class_draw_divisor, events);
         }
-        if (totals.spins == options.spin_limit) break;
-        if (totals.jackpots == options.jackpot_limit) break;
-        if (stop_requested()) break;
+        if (run_ends(options, totals)) break;
     }
     rng.set_state(before * within.multipliers[static_cast<std::size_t>(pos)] +
                   within.increments[static_cast<std::size_t>(pos)]);
