@@ -16,19 +16,25 @@ using namespace zetpa;
 
 namespace {
 
+// A stream that lost output; one whose reader closed the pipe ends the process quietly
+// instead (see end_process).
+bool lost_output(const text_stream* stream) {
+    return stream && stream->failed() && !stream->broken_pipe();
+}
+
 // Says which streams lost output; true when any did. Standard error has nowhere to say it.
 bool report_write_failures(text_stream& err, const command_line& cl) {
     bool failed = false;
-    if (text_stream* log = log_file(); log && log->failed()) {
+    if (lost_output(log_file())) {
         print_log_file_write_error(err, cl.log_file->c_str());
         failed = true;
     }
-    if (text_stream* info = info_file(); info && info->failed()) {
+    if (lost_output(info_file())) {
         print_info_file_write_error(err);
         failed = true;
     }
     standard_output().flush();
-    if (standard_output().failed()) {
+    if (lost_output(&standard_output())) {
         print_standard_output_write_error(err);
         failed = true;
     }

@@ -167,5 +167,43 @@ TEST(Faults, ClosedPipeEndsTheRunQuietly) {
     }
 }
 
+TEST(Faults, ClosedPipeLosesNothingOfTheFiles) {
+    // The final report to a closed pipe fails with a full block while the log file still
+    // holds its last one: the log must be complete all the same.
+    scratch_dir dir;
+    run_zetpa({"-p", "-s1", "-n3000000", "reference.log"}, dir);
+    int p[2];
+    ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
+    ::close(p[0]);
+    process_result r = run_zetpa({"-p", "-s1", "-n3000000", "-t", "out.log"}, dir,
+                                 [&](posix_spawn_file_actions_t& a) {
+                                     posix_spawn_file_actions_adddup2(&a, p[1], 1);
+                                 });
+    ::close(p[1]);
+    EXPECT_EQ(r.status, 128 + SIGPIPE);
+    EXPECT_TRUE(read_file(dir / "out.log") == read_file(dir / "reference.log"));
+    EXPECT_EQ(r.err.find(expected_bytes("書き込めません")), std::string::npos);
+}
+
+TEST(Faults, SignalsIgnoredByTheParentStayIgnored) {
+    // As under nohup: a hangup must not end the run.
+    scratch_dir dir;
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGHUP, &ignore, &old);
+    pid_t pid = spawn_zetpa({"-p", "-s1", "-n0", "out.log"}, dir);
+    ::sigaction(SIGHUP, &old, nullptr);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((!fs::exists(dir / "out.log") || fs::file_size(dir / "out.log") < 4096) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(pid, SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int wstatus = 0;
+    EXPECT_EQ(::waitpid(pid, &wstatus, WNOHANG), 0) << "the hangup ended the run";
+    ::kill(pid, SIGINT);
+    EXPECT_EQ(finish_zetpa(pid, dir).status, 128 + SIGINT);
+}
+
 }  // namespace
 }  // namespace zetpa::testing

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 
 #include "report/streams.h"
 #include "sim/stop_request.h"
@@ -16,6 +17,9 @@ namespace {
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile std::sig_atomic_t caught_signal = 0;
+
+// The actions the interrupt signals had before the run, restored after it.
+struct sigaction inherited[std::size(interrupt_signals)];
 
 extern "C" void on_interrupt(int signal_number) {
     if (caught_signal != 0) {
@@ -39,7 +43,10 @@ void guard_standard_descriptors() {
     }
 }
 
-void end_quietly_on_broken_pipe() { std::signal(SIGPIPE, SIG_DFL); }
+void end_quietly_on_broken_pipe() {
+    std::signal(SIGPIPE, SIG_IGN);
+    text_stream::on_broken_pipe(request_stop);
+}
 
 void catch_interrupts() {
     struct sigaction action {};
@@ -47,16 +54,24 @@ void catch_interrupts() {
     sigemptyset(&action.sa_mask);
     for (int s : interrupt_signals) sigaddset(&action.sa_mask, s);
     action.sa_flags = SA_RESTART;
-    for (int s : interrupt_signals) ::sigaction(s, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(interrupt_signals); ++i) {
+        ::sigaction(interrupt_signals[i], nullptr, &inherited[i]);
+        if (inherited[i].sa_handler != SIG_IGN) ::sigaction(interrupt_signals[i], &action, nullptr);
+    }
 }
 
 int release_interrupts() {
-    for (int s : interrupt_signals) std::signal(s, SIG_DFL);
+    for (std::size_t i = 0; i < std::size(interrupt_signals); ++i)
+        ::sigaction(interrupt_signals[i], &inherited[i], nullptr);
     return caught_signal;
 }
 
 void end_process(int status) {
     flush_all_streams();
+    if (any_broken_pipe()) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
     std::_Exit(status);
 }
 

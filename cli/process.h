@@ -17,17 +17,23 @@ constexpr int interrupted(int signal_number) { return 128 + signal_number; }
 /// file opened later takes a standard descriptor's number; writes to it then fail.
 void guard_standard_descriptors();
 
-/// A closed pipe on an output ends the process quietly, whatever the parent left set.
+/// A closed pipe on any output asks the run to stop after the spin under way; the
+/// process then ends as SIGPIPE ends it, quietly, once the files have all they were
+/// given. (Dying at the failed write itself would lose what the log file and ZETPA.INF
+/// still hold in their blocks.)
 void end_quietly_on_broken_pipe();
 
 /// From now on SIGINT, SIGTERM and SIGHUP ask the run to stop after the spin under way;
-/// a second one, while the run is ending, ends the process at once.
+/// a second one, while the run is ending, ends the process at once. A signal that the
+/// parent set to be ignored (as nohup does with SIGHUP) stays ignored.
 void catch_interrupts();
 
-/// Back to the default actions; returns the signal that asked the run to stop, or 0.
+/// Back to the actions the process started with; returns the signal that asked the run
+/// to stop, or 0.
 int release_interrupts();
 
-/// Flushes every open stream in its fixed order and ends the process.
+/// Flushes every open stream in its fixed order and ends the process: by SIGPIPE when an
+/// output found its pipe closed, else with `status`.
 [[noreturn]] void end_process(int status);
 
 }  // namespace zetpa

@@ -53,6 +53,11 @@ void close_files() {
     close_slot(info_stream);
 }
 
+bool any_broken_pipe() {
+    return (log_stream && log_stream->broken_pipe()) || (info_stream && info_stream->broken_pipe()) ||
+           standard_output().broken_pipe() || standard_error().broken_pipe();
+}
+
 void flush_all_streams() {
     if (log_stream) log_stream->flush();
     if (info_stream) info_stream->flush();

@@ -22,6 +22,9 @@ text_stream* info_file();
 /// Closes the log file, then the info file.
 void close_files();
 
+/// Whether any of the four streams found its pipe closed.
+bool any_broken_pipe();
+
 /// Flushes every stream still open: the log file, the info file, standard output,
 /// standard error, in that order, so that output sharing one file lands in order.
 void flush_all_streams();

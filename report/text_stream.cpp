@@ -61,6 +61,10 @@ void text_stream::write_all(const char* data, std::size_t size) {
         if (written < 0) {
             if (errno == EINTR) continue;
             failed_ = true;
+            if (errno == EPIPE && !broken_pipe_) {
+                broken_pipe_ = true;
+                if (broken_pipe_action_) broken_pipe_action_();
+            }
             return;
         }
         data += written;

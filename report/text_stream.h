@@ -30,6 +30,12 @@ public:
     int fd() const { return fd_; }
     /// True once a write or the close has failed.
     bool failed() const { return failed_; }
+    /// True once a write found its pipe closed by the reader.
+    bool broken_pipe() const { return broken_pipe_; }
+
+    /// Called when any stream finds its pipe closed (with SIGPIPE ignored, the write
+    /// fails with EPIPE instead of ending the process); null for nothing.
+    static void on_broken_pipe(void (*action)()) { broken_pipe_action_ = action; }
 
 private:
     void emit(std::string_view text);
@@ -38,6 +44,8 @@ private:
     int fd_;
     buffering mode_;
     bool failed_ = false;
+    bool broken_pipe_ = false;
+    static inline void (*broken_pipe_action_)() = nullptr;
     std::size_t used_ = 0;
     std::array<char, block_size> block_{};
 };
