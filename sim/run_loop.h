@@ -79,6 +79,14 @@ ZETPA_SCAN_TARGET void run_in_blocks(const run_options& options, random_source& 
     events.run_finished(totals);
 }
 
+/// The state `draws` draws after `before`, through a table of the strides 0, 1, 2, ...
+template <std::size_t n>
+constexpr std::uint32_t state_after_draws(const lane_strides<n>& strides, std::uint32_t before,
+                                          int draws) {
+    const auto j = static_cast<std::size_t>(draws);
+    return before * strides.multipliers[j] + strides.increments[j];
+}
+
 /// The run with a vector lane type, walking each block's masks from jackpot to jackpot.
 ///
 /// A jackpot's class draw and the spins after it are draws of the same stream, so the
@@ -110,8 +118,7 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
         if (totals.jackpots == options.jackpot_limit || stop_requested()) {
             // A spin that can end the run without a jackpot is made alone, as the plain
             // loop makes it.
-            rng.set_state(before * within.multipliers[static_cast<std::size_t>(pos)] +
-                          within.increments[static_cast<std::size_t>(pos)]);
+            rng.set_state(state_after_draws(within, before, pos));
             ++totals.dry_spins;
             ++totals.spins;
             jackpot = static_cast<std::int32_t>(rng.draw_below(spin_draw_limit, spin_draw_divisor)) <
@@ -150,7 +157,7 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
                 totals.dry_spins += static_cast<std::int64_t>(count);
                 totals.spins += static_cast<std::int64_t>(count);
                 left -= count;
-                before = before * within.multipliers[width] + within.increments[width];
+                before = state_after_draws(within, before, width);
                 block.next();
                 m = block.classify(classified_for);
                 open = ~std::uint64_t{0};
@@ -160,8 +167,8 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
             ++totals.jackpots;
             // The class draw, scalar, from the state after the jackpot's draw; the block
             // goes on after it when it still holds the next draw.
-            std::uint32_t state = before * within.multipliers[static_cast<std::size_t>(pos)] +
-                                  within.increments[static_cast<std::size_t>(pos)];
+            std::uint32_t state = state_after_draws(within, before, pos);
+            // Stepped by hand rather than through draw_below: the walk needs the count.
             int drawn = 0;
             std::uint32_t value;
             do {
@@ -182,8 +189,7 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
         }
         if (run_ends(options, totals)) break;
     }
-    rng.set_state(before * within.multipliers[static_cast<std::size_t>(pos)] +
-                  within.increments[static_cast<std::size_t>(pos)]);
+    rng.set_state(state_after_draws(within, before, pos));
     events.run_finished(totals);
 }
 

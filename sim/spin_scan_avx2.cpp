@@ -165,19 +165,9 @@ public:
         return {a.accepted | b.accepted << avx2_lanes_total, a.jackpot | b.jackpot << avx2_lanes_total};
     }
 
-    ZETPA_SCAN_TARGET std::uint32_t state_after(int position) const {
-        constexpr int half = static_cast<int>(avx2_lanes_total);
-        return position < half ? first_.state_after(position) : second_.state_after(position - half);
-    }
-
     ZETPA_SCAN_TARGET void next() {
         first_.next();
         second_.next();
-    }
-
-    ZETPA_SCAN_TARGET void raw_values(std::uint16_t* out) const {
-        first_.raw_values(out);
-        second_.raw_values(out + avx2_lanes_total);
     }
 
 private:
