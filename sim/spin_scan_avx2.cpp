@@ -65,13 +65,11 @@ public:
     }
 
     ZETPA_SCAN_TARGET block_masks classify(std::int32_t threshold) const {
-        const __m256i below = _mm256_set1_epi16(static_cast<short>(threshold));
-        const half_masks low = classify_half(even_low_, odd_low_, below);
-        const half_masks high = classify_half(even_high_, odd_high_, below);
-        const __m256i accepted = _mm256_packs_epi16(low.accepted, high.accepted);
-        const __m256i jackpot =
-            _mm256_and_si256(_mm256_packs_epi16(low.jackpot, high.jackpot), accepted);
-        return {bits(accepted), bits(jackpot)};
+        const __m256i limit = _mm256_set1_epi16(static_cast<short>(fraction_limit(threshold)));
+        const half_masks low = classify_half(even_low_, odd_low_, limit);
+        const half_masks high = classify_half(even_high_, odd_high_, limit);
+        const std::uint64_t accepted = bits(_mm256_packs_epi16(low.accepted, high.accepted));
+        return {accepted, bits(_mm256_packs_epi16(low.jackpot, high.jackpot)) & accepted};
     }
 
     ZETPA_SCAN_TARGET std::uint32_t state_after(int position) const {
@@ -110,7 +108,9 @@ private:
     static constexpr lcg_stride block_stride = random_source::stride(advance);
 
     struct half_masks {
-        __m256i accepted, jackpot;  // 16-bit compare results, all ones or all zeros
+        // 16-bit compare results, all ones or all zeros; `jackpot` may be set where
+        // `accepted` is not
+        __m256i accepted, jackpot;
     };
 
     /// Vector `vector` of the block after `state` (broadcast).
@@ -127,20 +127,24 @@ private:
 
     /// The blend takes the even 16-bit slots from `even` shifted down two bytes and the
     /// odd ones from `odd` as it stands: both states' upper halves, in draw order.
-    static ZETPA_SCAN_TARGET __m256i values(__m256i even, __m256i odd) {
-        const __m256i upper = _mm256_blend_epi16(_mm256_bsrli_epi128(even, 2), odd, 0xAA);
-        return _mm256_and_si256(upper, _mm256_set1_epi16(0x7FFF));
+    static ZETPA_SCAN_TARGET __m256i upper_halves(__m256i even, __m256i odd) {
+        return _mm256_blend_epi16(_mm256_bsrli_epi128(even, 2), odd, 0xAA);
     }
 
-    static ZETPA_SCAN_TARGET half_masks classify_half(__m256i even, __m256i odd, __m256i below) {
-        const __m256i value = values(even, odd);
+    static ZETPA_SCAN_TARGET __m256i values(__m256i even, __m256i odd) {
+        return _mm256_and_si256(upper_halves(even, odd), _mm256_set1_epi16(0x7FFF));
+    }
+
+    static ZETPA_SCAN_TARGET half_masks classify_half(__m256i even, __m256i odd, __m256i limit) {
+        const __m256i upper = upper_halves(even, odd);
+        const __m256i value = _mm256_and_si256(upper, _mm256_set1_epi16(0x7FFF));
         const __m256i accepted = _mm256_cmpgt_epi16(_mm256_set1_epi16(spin_draw_limit), value);
-        const __m256i quotient = _mm256_srli_epi16(
-            _mm256_mulhi_epu16(value, _mm256_set1_epi16(static_cast<short>(quotient_multiplier))),
-            quotient_shift);
-        const __m256i remainder = _mm256_sub_epi16(
-            value, _mm256_mullo_epi16(quotient, _mm256_set1_epi16(spin_draw_divisor)));
-        return {accepted, _mm256_cmpgt_epi16(below, remainder)};
+        // Doubling the upper half drops the state's top bit: twice the value.
+        const __m256i fraction = _mm256_and_si256(
+            _mm256_mulhi_epu16(_mm256_slli_epi16(upper, 1),
+                               _mm256_set1_epi16(static_cast<short>(fraction_multiplier))),
+            _mm256_set1_epi16(static_cast<short>(fraction_mask)));
+        return {accepted, _mm256_cmpgt_epi16(limit, fraction)};
     }
 
     __m256i even_low_, odd_low_, even_high_, odd_high_;  // the two halves

@@ -59,9 +59,9 @@ public:
     }
 
     ZETPA_SCAN_TARGET block_masks classify(std::int32_t threshold) const {
-        const __m512i below = _mm512_set1_epi16(static_cast<short>(threshold));
-        const half_masks low = classify_half(even_low_, odd_low_, below);
-        const half_masks high = classify_half(even_high_, odd_high_, below);
+        const __m512i limit = _mm512_set1_epi16(static_cast<short>(fraction_limit(threshold)));
+        const half_masks low = classify_half(even_low_, odd_low_, limit);
+        const half_masks high = classify_half(even_high_, odd_high_, limit);
         return {low.accepted | high.accepted << 32, low.jackpot | high.jackpot << 32};
     }
 
@@ -108,20 +108,24 @@ private:
 
     /// The blend takes the even 16-bit slots from `even` shifted down two bytes and the
     /// odd ones from `odd` as it stands: both states' upper halves, in draw order.
-    static ZETPA_SCAN_TARGET __m512i values(__m512i even, __m512i odd) {
-        const __m512i upper = _mm512_mask_blend_epi16(0xAAAAAAAA, _mm512_bsrli_epi128(even, 2), odd);
-        return _mm512_and_si512(upper, _mm512_set1_epi16(0x7FFF));
+    static ZETPA_SCAN_TARGET __m512i upper_halves(__m512i even, __m512i odd) {
+        return _mm512_mask_blend_epi16(0xAAAAAAAA, _mm512_bsrli_epi128(even, 2), odd);
     }
 
-    static ZETPA_SCAN_TARGET half_masks classify_half(__m512i even, __m512i odd, __m512i below) {
-        const __m512i value = values(even, odd);
+    static ZETPA_SCAN_TARGET __m512i values(__m512i even, __m512i odd) {
+        return _mm512_and_si512(upper_halves(even, odd), _mm512_set1_epi16(0x7FFF));
+    }
+
+    static ZETPA_SCAN_TARGET half_masks classify_half(__m512i even, __m512i odd, __m512i limit) {
+        const __m512i upper = upper_halves(even, odd);
+        const __m512i value = _mm512_and_si512(upper, _mm512_set1_epi16(0x7FFF));
         const __mmask32 accepted = _mm512_cmplt_epu16_mask(value, _mm512_set1_epi16(spin_draw_limit));
-        const __m512i quotient = _mm512_srli_epi16(
-            _mm512_mulhi_epu16(value, _mm512_set1_epi16(static_cast<short>(quotient_multiplier))),
-            quotient_shift);
-        const __m512i remainder = _mm512_sub_epi16(
-            value, _mm512_mullo_epi16(quotient, _mm512_set1_epi16(spin_draw_divisor)));
-        const __mmask32 jackpot = _mm512_mask_cmplt_epu16_mask(accepted, remainder, below);
+        // Doubling the upper half drops the state's top bit: twice the value.
+        const __m512i fraction = _mm512_and_si512(
+            _mm512_mulhi_epu16(_mm512_slli_epi16(upper, 1),
+                               _mm512_set1_epi16(static_cast<short>(fraction_multiplier))),
+            _mm512_set1_epi16(static_cast<short>(fraction_mask)));
+        const __mmask32 jackpot = _mm512_mask_cmplt_epu16_mask(accepted, fraction, limit);
         return {accepted, jackpot};
     }
 

@@ -31,19 +31,32 @@
 namespace zetpa {
 namespace {
 
-// value / 1183 as (value * 7091) >> 23, exact for every 15-bit value: a 16-bit multiply's
-// upper half and a shift, which vector units do on 16-bit lanes where they have no divide.
-constexpr std::uint16_t quotient_multiplier = 7091;
-constexpr int quotient_shift = 7;  // after the 16 of the upper half
+// Whether a value's remainder mod 1183 is below a threshold, with one 16-bit multiply
+// and no divide, which vector units do on 16-bit lanes: the upper half of
+// 2 * value * 56728 (56728 = ceil(2^26 / 1183)) is 2048 * (value / 1183) plus the
+// remainder r scaled to eleven bits, rounded down with an error below a third, so its low
+// eleven bits lie between floor(2048 r / 1183) and the next such step. They are below
+// fraction_limit(threshold) exactly when r is below the threshold, for every threshold.
+constexpr std::uint16_t fraction_multiplier = 56728;
+constexpr std::uint32_t fraction_mask = 2047;
 
-constexpr bool quotient_is_exact() {
-    for (std::uint32_t value = 0; value < 32768; ++value) {
-        std::uint32_t quotient = ((value * quotient_multiplier) >> 16) >> quotient_shift;
-        if (quotient != value / spin_draw_divisor) return false;
+constexpr std::uint32_t remainder_fraction(std::uint32_t value) {
+    return ((2 * value * fraction_multiplier) >> 16) & fraction_mask;
+}
+
+constexpr std::int32_t fraction_limit(std::int32_t threshold) {
+    return (static_cast<std::int32_t>(fraction_mask) + 1) * threshold / spin_draw_divisor;
+}
+
+constexpr bool fraction_is_exact() {
+    for (std::uint32_t value = 0; value < static_cast<std::uint32_t>(spin_draw_limit); ++value) {
+        const auto r = static_cast<std::int32_t>(value % spin_draw_divisor);
+        const auto fraction = static_cast<std::int32_t>(remainder_fraction(value));
+        if (fraction < fraction_limit(r) || fraction >= fraction_limit(r + 1)) return false;
     }
     return true;
 }
-static_assert(quotient_is_exact());
+static_assert(fraction_is_exact());
 
 /// The raw value of a state: bits 16 to 30.
 constexpr std::uint32_t raw_value(std::uint32_t state) { return (state >> 16) & 0x7FFF; }
