@@ -10,6 +10,9 @@
 #include "sim/run.h"
 #include "sim/spin_scan.h"
 #include "test_support/plain_run.h"
+#include "report/console_report.h"
+#include "report/text_stream.h"
+#include <fcntl.h>
 
 namespace zetpa {
 namespace {
@@ -53,6 +56,26 @@ BENCHMARK_CAPTURE(fast_run, portable, scan_path::portable)->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(fast_run, avx2, scan_path::avx2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(fast_run, avx512, scan_path::avx512)->Unit(benchmark::kMillisecond);
 
+// The brief report of the largest spin limit, printed to /dev/null, as the program runs it.
+void console_run(benchmark::State& state, scan_path path) {
+    if (!scan_path_available(path)) return state.SkipWithError("path not available here");
+    run_options options;
+    options.spin_limit = run_spins;
+    options.brief = options.report = true;
+    const int fd = ::open("/dev/null", O_WRONLY);
+    for (auto _ : state) {
+        text_stream out(fd, text_stream::buffering::blocks), err(fd, text_stream::buffering::blocks);
+        random_source rng;
+        rng.seed_random(1);
+        console_report report(options, out, out, err);
+        simulate_run(options, rng, report, path);
+        out.flush();
+        err.flush();
+    }
+    state.SetItemsProcessed(state.iterations() * run_spins);
+}
+BENCHMARK_CAPTURE(console_run, avx2, scan_path::avx2)->Unit(benchmark::kMillisecond);
+
 // Stretches alone, at the normal and the kakuhen threshold: from each end state the next.
 void scan(benchmark::State& state, scan_path path) {
     if (!scan_path_available(path)) return state.SkipWithError("path not available here");
@@ -67,7 +90,7 @@ void scan(benchmark::State& state, scan_path path) {
     state.SetItemsProcessed(static_cast<std::int64_t>(spins));
 }
 BENCHMARK_CAPTURE(scan, portable, scan_path::portable)->Arg(normal_threshold)->Arg(kakuhen_threshold);
-BENCHMARK_CAPTURE(scan, avx2, scan_path::avx2)->Arg(normal_threshold)->Arg(kakuhen_threshold);
+BENCHMARK_CAPTURE(scan, avx2, scan_path::avx2)->Arg(0)->Arg(normal_threshold)->Arg(kakuhen_threshold);
 BENCHMARK_CAPTURE(scan, avx512, scan_path::avx512)->Arg(normal_threshold)->Arg(kakuhen_threshold);
 
 }  // namespace

@@ -8,7 +8,6 @@ namespace zetpa {
 
 namespace {
 constexpr std::int32_t cells_per_row = 10;
-constexpr std::int64_t jackpots_per_brief_line = 1000;
 }  // namespace
 
 const char* marker_colour(jackpot_class klass) {
@@ -32,15 +31,6 @@ void running_report::print_table_head() {
     print(result_, " :=======+==========+=======+\n");
 }
 
-void running_report::report_jackpot(const run_totals& totals) {
-    if (options_.table)
-        table_cell(totals);
-    else if (options_.brief)
-        brief_line(totals);
-    else
-        list_line(totals);
-}
-
 void running_report::table_cell(const run_totals& t) {
     print(result_, "%s%5ld%s", marker_colour(t.jackpot_marker), t.dry_spins,
           colour(colour_slot::reset));
@@ -51,7 +41,6 @@ void running_report::table_cell(const run_totals& t) {
 }
 
 void running_report::brief_line(const run_totals& t) {
-    if (t.jackpots % jackpots_per_brief_line != 0) return;
     print(result_, "%10ld / %10ld = 1 / %7.2f\n", t.jackpots, t.spins, running_average(t));
 }
 
@@ -63,8 +52,7 @@ void running_report::list_line(const run_totals& t) {
     print(result_, "\n");
 }
 
-void running_report::report_progress(const run_totals& t) {
-    if (!options_.logging || t.jackpots % jackpots_per_brief_line != 0) return;
+void running_report::progress_line(const run_totals& t) {
     print(err_, "　%s大当り%8ld回        試行%10ld回%s\n"_sj, colour(colour_slot::green), t.jackpots,
           t.spins, colour(colour_slot::reset));
 }

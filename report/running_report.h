@@ -17,14 +17,28 @@ public:
 
     /// The two head lines of the table.
     void print_table_head();
-    /// The jackpot's cell or line, in the layout the flags choose.
-    void report_jackpot(const run_totals& totals);
+    /// The jackpot's cell or line, in the layout the flags choose. Inline, like
+    /// report_progress: a long run calls them on millions of jackpots that print nothing.
+    void report_jackpot(const run_totals& totals) {
+        if (options_.table)
+            table_cell(totals);
+        else if (options_.brief) {
+            if (totals.jackpots % jackpots_per_brief_line == 0) brief_line(totals);
+        } else
+            list_line(totals);
+    }
     /// The progress line, at every 1000th jackpot while a log file is open.
-    void report_progress(const run_totals& totals);
+    void report_progress(const run_totals& totals) {
+        if (options_.logging && totals.jackpots % jackpots_per_brief_line == 0)
+            progress_line(totals);
+    }
     /// The rest of a part-filled last row and its summary.
     void close_table(const run_totals& totals);
 
 private:
+    static constexpr std::int64_t jackpots_per_brief_line = 1000;
+
+    void progress_line(const run_totals& totals);
     void table_cell(const run_totals& totals);
     void brief_line(const run_totals& totals);
     void list_line(const run_totals& totals);

@@ -71,8 +71,29 @@ public:
     virtual void run_finished(run_totals& totals) = 0;
 };
 
-/// Applies the class draw `klass` (0 is kakuhen) to a jackpot already counted.
-void settle_jackpot(run_totals& totals, std::uint32_t klass);
+/// The end of a chain: its length goes into the statistics.
+void finish_chain(run_totals& totals);
+
+/// Applies the class draw `klass` (0 is kakuhen) to a jackpot already counted. Inline:
+/// the spin loop runs it on every jackpot.
+inline void settle_jackpot(run_totals& t, std::uint32_t klass) {
+    if (klass == 0) {
+        ++t.kakuhen_entries;
+        if (t.kakuhen_left == 0) ++t.chains;
+        t.kakuhen_left = kakuhen_jackpots_granted;
+        t.jackpot_threshold = kakuhen_threshold;
+        t.jackpot_marker = jackpot_class::kakuhen;
+        ++t.chain_length;
+    } else if (t.kakuhen_left > 0) {
+        --t.kakuhen_left;
+        t.jackpot_marker = jackpot_class::plain_in_kakuhen;
+        ++t.chain_length;
+        if (t.kakuhen_left == 0) finish_chain(t);
+    } else {
+        t.jackpot_threshold = normal_threshold;
+        t.jackpot_marker = jackpot_class::normal;
+    }
+}
 
 /// Spins until the spin limit or the jackpot limit is met (or a stop is requested),
 /// calling `events` at its fixed points. Makes its stretches of spins without a jackpot

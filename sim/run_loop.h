@@ -102,7 +102,8 @@ template <class lanes>
 ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& rng,
                                     run_events& events) {
     static constexpr int width = lanes::width;
-    static constexpr auto within = strides_of<static_cast<std::size_t>(width) + 1>(0, 1);
+    // The strides of 0 to width + 1 draws: up to the class draw after a jackpot at the end.
+    static constexpr auto within = strides_of<static_cast<std::size_t>(width) + 2>(0, 1);
 
     run_totals totals;
     events.run_started(totals);
@@ -167,15 +168,16 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
             ++totals.jackpots;
             // The class draw, scalar, from the state after the jackpot's draw; the block
             // goes on after it when it still holds the next draw.
-            std::uint32_t state = state_after_draws(within, before, pos);
             // Stepped by hand rather than through draw_below: the walk needs the count.
-            int drawn = 0;
-            std::uint32_t value;
-            do {
+            // The first draw comes straight from the block's state.
+            std::uint32_t state = state_after_draws(within, before, pos + 1);
+            int drawn = 1;
+            std::uint32_t value = raw_value(state);
+            while (value >= static_cast<std::uint32_t>(class_draw_limit)) {
                 state = state * random_source::multiplier + random_source::increment;
                 ++drawn;
                 value = raw_value(state);
-            } while (value >= static_cast<std::uint32_t>(class_draw_limit));
+            }
             rng.set_state(state);  // the reports never draw, but the state is kept exact
             if (pos + drawn < width) {
                 pos += drawn;
