@@ -10,6 +10,7 @@
 // hold this loop to the plain one, draw for draw.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "sim/random_source.h"
@@ -87,32 +88,72 @@ constexpr std::uint32_t state_after_draws(const lane_strides<n>& strides, std::u
     return before * strides.multipliers[j] + strides.increments[j];
 }
 
-/// The run with a vector lane type, walking each block's masks from jackpot to jackpot.
+/// The blocks that a lane type classifies ahead of the walk through them: a ring of their
+/// masks, with the lanes of the first block not yet classified.
+///
+/// Why ahead: the walk's test for a jackpot in a block is a branch that mostly goes one way.
+/// When it goes the other, the processor throws away all it began past the branch, and
+/// had the test waited on the block's own classification, that would be everything the
+/// processor had queued up behind it: several blocks of vector work. With the masks made
+/// some blocks earlier, the test waits on nothing, and a jackpot costs about one refill of
+/// the pipeline. Each block is classified at both thresholds a run uses, so a jackpot that
+/// changes the threshold leaves the blocks ahead as they are.
+template <class lanes>
+class blocks_ahead {
+public:
+    static constexpr int width = lanes::width;
+    static constexpr std::size_t depth = 8;  // blocks classified ahead, the walk's included
+
+    /// Starting with the block after `state`.
+    ZETPA_SCAN_TARGET explicit blocks_ahead(std::uint32_t state) : lanes_(state) {
+        for (run_masks& slot : ring_) {
+            slot = lanes_.classify_run();
+            lanes_.next();
+        }
+    }
+
+    /// The walk's block.
+    ZETPA_SCAN_TARGET const run_masks& current() const { return ring_[walk_]; }
+
+    /// The walk moves on to the next block; the one that now comes last is classified.
+    ZETPA_SCAN_TARGET void advance() {
+        ring_[walk_] = lanes_.classify_run();
+        lanes_.next();
+        walk_ = (walk_ + 1) % depth;
+    }
+
+private:
+    lanes lanes_;  // the block after the last one in the ring
+    std::array<run_masks, depth> ring_;
+    std::size_t walk_ = 0;
+};
+
+/// The run with a vector lane type, walking the masks of its blocks from jackpot to
+/// jackpot.
 ///
 /// A jackpot's class draw and the spins after it are draws of the same stream, so the
-/// block that holds a jackpot usually holds what follows it too. Rather than start a new
-/// scan after each jackpot (new lanes, and the latency of a first block), the walk keeps
-/// the block and goes on from the draw after the class draw, classifying the block again
-/// only when the jackpot changed the threshold. The state after any draw of the block is
-/// one multiply and add from the state before it, through the strides of 0 to `width`
-/// draws, so the generator is never stepped draw by draw except for the class draw.
+/// walk goes on from the draw after the class draw, in the same block or a later one; the
+/// blocks never start anew except after a spin made alone. The state after any draw of a
+/// block is one multiply and add from the state before the block, through the strides of
+/// 0 to `width` + 1 draws, so the generator is never stepped draw by draw except for the
+/// class draw's discarded values.
 /// (No lambdas here: they would not inherit the function's instruction set, and calls
 /// through them would keep the lanes out of registers.)
 template <class lanes>
 ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& rng,
                                     run_events& events) {
-    static constexpr int width = lanes::width;
+    using ring = blocks_ahead<lanes>;
+    static constexpr int width = ring::width;
     // The strides of 0 to width + 1 draws: up to the class draw after a jackpot at the end.
     static constexpr auto within = strides_of<static_cast<std::size_t>(width) + 2>(0, 1);
+    static constexpr lcg_stride block_stride = random_source::stride(width);
 
     run_totals totals;
     events.run_started(totals);
 
-    std::uint32_t before = rng.state();  // the state before the block's first draw
-    lanes block(before);
-    int pos = 0;  // draws of the block already consumed
-    block_masks m = block.classify(totals.jackpot_threshold);
-    std::int32_t classified_for = totals.jackpot_threshold;
+    std::uint32_t before = rng.state();  // the state before the walk's block
+    ring blocks(before);
+    int pos = 0;  // draws of the walk's block already consumed, 0 to width - 1
 
     for (;;) {
         bool jackpot = false;
@@ -125,19 +166,16 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
             jackpot = static_cast<std::int32_t>(rng.draw_below(spin_draw_limit, spin_draw_divisor)) <
                       totals.jackpot_threshold;
             before = rng.state();
-            block = lanes(before);
+            blocks = ring(before);
             pos = 0;
-            classified_for = -1;
         } else {
             std::uint64_t left = spins_to_scan(options, totals);
-            if (classified_for != totals.jackpot_threshold) {
-                m = block.classify(totals.jackpot_threshold);
-                classified_for = totals.jackpot_threshold;
-            }
+            const int kind = run_masks::index_of(totals.jackpot_threshold);
             std::uint64_t open = ~std::uint64_t{0} << pos;
             for (;;) {
+                const run_masks& m = blocks.current();
                 const std::uint64_t accepted = m.accepted & open;
-                const std::uint64_t jackpots = m.jackpot & open;
+                const std::uint64_t jackpots = m.jackpot[kind] & open;
                 const std::uint64_t losing =
                     jackpots ? accepted & ((jackpots & -jackpots) - 1) : accepted;
                 const std::uint64_t count = draws_in(losing);
@@ -158,18 +196,16 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
                 totals.dry_spins += static_cast<std::int64_t>(count);
                 totals.spins += static_cast<std::int64_t>(count);
                 left -= count;
-                before = state_after_draws(within, before, width);
-                block.next();
-                m = block.classify(classified_for);
+                before = block_stride.apply(before);
+                blocks.advance();
                 open = ~std::uint64_t{0};
             }
         }
         if (jackpot) {
             ++totals.jackpots;
-            // The class draw, scalar, from the state after the jackpot's draw; the block
-            // goes on after it when it still holds the next draw.
-            // Stepped by hand rather than through draw_below: the walk needs the count.
-            // The first draw comes straight from the block's state.
+            // The class draw, scalar, from the state after the jackpot's draw; stepped by
+            // hand rather than through draw_below, since the walk needs the count. The
+            // first draw comes straight from the block's state.
             std::uint32_t state = state_after_draws(within, before, pos + 1);
             int drawn = 1;
             std::uint32_t value = raw_value(state);
@@ -179,15 +215,14 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
                 value = raw_value(state);
             }
             rng.set_state(state);  // the reports never draw, but the state is kept exact
-            if (pos + drawn < width) {
-                pos += drawn;
-            } else {
-                before = state;
-                block = lanes(state);
-                pos = 0;
-                classified_for = -1;
-            }
+            pos += drawn;
             handle_jackpot(totals, value % class_draw_divisor, events);
+        }
+        // The walk's next draw may lie in a later block.
+        while (pos >= width) [[unlikely]] {
+            pos -= width;
+            before = block_stride.apply(before);
+            blocks.advance();
         }
         if (run_ends(options, totals)) break;
     }

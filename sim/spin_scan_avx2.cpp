@@ -66,10 +66,19 @@ public:
 
     ZETPA_SCAN_TARGET block_masks classify(std::int32_t threshold) const {
         const __m256i limit = _mm256_set1_epi16(static_cast<short>(fraction_limit(threshold)));
-        const half_masks low = classify_half(even_low_, odd_low_, limit);
-        const half_masks high = classify_half(even_high_, odd_high_, limit);
+        const half_values low = half(even_low_, odd_low_);
+        const half_values high = half(even_high_, odd_high_);
         const std::uint64_t accepted = bits(_mm256_packs_epi16(low.accepted, high.accepted));
-        return {accepted, bits(_mm256_packs_epi16(low.jackpot, high.jackpot)) & accepted};
+        return {accepted, jackpots(low, high, limit) & accepted};
+    }
+
+    ZETPA_SCAN_TARGET run_masks classify_run() const {
+        const half_values low = half(even_low_, odd_low_);
+        const half_values high = half(even_high_, odd_high_);
+        const std::uint64_t accepted = bits(_mm256_packs_epi16(low.accepted, high.accepted));
+        return {accepted,
+                {jackpots(low, high, limit_of(normal_threshold)) & accepted,
+                 jackpots(low, high, limit_of(kakuhen_threshold)) & accepted}};
     }
 
     ZETPA_SCAN_TARGET std::uint32_t state_after(int position) const {
@@ -107,10 +116,8 @@ private:
     static constexpr lane_strides<lanes> starts = avx2_starts();
     static constexpr lcg_stride block_stride = random_source::stride(advance);
 
-    struct half_masks {
-        // 16-bit compare results, all ones or all zeros; `jackpot` may be set where
-        // `accepted` is not
-        __m256i accepted, jackpot;
+    struct half_values {
+        __m256i accepted, fraction;
     };
 
     /// Vector `vector` of the block after `state` (broadcast).
@@ -135,16 +142,35 @@ private:
         return _mm256_and_si256(upper_halves(even, odd), _mm256_set1_epi16(0x7FFF));
     }
 
-    static ZETPA_SCAN_TARGET half_masks classify_half(__m256i even, __m256i odd, __m256i limit) {
+    /// A half's acceptance (all ones or all zeros) and remainder fractions, per 16-bit word.
+    static ZETPA_SCAN_TARGET half_values half(__m256i even, __m256i odd) {
         const __m256i upper = upper_halves(even, odd);
         const __m256i value = _mm256_and_si256(upper, _mm256_set1_epi16(0x7FFF));
-        const __m256i accepted = _mm256_cmpgt_epi16(_mm256_set1_epi16(spin_draw_limit), value);
         // Doubling the upper half drops the state's top bit: twice the value.
-        const __m256i fraction = _mm256_and_si256(
-            _mm256_mulhi_epu16(_mm256_slli_epi16(upper, 1),
-                               _mm256_set1_epi16(static_cast<short>(fraction_multiplier))),
-            _mm256_set1_epi16(static_cast<short>(fraction_mask)));
-        return {accepted, _mm256_cmpgt_epi16(limit, fraction)};
+        return {greater(_mm256_set1_epi16(spin_draw_limit), value),
+                _mm256_and_si256(
+                    _mm256_mulhi_epu16(_mm256_slli_epi16(upper, 1),
+                                       _mm256_set1_epi16(static_cast<short>(fraction_multiplier))),
+                    _mm256_set1_epi16(static_cast<short>(fraction_mask)))};
+    }
+
+    /// a > b on signed 16-bit words, as one instruction. The constant is hidden from the
+    /// compiler: seeing c > x with a constant c, GCC makes it x <= c - 1 and that a minimum
+    /// and an equality test, two instructions where one does.
+    static ZETPA_SCAN_TARGET __m256i greater(__m256i a, __m256i b) {
+        asm("" : "+x"(a));
+        return _mm256_cmpgt_epi16(a, b);
+    }
+
+    static ZETPA_SCAN_TARGET __m256i limit_of(std::int32_t threshold) {
+        return _mm256_set1_epi16(static_cast<short>(fraction_limit(threshold)));
+    }
+
+    /// The block's draws whose remainder is below the threshold whose limit is `limit`,
+    /// accepted or not.
+    static ZETPA_SCAN_TARGET std::uint64_t jackpots(const half_values& low, const half_values& high,
+                                                    __m256i limit) {
+        return bits(_mm256_packs_epi16(greater(limit, low.fraction), greater(limit, high.fraction)));
     }
 
     __m256i even_low_, odd_low_, even_high_, odd_high_;  // the two halves
@@ -167,6 +193,14 @@ public:
         const block_masks a = first_.classify(threshold);
         const block_masks b = second_.classify(threshold);
         return {a.accepted | b.accepted << avx2_lanes_total, a.jackpot | b.jackpot << avx2_lanes_total};
+    }
+
+    ZETPA_SCAN_TARGET run_masks classify_run() const {
+        const run_masks a = first_.classify_run();
+        const run_masks b = second_.classify_run();
+        constexpr std::size_t shift = avx2_lanes_total;
+        return {a.accepted | b.accepted << shift,
+                {a.jackpot[0] | b.jackpot[0] << shift, a.jackpot[1] | b.jackpot[1] << shift}};
     }
 
     ZETPA_SCAN_TARGET void next() {

@@ -59,10 +59,18 @@ public:
     }
 
     ZETPA_SCAN_TARGET block_masks classify(std::int32_t threshold) const {
-        const __m512i limit = _mm512_set1_epi16(static_cast<short>(fraction_limit(threshold)));
-        const half_masks low = classify_half(even_low_, odd_low_, limit);
-        const half_masks high = classify_half(even_high_, odd_high_, limit);
-        return {low.accepted | high.accepted << 32, low.jackpot | high.jackpot << 32};
+        const __m512i limit = limit_of(threshold);
+        const half_values low = half(even_low_, odd_low_);
+        const half_values high = half(even_high_, odd_high_);
+        return {accepted(low, high), jackpots(low, high, limit)};
+    }
+
+    ZETPA_SCAN_TARGET run_masks classify_run() const {
+        const half_values low = half(even_low_, odd_low_);
+        const half_values high = half(even_high_, odd_high_);
+        return {accepted(low, high),
+                {jackpots(low, high, limit_of(normal_threshold)),
+                 jackpots(low, high, limit_of(kakuhen_threshold))}};
     }
 
     ZETPA_SCAN_TARGET std::uint32_t state_after(int position) const {
@@ -94,8 +102,9 @@ private:
     static constexpr lane_strides<lanes> starts = avx512_starts();
     static constexpr lcg_stride block_stride = random_source::stride(width);
 
-    struct half_masks {
-        std::uint64_t accepted, jackpot;
+    struct half_values {
+        __mmask32 accepted;
+        __m512i fraction;
     };
 
     /// Vector `vector` of the block after `state` (broadcast).
@@ -116,17 +125,33 @@ private:
         return _mm512_and_si512(upper_halves(even, odd), _mm512_set1_epi16(0x7FFF));
     }
 
-    static ZETPA_SCAN_TARGET half_masks classify_half(__m512i even, __m512i odd, __m512i limit) {
+    /// A half's acceptance and remainder fractions, per 16-bit word.
+    static ZETPA_SCAN_TARGET half_values half(__m512i even, __m512i odd) {
         const __m512i upper = upper_halves(even, odd);
         const __m512i value = _mm512_and_si512(upper, _mm512_set1_epi16(0x7FFF));
-        const __mmask32 accepted = _mm512_cmplt_epu16_mask(value, _mm512_set1_epi16(spin_draw_limit));
         // Doubling the upper half drops the state's top bit: twice the value.
-        const __m512i fraction = _mm512_and_si512(
-            _mm512_mulhi_epu16(_mm512_slli_epi16(upper, 1),
-                               _mm512_set1_epi16(static_cast<short>(fraction_multiplier))),
-            _mm512_set1_epi16(static_cast<short>(fraction_mask)));
-        const __mmask32 jackpot = _mm512_mask_cmplt_epu16_mask(accepted, fraction, limit);
-        return {accepted, jackpot};
+        return {_mm512_cmplt_epu16_mask(value, _mm512_set1_epi16(spin_draw_limit)),
+                _mm512_and_si512(
+                    _mm512_mulhi_epu16(_mm512_slli_epi16(upper, 1),
+                                       _mm512_set1_epi16(static_cast<short>(fraction_multiplier))),
+                    _mm512_set1_epi16(static_cast<short>(fraction_mask)))};
+    }
+
+    static ZETPA_SCAN_TARGET __m512i limit_of(std::int32_t threshold) {
+        return _mm512_set1_epi16(static_cast<short>(fraction_limit(threshold)));
+    }
+
+    static ZETPA_SCAN_TARGET std::uint64_t accepted(const half_values& low, const half_values& high) {
+        return std::uint64_t{low.accepted} | std::uint64_t{high.accepted} << 32;
+    }
+
+    /// The block's accepted draws whose remainder is below the threshold whose limit is
+    /// `limit`.
+    static ZETPA_SCAN_TARGET std::uint64_t jackpots(const half_values& low, const half_values& high,
+                                                    __m512i limit) {
+        const __mmask32 a = _mm512_mask_cmplt_epu16_mask(low.accepted, low.fraction, limit);
+        const __mmask32 b = _mm512_mask_cmplt_epu16_mask(high.accepted, high.fraction, limit);
+        return std::uint64_t{a} | std::uint64_t{b} << 32;
     }
 
     __m512i even_low_, odd_low_, even_high_, odd_high_;  // draws 0..31, then 32..63

@@ -68,6 +68,18 @@ struct block_masks {
     std::uint64_t jackpot;
 };
 
+/// A block's classification for a run, whose threshold is always the normal or the
+/// kakuhen one: both, so that a jackpot that changes the threshold needs no new one.
+struct run_masks {
+    std::uint64_t accepted;
+    std::uint64_t jackpot[2];  // at the normal threshold, then at the kakuhen threshold
+
+    /// The jackpot mask for `threshold`.
+    static constexpr int index_of(std::int32_t threshold) {
+        return threshold == kakuhen_threshold ? 1 : 0;
+    }
+};
+
 /// The lanes' start states: lane j holds the state after `first + j * step` draws.
 template <std::size_t lanes>
 struct lane_strides {
