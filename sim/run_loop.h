@@ -31,13 +31,18 @@ constexpr std::uint64_t spins_between_stop_checks = std::uint64_t{1} << 18;
 // spin (a jackpot limit of 0). That spin, and the spin after a stop request that is
 // already there, the run makes alone, as the plain loop would; a request that comes during
 // a stretch ends the run after it.
-inline std::uint64_t spins_to_scan(const run_options& options, const run_totals& totals) {
-    if (totals.jackpots == options.jackpot_limit || stop_requested()) return 1;
+/// The spins to make before the stop request is looked at again, and never past a
+/// positive spin limit, which is met exactly, so the spins made are still below it.
+inline std::uint64_t spins_before_check(const run_options& options, const run_totals& totals) {
     std::uint64_t spins = spins_between_stop_checks;
-    // A positive spin limit is met exactly, so the spins made are still below it.
     if (options.spin_limit > 0)
         spins = std::min(spins, static_cast<std::uint64_t>(options.spin_limit - totals.spins));
     return spins;
+}
+
+inline std::uint64_t spins_to_scan(const run_options& options, const run_totals& totals) {
+    if (totals.jackpots == options.jackpot_limit || stop_requested()) return 1;
+    return spins_before_check(options, totals);
 }
 
 /// A jackpot already counted whose class draw gave `klass`: the updates and the report
@@ -80,16 +85,8 @@ ZETPA_SCAN_TARGET void run_in_blocks(const run_options& options, random_source& 
     events.run_finished(totals);
 }
 
-/// The state `draws` draws after `before`, through a table of the strides 0, 1, 2, ...
-template <std::size_t n>
-constexpr std::uint32_t state_after_draws(const lane_strides<n>& strides, std::uint32_t before,
-                                          int draws) {
-    const auto j = static_cast<std::size_t>(draws);
-    return before * strides.multipliers[j] + strides.increments[j];
-}
-
-/// The blocks that a lane type classifies ahead of the walk through them: a ring of their
-/// masks, with the lanes of the first block not yet classified.
+/// The masks of the blocks that the lanes classify ahead of the walk through them, a ring
+/// with a slot for each block; the lanes hold the block after the last.
 ///
 /// Why ahead: the walk's test for a jackpot in a block is a branch that mostly goes one way.
 /// When it goes the other, the processor throws away all it began past the branch, and
@@ -98,35 +95,28 @@ constexpr std::uint32_t state_after_draws(const lane_strides<n>& strides, std::u
 /// some blocks earlier, the test waits on nothing, and a jackpot costs about one refill of
 /// the pipeline. Each block is classified at both thresholds a run uses, so a jackpot that
 /// changes the threshold leaves the blocks ahead as they are.
+/// (The run keeps the lanes, the ring and the walk's slot as separate variables, so the
+/// compiler can keep the lanes and the slot in registers.)
+inline constexpr std::size_t blocks_ahead = 8;
+using masks_ahead = std::array<run_masks, blocks_ahead>;
+
+/// Fills the ring with the blocks from the one `generator` holds on.
 template <class lanes>
-class blocks_ahead {
-public:
-    static constexpr int width = lanes::width;
-    static constexpr std::size_t depth = 8;  // blocks classified ahead, the walk's included
-
-    /// Starting with the block after `state`.
-    ZETPA_SCAN_TARGET explicit blocks_ahead(std::uint32_t state) : lanes_(state) {
-        for (run_masks& slot : ring_) {
-            slot = lanes_.classify_run();
-            lanes_.next();
-        }
+ZETPA_SCAN_TARGET void fill_ahead(lanes& generator, masks_ahead& ring) {
+    for (run_masks& slot : ring) {
+        slot = generator.classify_run();
+        generator.next();
     }
+}
 
-    /// The walk's block.
-    ZETPA_SCAN_TARGET const run_masks& current() const { return ring_[walk_]; }
-
-    /// The walk moves on to the next block; the one that now comes last is classified.
-    ZETPA_SCAN_TARGET void advance() {
-        ring_[walk_] = lanes_.classify_run();
-        lanes_.next();
-        walk_ = (walk_ + 1) % depth;
-    }
-
-private:
-    lanes lanes_;  // the block after the last one in the ring
-    std::array<run_masks, depth> ring_;
-    std::size_t walk_ = 0;
-};
+/// The walk leaves the block in `slot` for the next one, and the block after the last
+/// takes its slot.
+template <class lanes>
+ZETPA_SCAN_TARGET void walk_on(lanes& generator, masks_ahead& ring, std::size_t& slot) {
+    ring[slot] = generator.classify_run();
+    generator.next();
+    slot = (slot + 1) % blocks_ahead;
+}
 
 /// The run with a vector lane type, walking the masks of its blocks from jackpot to
 /// jackpot.
@@ -142,8 +132,7 @@ private:
 template <class lanes>
 ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& rng,
                                     run_events& events) {
-    using ring = blocks_ahead<lanes>;
-    static constexpr int width = ring::width;
+    static constexpr int width = lanes::width;
     // The strides of 0 to width + 1 draws: up to the class draw after a jackpot at the end.
     static constexpr auto within = strides_of<static_cast<std::size_t>(width) + 2>(0, 1);
     static constexpr lcg_stride block_stride = random_source::stride(width);
@@ -152,12 +141,18 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
     events.run_started(totals);
 
     std::uint32_t before = rng.state();  // the state before the walk's block
-    ring blocks(before);
+    lanes generator(before);
+    masks_ahead ring;
+    fill_ahead(generator, ring);
+    std::size_t slot = 0;  // the walk's block in the ring
     int pos = 0;  // draws of the walk's block already consumed, 0 to width - 1
 
+    // Only the first spin can find the run's end already there without a jackpot: after
+    // any other, the stop test has just found the jackpot limit unmet and no stop requested.
+    bool alone = totals.jackpots == options.jackpot_limit || stop_requested();
     for (;;) {
         bool jackpot = false;
-        if (totals.jackpots == options.jackpot_limit || stop_requested()) {
+        if (alone) [[unlikely]] {
             // A spin that can end the run without a jackpot is made alone, as the plain
             // loop makes it.
             rng.set_state(state_after_draws(within, before, pos));
@@ -166,14 +161,16 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
             jackpot = static_cast<std::int32_t>(rng.draw_below(spin_draw_limit, spin_draw_divisor)) <
                       totals.jackpot_threshold;
             before = rng.state();
-            blocks = ring(before);
+            generator = lanes(before);
+            fill_ahead(generator, ring);
+            slot = 0;
             pos = 0;
         } else {
-            std::uint64_t left = spins_to_scan(options, totals);
+            std::uint64_t left = spins_before_check(options, totals);
             const int kind = run_masks::index_of(totals.jackpot_threshold);
             std::uint64_t open = ~std::uint64_t{0} << pos;
             for (;;) {
-                const run_masks& m = blocks.current();
+                const run_masks& m = ring[slot];
                 const std::uint64_t accepted = m.accepted & open;
                 const std::uint64_t jackpots = m.jackpot[kind] & open;
                 const std::uint64_t losing =
@@ -197,7 +194,7 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
                 totals.spins += static_cast<std::int64_t>(count);
                 left -= count;
                 before = block_stride.apply(before);
-                blocks.advance();
+                walk_on(generator, ring, slot);
                 open = ~std::uint64_t{0};
             }
         }
@@ -222,9 +219,10 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
         while (pos >= width) [[unlikely]] {
             pos -= width;
             before = block_stride.apply(before);
-            blocks.advance();
+            walk_on(generator, ring, slot);
         }
         if (run_ends(options, totals)) break;
+        alone = false;
     }
     rng.set_state(state_after_draws(within, before, pos));
     events.run_finished(totals);

@@ -73,15 +73,6 @@ public:
                  jackpots(low, high, limit_of(kakuhen_threshold))}};
     }
 
-    ZETPA_SCAN_TARGET std::uint32_t state_after(int position) const {
-        alignas(64) std::array<std::uint32_t, lanes> states;
-        _mm512_store_si512(states.data(), even_low_);
-        _mm512_store_si512(states.data() + 16, odd_low_);
-        _mm512_store_si512(states.data() + 32, even_high_);
-        _mm512_store_si512(states.data() + 48, odd_high_);
-        return states[avx512_lane_of(static_cast<std::size_t>(position))];
-    }
-
     ZETPA_SCAN_TARGET void next() {
         const __m512i multiplier = _mm512_set1_epi32(static_cast<int>(block_stride.multiplier));
         const __m512i increment = _mm512_set1_epi32(static_cast<int>(block_stride.increment));

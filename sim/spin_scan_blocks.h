@@ -107,35 +107,45 @@ ZETPA_SCAN_TARGET inline int position_of(std::uint64_t mask, std::uint64_t k) {
     return std::countr_zero(mask);
 }
 
-/// The block that ends a scan: its first jackpot, unless the spins left run out first.
-template <class lanes>
-ZETPA_SCAN_TARGET scan_result finish_in_block(const lanes& block, block_masks m,
-                                              std::uint64_t spins, std::uint64_t max_spins) {
-    const std::uint64_t left = max_spins - spins;
-    // The jackpot's lowest bit minus one marks every draw before it.
-    const std::uint64_t before = m.jackpot ? m.accepted & ((m.jackpot & -m.jackpot) - 1)
-                                           : m.accepted;
-    const std::uint64_t losing = draws_in(before);
-    if (losing >= left) return {block.state_after(position_of(before, left)), max_spins, false};
-    return {block.state_after(std::countr_zero(m.jackpot)), spins + losing + 1, true};
+/// The state `draws` draws after `before`, through a table of the strides 0, 1, 2, ...
+template <std::size_t n>
+constexpr std::uint32_t state_after_draws(const lane_strides<n>& strides, std::uint32_t before,
+                                          int draws) {
+    const auto j = static_cast<std::size_t>(draws);
+    return before * strides.multipliers[j] + strides.increments[j];
 }
 
 /// The scan of `scan_spins`, block by block.
 ///
 /// A lane type provides `width` (draws a block, at most 64), a constructor from the state
-/// before the block, `classify(threshold)`, `state_after(position)`, `next()` (the
-/// following block) and `raw_values(out)`.
+/// before the block, `classify(threshold)`, `next()` (the following block) and
+/// `raw_values(out)`; the walk of a run also `classify_run()`. States after a draw come
+/// from the state before its block, which the scan keeps itself.
 template <class lanes>
 ZETPA_SCAN_TARGET scan_result scan_blocks(std::uint32_t state, std::int32_t threshold,
                                           std::uint64_t max_spins) {
+    static constexpr auto within = strides_of<static_cast<std::size_t>(lanes::width) + 1>(0, 1);
+    static constexpr lcg_stride block_stride = random_source::stride(lanes::width);
     lanes block(state);
     std::uint64_t spins = 0;
     for (;;) {
         const block_masks m = block.classify(threshold);
         const std::uint64_t accepted = draws_in(m.accepted);
-        if (m.jackpot != 0 || spins + accepted >= max_spins)
-            return finish_in_block(block, m, spins, max_spins);
+        if (m.jackpot != 0 || spins + accepted >= max_spins) {
+            // The block that ends the scan: its first jackpot, unless the spins left run
+            // out first. The jackpot's lowest bit minus one marks every draw before it.
+            const std::uint64_t left = max_spins - spins;
+            const std::uint64_t before =
+                m.jackpot ? m.accepted & ((m.jackpot & -m.jackpot) - 1) : m.accepted;
+            const std::uint64_t losing = draws_in(before);
+            if (losing >= left)
+                return {state_after_draws(within, state, position_of(before, left) + 1), max_spins,
+                        false};
+            return {state_after_draws(within, state, std::countr_zero(m.jackpot) + 1),
+                    spins + losing + 1, true};
+        }
         spins += accepted;
+        state = block_stride.apply(state);
         block.next();
     }
 }
