@@ -23,20 +23,25 @@ public:
         if (options_.table)
             table_cell(totals);
         else if (options_.brief) {
-            if (totals.jackpots % jackpots_per_brief_line == 0) brief_line(totals);
+            if (every_thousandth(totals)) brief_line(totals);
         } else
             list_line(totals);
     }
     /// The progress line, at every 1000th jackpot while a log file is open.
     void report_progress(const run_totals& totals) {
-        if (options_.logging && totals.jackpots % jackpots_per_brief_line == 0)
-            progress_line(totals);
+        if (options_.logging && every_thousandth(totals)) progress_line(totals);
     }
     /// The rest of a part-filled last row and its summary.
     void close_table(const run_totals& totals);
 
 private:
-    static constexpr std::int64_t jackpots_per_brief_line = 1000;
+    static constexpr std::uint64_t jackpots_per_brief_line = 1000;
+
+    /// Whether this is the 1000th jackpot, the 2000th, ...; unsigned (the count is never
+    /// negative), which GCC tests with a multiply and a rotate instead of a division.
+    static bool every_thousandth(const run_totals& totals) {
+        return static_cast<std::uint64_t>(totals.jackpots) % jackpots_per_brief_line == 0;
+    }
 
     void progress_line(const run_totals& totals);
     void table_cell(const run_totals& totals);

@@ -113,12 +113,19 @@ public:
     }
 
     /// At the run's two thresholds, through the limits that allow for the bit of noise.
+    /// Both limits are below 128, so the fractions are compared as bytes, packed with
+    /// signed saturation first: one pack and two compares for thirty-two draws, where
+    /// 16-bit compares would take four compares and two packs.
     ZETPA_SCAN_TARGET run_masks classify_run() const {
+        static_assert(noisy_fraction_limit(kakuhen_threshold) < 128 &&
+                      noisy_fraction_limit(normal_threshold) < 128);
         const block_values b = values_of(_mm256_set1_epi16(-1));
         const std::uint64_t accepted = b.accepted();
+        const __m256i first = _mm256_packs_epi16(b.q[0].fraction, b.q[1].fraction);
+        const __m256i second = _mm256_packs_epi16(b.q[2].fraction, b.q[3].fraction);
         return {accepted,
-                {b.below(broadcast(noisy_fraction_limit(normal_threshold))) & accepted,
-                 b.below(broadcast(noisy_fraction_limit(kakuhen_threshold))) & accepted}};
+                {below_bytes(first, second, noisy_fraction_limit(normal_threshold)) & accepted,
+                 below_bytes(first, second, noisy_fraction_limit(kakuhen_threshold)) & accepted}};
     }
 
     ZETPA_SCAN_TARGET void next() {
@@ -216,6 +223,16 @@ private:
                 _mm256_and_si256(
                     _mm256_mulhi_epu16(twice, broadcast(static_cast<short>(fraction_multiplier))),
                     broadcast(static_cast<std::int32_t>(fraction_mask)))};
+    }
+
+    /// The draws of two packed thirty-twos whose fraction byte is below `limit`.
+    static ZETPA_SCAN_TARGET std::uint64_t below_bytes(__m256i first, __m256i second,
+                                                       std::int32_t limit) {
+        __m256i l = _mm256_set1_epi8(static_cast<char>(limit));
+        asm("" : "+x"(l));  // as in greater()
+        const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(l, first)));
+        const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(l, second)));
+        return std::uint64_t{low} | std::uint64_t{high} << half_block;
     }
 
     /// a > b on signed 16-bit words, as one instruction. The first operand is hidden from
