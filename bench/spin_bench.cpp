@@ -6,13 +6,15 @@
 
 #include <cstdint>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "report/console_report.h"
+#include "report/text_stream.h"
 #include "sim/random_source.h"
 #include "sim/run.h"
 #include "sim/spin_scan.h"
 #include "test_support/plain_run.h"
-#include "report/console_report.h"
-#include "report/text_stream.h"
-#include <fcntl.h>
 
 namespace zetpa {
 namespace {
@@ -56,9 +58,10 @@ BENCHMARK_CAPTURE(fast_run, portable, scan_path::portable)->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(fast_run, avx2, scan_path::avx2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(fast_run, avx512, scan_path::avx512)->Unit(benchmark::kMillisecond);
 
-// The brief report of the largest spin limit, printed to /dev/null, as the program runs it.
-void console_run(benchmark::State& state, scan_path path) {
-    if (!scan_path_available(path)) return state.SkipWithError("path not available here");
+// Runs with the brief report printed to /dev/null, as the program makes them: the part
+// of the whole-process comparison that depends on the spin loop.
+template <class run_function>
+void brief_report_run(benchmark::State& state, run_function run) {
     run_options options;
     options.spin_limit = run_spins;
     options.brief = options.report = true;
@@ -68,13 +71,25 @@ void console_run(benchmark::State& state, scan_path path) {
         random_source rng;
         rng.seed_random(1);
         console_report report(options, out, out, err);
-        simulate_run(options, rng, report, path);
+        run(options, rng, report);
         out.flush();
         err.flush();
     }
+    ::close(fd);
     state.SetItemsProcessed(state.iterations() * run_spins);
 }
+
+void console_plain_run(benchmark::State& state) { brief_report_run(state, simulate_run_plain); }
+BENCHMARK(console_plain_run)->Unit(benchmark::kMillisecond);
+
+void console_run(benchmark::State& state, scan_path path) {
+    if (!scan_path_available(path)) return state.SkipWithError("path not available here");
+    brief_report_run(state, [path](const run_options& o, random_source& rng, run_events& e) {
+        simulate_run(o, rng, e, path);
+    });
+}
 BENCHMARK_CAPTURE(console_run, avx2, scan_path::avx2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(console_run, avx512, scan_path::avx512)->Unit(benchmark::kMillisecond);
 
 // Stretches alone, at the normal and the kakuhen threshold: from each end state the next.
 void scan(benchmark::State& state, scan_path path) {
