@@ -6,8 +6,9 @@
 // The run goes from jackpot to jackpot. The spins between two jackpots draw nothing but
 // the jackpot draw, and nothing looks at them but the stop test, so a block scan makes
 // them in bulk; each jackpot is then handled as the plain spin-by-spin loop handles it,
-// with the class draw taken from the generator state that the scan leaves. The differential tests in sim/run_differential_test.cpp
-// hold this loop to the plain one, draw for draw.
+// with the class draw taken from the generator state that the scan leaves. The
+// differential tests in sim/run_differential_test.cpp hold this loop to the plain one,
+// draw for draw.
 
 #include <algorithm>
 #include <array>
@@ -24,13 +25,6 @@ namespace {
 // millisecond on every path.
 constexpr std::uint64_t spins_between_stop_checks = std::uint64_t{1} << 18;
 
-// How many spins may pass before one of them could end the run without being a jackpot.
-// The stop test looks at the spin limit, at the jackpot limit and at the stop request.
-// A spin without a jackpot leaves the jackpot count as it was, so it meets the jackpot
-// limit only when the count meets it already, which can be true only before the first
-// spin (a jackpot limit of 0). That spin, and the spin after a stop request that is
-// already there, the run makes alone, as the plain loop would; a request that comes during
-// a stretch ends the run after it.
 /// The spins to make before the stop request is looked at again, and never past a
 /// positive spin limit, which is met exactly, so the spins made are still below it.
 inline std::uint64_t spins_before_check(const run_options& options, const run_totals& totals) {
@@ -40,6 +34,13 @@ inline std::uint64_t spins_before_check(const run_options& options, const run_to
     return spins;
 }
 
+// How many spins may pass before one of them could end the run without being a jackpot.
+// The stop test looks at the spin limit, at the jackpot limit and at the stop request.
+// A spin without a jackpot leaves the jackpot count as it was, so it meets the jackpot
+// limit only when the count meets it already, which can be true only before the first
+// spin (a jackpot limit of 0). That spin, and the spin after a stop request that is
+// already there, the run makes alone, as the plain loop would; a request that comes during
+// a stretch ends the run after it.
 inline std::uint64_t spins_to_scan(const run_options& options, const run_totals& totals) {
     if (totals.jackpots == options.jackpot_limit || stop_requested()) return 1;
     return spins_before_check(options, totals);
@@ -85,67 +86,105 @@ ZETPA_SCAN_TARGET void run_in_blocks(const run_options& options, random_source& 
     events.run_finished(totals);
 }
 
-/// The masks of the blocks that the lanes classify ahead of the walk through them, a ring
-/// with a slot for each block; the lanes hold the block after the last.
+/// The classification of a batch of consecutive blocks, made by the lanes ahead of the
+/// walk through it.
 ///
-/// Why ahead: the walk's test for a jackpot in a block is a branch that mostly goes one way.
-/// When it goes the other, the processor throws away all it began past the branch, and
-/// had the test waited on the block's own classification, that would be everything the
-/// processor had queued up behind it: several blocks of vector work. With the masks made
-/// some blocks earlier, the test waits on nothing, and a jackpot costs about one refill of
-/// the pipeline. Each block is classified at both thresholds a run uses, so a jackpot that
-/// changes the threshold leaves the blocks ahead as they are.
-/// (The run keeps the lanes, the ring and the walk's slot as separate variables, so the
-/// compiler can keep the lanes and the slot in registers.)
-inline constexpr std::size_t blocks_ahead = 8;
-using masks_ahead = std::array<run_masks, blocks_ahead>;
+/// Why a batch: the walk from jackpot to jackpot then finds the next jackpot with a few
+/// bit operations instead of a loop over blocks whose end the processor cannot foresee.
+/// A loop that stops at the block with the jackpot ends with a mispredicted branch at
+/// every jackpot, and the processor throws away all it began past it; here the only
+/// branch of that kind is the end of the batch, some jackpots apart. The batch is
+/// classified at both thresholds a run uses, so a jackpot that changes the threshold
+/// leaves it as it is, and the loop that classifies it has a fixed length.
+inline constexpr int batch_blocks = 64;  // one bit each in `holds_jackpot`
 
-/// Fills the ring with the blocks from the one `generator` holds on.
-template <class lanes>
-ZETPA_SCAN_TARGET void fill_ahead(lanes& generator, masks_ahead& ring) {
-    for (run_masks& slot : ring) {
-        slot = generator.classify_run();
-        generator.next();
+struct block_batch {
+    std::array<std::uint64_t, batch_blocks> accepted;
+    std::array<std::uint64_t, batch_blocks> jackpot[2];  // at the normal, the kakuhen threshold
+    std::array<std::uint32_t, batch_blocks + 1> accepted_before;  // in the blocks before
+    std::uint64_t holds_jackpot[2];  // bit i: block i has a jackpot at that threshold
+
+    /// The next batch, from the block that `generator` holds on. Out of line: one copy
+    /// of the loop that classifies, with the lanes inlined into it, for all its callers.
+    template <class lanes>
+    [[gnu::noinline]] ZETPA_SCAN_TARGET void fill(lanes& generator) {
+        std::uint32_t total = 0;
+        std::uint64_t normal = 0, kakuhen = 0;
+        for (int i = 0; i < batch_blocks; ++i) {
+            const run_masks m = generator.classify_run();
+            generator.next();
+            const auto b = static_cast<std::size_t>(i);
+            accepted[b] = m.accepted;
+            jackpot[0][b] = m.jackpot[0];
+            jackpot[1][b] = m.jackpot[1];
+            accepted_before[b] = total;
+            total += static_cast<std::uint32_t>(draws_in(m.accepted));
+            normal |= std::uint64_t{m.jackpot[0] != 0} << i;
+            kakuhen |= std::uint64_t{m.jackpot[1] != 0} << i;
+        }
+        accepted_before[batch_blocks] = total;
+        holds_jackpot[0] = normal;
+        holds_jackpot[1] = kakuhen;
+    }
+
+    /// Accepted draws from draw `pos` of block `block` up to, not including, draw `to_pos`
+    /// of block `to_block` (to_pos may be 0 to 64, `to_block` the same block or a later one).
+    ZETPA_SCAN_TARGET std::uint64_t accepted_between(int block, int pos, int to_block,
+                                                     int to_pos) const {
+        const auto b = static_cast<std::size_t>(block), t = static_cast<std::size_t>(to_block);
+        return accepted_before[t] - accepted_before[b] -
+               draws_in(accepted[b] & ~(~std::uint64_t{0} << pos)) +
+               draws_in(accepted[t] &
+                        ~(to_pos == 64 ? std::uint64_t{0} : ~std::uint64_t{0} << to_pos));
+    }
+};
+
+/// Moves the walk on by `spins` accepted draws (at least one, and no more than the batch
+/// holds after the walk's draw): `pos` ends on the draw after the last, which may be 64.
+ZETPA_SCAN_TARGET inline void walk_spins(const block_batch& batch, int& block, int& pos,
+                                         std::uint64_t spins) {
+    for (;;) {
+        const std::uint64_t open =
+            batch.accepted[static_cast<std::size_t>(block)] & (~std::uint64_t{0} << pos);
+        const std::uint64_t here = draws_in(open);
+        if (spins <= here) {
+            pos = position_of(open, spins) + 1;
+            return;
+        }
+        spins -= here;
+        ++block;
+        pos = 0;
     }
 }
 
-/// The walk leaves the block in `slot` for the next one, and the block after the last
-/// takes its slot.
-template <class lanes>
-ZETPA_SCAN_TARGET void walk_on(lanes& generator, masks_ahead& ring, std::size_t& slot) {
-    ring[slot] = generator.classify_run();
-    generator.next();
-    slot = (slot + 1) % blocks_ahead;
-}
-
 /// The run with a vector lane type, walking the masks of its blocks from jackpot to
-/// jackpot.
+/// jackpot, a batch at a time.
 ///
 /// A jackpot's class draw and the spins after it are draws of the same stream, so the
-/// walk goes on from the draw after the class draw, in the same block or a later one; the
-/// blocks never start anew except after a spin made alone. The state after any draw of a
-/// block is one multiply and add from the state before the block, through the strides of
-/// 0 to `width` + 1 draws, so the generator is never stepped draw by draw except for the
-/// class draw's discarded values.
-/// (No lambdas here: they would not inherit the function's instruction set, and calls
-/// through them would keep the lanes out of registers.)
+/// walk goes on from the draw after the class draw; the blocks never start anew except
+/// after a spin made alone. The state after any draw is one or two multiplies and adds
+/// from the state before the batch, through the strides of whole blocks and of 0 to
+/// `width` + 1 draws, so the generator is never stepped draw by draw except for the class
+/// draw's discarded values.
 template <class lanes>
 ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& rng,
                                     run_events& events) {
     static constexpr int width = lanes::width;
+    static_assert(width == 64, "a block is one 64-bit mask");
     // The strides of 0 to width + 1 draws: up to the class draw after a jackpot at the end.
     static constexpr auto within = strides_of<static_cast<std::size_t>(width) + 2>(0, 1);
-    static constexpr lcg_stride block_stride = random_source::stride(width);
+    // The strides of 0 to batch_blocks whole blocks.
+    static constexpr auto blocks = strides_of<batch_blocks + 1>(0, width);
 
     run_totals totals;
     events.run_started(totals);
 
-    std::uint32_t before = rng.state();  // the state before the walk's block
-    lanes generator(before);
-    masks_ahead ring;
-    fill_ahead(generator, ring);
-    std::size_t slot = 0;  // the walk's block in the ring
-    int pos = 0;  // draws of the walk's block already consumed, 0 to width - 1
+    std::uint32_t batch_start = rng.state();  // the state before the batch's first block
+    lanes generator(batch_start);
+    block_batch batch;
+    batch.fill(generator);
+    int block = 0;  // the walk's block in the batch
+    int pos = 0;    // draws of that block already consumed, 0 to width - 1
 
     // Only the first spin can find the run's end already there without a jackpot: after
     // any other, the stop test has just found the jackpot limit unmet and no stop requested.
@@ -155,47 +194,64 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
         if (alone) [[unlikely]] {
             // A spin that can end the run without a jackpot is made alone, as the plain
             // loop makes it.
-            rng.set_state(state_after_draws(within, before, pos));
+            rng.set_state(
+                state_after_draws(within, state_after_draws(blocks, batch_start, block), pos));
             ++totals.dry_spins;
             ++totals.spins;
-            jackpot = static_cast<std::int32_t>(rng.draw_below(spin_draw_limit, spin_draw_divisor)) <
-                      totals.jackpot_threshold;
-            before = rng.state();
-            generator = lanes(before);
-            fill_ahead(generator, ring);
-            slot = 0;
+            jackpot = static_cast<std::int32_t>(rng.draw_below(
+                          spin_draw_limit, spin_draw_divisor)) < totals.jackpot_threshold;
+            batch_start = rng.state();
+            generator = lanes(batch_start);
+            batch.fill(generator);
+            block = 0;
             pos = 0;
         } else {
             std::uint64_t left = spins_before_check(options, totals);
             const int kind = run_masks::index_of(totals.jackpot_threshold);
-            std::uint64_t open = ~std::uint64_t{0} << pos;
             for (;;) {
-                const run_masks& m = ring[slot];
-                const std::uint64_t accepted = m.accepted & open;
-                const std::uint64_t jackpots = m.jackpot[kind] & open;
-                const std::uint64_t losing =
-                    jackpots ? accepted & ((jackpots & -jackpots) - 1) : accepted;
-                const std::uint64_t count = draws_in(losing);
-                if (count >= left) [[unlikely]] {
-                    // The spins left run out before the next jackpot.
-                    pos = position_of(losing, left) + 1;
+                const auto b = static_cast<std::size_t>(block);
+                const std::uint64_t here = batch.jackpot[kind][b] & (~std::uint64_t{0} << pos);
+                const std::uint64_t later =
+                    batch.holds_jackpot[kind] & (~std::uint64_t{1} << block);
+                if ((here | later) == 0) [[unlikely]] {
+                    // No jackpot in the rest of the batch: its spins, then the next batch.
+                    const std::uint64_t losing =
+                        batch.accepted_between(block, pos, batch_blocks - 1, width);
+                    if (losing >= left) {
+                        walk_spins(batch, block, pos, left);
+                        totals.dry_spins += static_cast<std::int64_t>(left);
+                        totals.spins += static_cast<std::int64_t>(left);
+                        break;
+                    }
+                    totals.dry_spins += static_cast<std::int64_t>(losing);
+                    totals.spins += static_cast<std::int64_t>(losing);
+                    left -= losing;
+                    batch_start = state_after_draws(blocks, batch_start, batch_blocks);
+                    batch.fill(generator);
+                    block = 0;
+                    pos = 0;
+                    continue;
+                }
+                // The jackpot's block and draw, this block when it holds
+                // one after the walk's draw, else the first later block that holds one.
+                const int found = here ? block : std::countr_zero(later);
+                const std::uint64_t mask =
+                    here ? here : batch.jackpot[kind][static_cast<std::size_t>(found)];
+                const int at = std::countr_zero(mask);
+                const std::uint64_t losing = batch.accepted_between(block, pos, found, at);
+                if (losing >= left) [[unlikely]] {
+                    // The spins left run out before the jackpot.
+                    walk_spins(batch, block, pos, left);
                     totals.dry_spins += static_cast<std::int64_t>(left);
                     totals.spins += static_cast<std::int64_t>(left);
                     break;
                 }
-                if (jackpots) {
-                    pos = std::countr_zero(jackpots) + 1;
-                    totals.dry_spins += static_cast<std::int64_t>(count + 1);
-                    totals.spins += static_cast<std::int64_t>(count + 1);
-                    jackpot = true;
-                    break;
-                }
-                totals.dry_spins += static_cast<std::int64_t>(count);
-                totals.spins += static_cast<std::int64_t>(count);
-                left -= count;
-                before = block_stride.apply(before);
-                walk_on(generator, ring, slot);
-                open = ~std::uint64_t{0};
+                totals.dry_spins += static_cast<std::int64_t>(losing + 1);
+                totals.spins += static_cast<std::int64_t>(losing + 1);
+                block = found;
+                pos = at + 1;
+                jackpot = true;
+                break;
             }
         }
         if (jackpot) {
@@ -203,7 +259,8 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
             // The class draw, scalar, from the state after the jackpot's draw; stepped by
             // hand rather than through draw_below, since the walk needs the count. The
             // first draw comes straight from the block's state.
-            std::uint32_t state = state_after_draws(within, before, pos + 1);
+            std::uint32_t state =
+                state_after_draws(within, state_after_draws(blocks, batch_start, block), pos + 1);
             int drawn = 1;
             std::uint32_t value = raw_value(state);
             while (value >= static_cast<std::uint32_t>(class_draw_limit)) {
@@ -215,16 +272,19 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
             pos += drawn;
             handle_jackpot(totals, value % class_draw_divisor, events);
         }
-        // The walk's next draw may lie in a later block.
+        // The walk's next draw may lie in a later block, or past the batch.
         while (pos >= width) [[unlikely]] {
-            pos -= width;
-            before = block_stride.apply(before);
-            walk_on(generator, ring, slot);
-        }
+                pos -= width;
+                if (++block == batch_blocks) {
+                    batch_start = state_after_draws(blocks, batch_start, batch_blocks);
+                    batch.fill(generator);
+                    block = 0;
+                }
+            }
         if (run_ends(options, totals)) break;
         alone = false;
     }
-    rng.set_state(state_after_draws(within, before, pos));
+    rng.set_state(state_after_draws(within, state_after_draws(blocks, batch_start, block), pos));
     events.run_finished(totals);
 }
 

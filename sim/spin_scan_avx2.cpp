@@ -116,7 +116,7 @@ public:
     /// Both limits are below 128, so the fractions are compared as bytes, packed with
     /// signed saturation first: one pack and two compares for thirty-two draws, where
     /// 16-bit compares would take four compares and two packs.
-    ZETPA_SCAN_TARGET run_masks classify_run() const {
+    [[gnu::always_inline]] ZETPA_SCAN_TARGET run_masks classify_run() const {
         static_assert(noisy_fraction_limit(kakuhen_threshold) < 128 &&
                       noisy_fraction_limit(normal_threshold) < 128);
         const block_values b = values_of(_mm256_set1_epi16(-1));
