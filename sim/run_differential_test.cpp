@@ -133,6 +133,16 @@ TEST_P(FastRun, EverySeedAtShortLimits) {
     }
 }
 
+TEST_P(FastRun, SeedsAtMediumLimits) {
+    // Spin limits of a few thousand to some thirty thousand spins: runs that end past the
+    // first few thousand draws the vector paths classify at once, in a stretch with no
+    // jackpot left before the end of what was classified, or right at its end.
+    for (std::uint32_t seed = 0; seed < 65536; seed += 7) {
+        expect_same(seed, {static_cast<std::int32_t>(2049 + seed * 5 % 32768), -1});
+        if (HasFailure()) return;
+    }
+}
+
 TEST_P(FastRun, SampledSeedsAtLongLimits) {
     const std::pair<std::uint32_t, limits> runs[] = {
         {1, {100000000, -1}},
