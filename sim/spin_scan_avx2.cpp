@@ -64,6 +64,11 @@ constexpr bool noisy_fraction_is_exact(std::int32_t threshold) {
 static_assert(noisy_fraction_is_exact(normal_threshold) &&
               noisy_fraction_is_exact(kakuhen_threshold));
 
+// The run's two limits, as constants: worked out once by the compiler, not at every block
+// of an unoptimised build.
+constexpr std::int32_t normal_fraction_limit = noisy_fraction_limit(normal_threshold);
+constexpr std::int32_t kakuhen_fraction_limit = noisy_fraction_limit(kakuhen_threshold);
+
 constexpr std::size_t half_block = 32;
 
 /// The lane (vector * 8 + element) that holds the state after draw `position` of a half
@@ -117,15 +122,14 @@ public:
     /// signed saturation first: one pack and two compares for thirty-two draws, where
     /// 16-bit compares would take four compares and two packs.
     [[gnu::always_inline]] ZETPA_SCAN_TARGET run_masks classify_run() const {
-        static_assert(noisy_fraction_limit(kakuhen_threshold) < 128 &&
-                      noisy_fraction_limit(normal_threshold) < 128);
+        static_assert(kakuhen_fraction_limit < 128 && normal_fraction_limit < 128);
         const block_values b = values_of(_mm256_set1_epi16(-1));
         const std::uint64_t accepted = b.accepted();
         const __m256i first = _mm256_packs_epi16(b.q[0].fraction, b.q[1].fraction);
         const __m256i second = _mm256_packs_epi16(b.q[2].fraction, b.q[3].fraction);
         return {accepted,
-                {below_bytes(first, second, noisy_fraction_limit(normal_threshold)) & accepted,
-                 below_bytes(first, second, noisy_fraction_limit(kakuhen_threshold)) & accepted}};
+                {below_bytes(first, second, normal_fraction_limit) & accepted,
+                 below_bytes(first, second, kakuhen_fraction_limit) & accepted}};
     }
 
     ZETPA_SCAN_TARGET void next() {
