@@ -232,8 +232,8 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
                     pos = 0;
                     continue;
                 }
-                // The jackpot's block and draw, this block when it holds
-                // one after the walk's draw, else the first later block that holds one.
+                // The jackpot's block and draw: this block when it holds one after the
+                // walk's draw, else the first later block that holds one.
                 const int found = here ? block : std::countr_zero(later);
                 const std::uint64_t mask =
                     here ? here : batch.jackpot[kind][static_cast<std::size_t>(found)];
@@ -274,13 +274,13 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
         }
         // The walk's next draw may lie in a later block, or past the batch.
         while (pos >= width) [[unlikely]] {
-                pos -= width;
-                if (++block == batch_blocks) {
-                    batch_start = state_after_draws(blocks, batch_start, batch_blocks);
-                    batch.fill(generator);
-                    block = 0;
-                }
+            pos -= width;
+            if (++block == batch_blocks) {
+                batch_start = state_after_draws(blocks, batch_start, batch_blocks);
+                batch.fill(generator);
+                block = 0;
             }
+        }
         if (run_ends(options, totals)) break;
         alone = false;
     }
