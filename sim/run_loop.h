@@ -97,17 +97,22 @@ ZETPA_SCAN_TARGET void run_in_blocks(const run_options& options, random_source& 
 /// classified at both thresholds a run uses, so a jackpot that changes the threshold
 /// leaves it as it is, and the loop that classifies it has a fixed length.
 inline constexpr int batch_blocks = 64;  // one bit each in `holds_jackpot`
+inline constexpr int block_draws = 64;   // one bit each in a block's masks
 
 struct block_batch {
+    std::uint32_t start;  // the state before the batch's first block
     std::array<std::uint64_t, batch_blocks> accepted;
     std::array<std::uint64_t, batch_blocks> jackpot[2];  // at the normal, the kakuhen threshold
     std::array<std::uint32_t, batch_blocks + 1> accepted_before;  // in the blocks before
     std::uint64_t holds_jackpot[2];  // bit i: block i has a jackpot at that threshold
 
-    /// The next batch, from the block that `generator` holds on. Out of line: one copy
-    /// of the loop that classifies, with the lanes inlined into it, for all its callers.
+    /// The batch from `state` on, from the block that `generator` holds (the one after
+    /// `state`). Out of line: one copy of the loop that classifies, with the lanes inlined
+    /// into it, for all its callers.
     template <class lanes>
-    [[gnu::noinline]] ZETPA_SCAN_TARGET void fill(lanes& generator) {
+    [[gnu::noinline]] ZETPA_SCAN_TARGET void fill(lanes& generator, std::uint32_t state) {
+        static_assert(lanes::width == block_draws);
+        start = state;
         std::uint32_t total = 0;
         std::uint64_t normal = 0, kakuhen = 0;
         for (int i = 0; i < batch_blocks; ++i) {
@@ -127,6 +132,19 @@ struct block_batch {
         holds_jackpot[1] = kakuhen;
     }
 
+    /// The batch after this one.
+    template <class lanes>
+    ZETPA_SCAN_TARGET void fill_next(lanes& generator) {
+        fill(generator, state_after_draws(blocks, start, batch_blocks));
+    }
+
+    /// The state after `draws` draws of block `block` (0 to block_draws + 1 draws): one
+    /// or two multiplies and adds from the batch's start, through the strides of whole
+    /// blocks and of draws within a block.
+    ZETPA_SCAN_TARGET std::uint32_t state_after(int block, int draws) const {
+        return state_after_draws(within, state_after_draws(blocks, start, block), draws);
+    }
+
     /// Accepted draws from draw `pos` of block `block` up to, not including, draw `to_pos`
     /// of block `to_block` (to_pos may be 0 to 64, `to_block` the same block or a later one).
     ZETPA_SCAN_TARGET std::uint64_t accepted_between(int block, int pos, int to_block,
@@ -137,6 +155,11 @@ struct block_batch {
                draws_in(accepted[t] &
                         ~(to_pos == 64 ? std::uint64_t{0} : ~std::uint64_t{0} << to_pos));
     }
+
+    // The strides of 0 to block_draws + 1 draws: up to the class draw after a jackpot at a
+    // block's end; and of 0 to batch_blocks whole blocks.
+    static constexpr auto within = strides_of<block_draws + 2>(0, 1);
+    static constexpr auto blocks = strides_of<batch_blocks + 1>(0, block_draws);
 };
 
 /// Moves the walk on by `spins` accepted draws (at least one, and no more than the batch
@@ -162,27 +185,20 @@ ZETPA_SCAN_TARGET inline void walk_spins(const block_batch& batch, int& block, i
 ///
 /// A jackpot's class draw and the spins after it are draws of the same stream, so the
 /// walk goes on from the draw after the class draw; the blocks never start anew except
-/// after a spin made alone. The state after any draw is one or two multiplies and adds
-/// from the state before the batch, through the strides of whole blocks and of 0 to
-/// `width` + 1 draws, so the generator is never stepped draw by draw except for the class
-/// draw's discarded values.
+/// after a spin made alone. The state after any draw comes from the batch's start
+/// (block_batch::state_after), so the generator is never stepped draw by draw except for
+/// the class draw's discarded values.
 template <class lanes>
 ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& rng,
                                     run_events& events) {
-    static constexpr int width = lanes::width;
-    static_assert(width == 64, "a block is one 64-bit mask");
-    // The strides of 0 to width + 1 draws: up to the class draw after a jackpot at the end.
-    static constexpr auto within = strides_of<static_cast<std::size_t>(width) + 2>(0, 1);
-    // The strides of 0 to batch_blocks whole blocks.
-    static constexpr auto blocks = strides_of<batch_blocks + 1>(0, width);
+    static constexpr int width = block_draws;
 
     run_totals totals;
     events.run_started(totals);
 
-    std::uint32_t batch_start = rng.state();  // the state before the batch's first block
-    lanes generator(batch_start);
+    lanes generator(rng.state());
     block_batch batch;
-    batch.fill(generator);
+    batch.fill(generator, rng.state());
     int block = 0;  // the walk's block in the batch
     int pos = 0;    // draws of that block already consumed, 0 to width - 1
 
@@ -194,15 +210,13 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
         if (alone) [[unlikely]] {
             // A spin that can end the run without a jackpot is made alone, as the plain
             // loop makes it.
-            rng.set_state(
-                state_after_draws(within, state_after_draws(blocks, batch_start, block), pos));
+            rng.set_state(batch.state_after(block, pos));
             ++totals.dry_spins;
             ++totals.spins;
             jackpot = static_cast<std::int32_t>(rng.draw_below(
                           spin_draw_limit, spin_draw_divisor)) < totals.jackpot_threshold;
-            batch_start = rng.state();
-            generator = lanes(batch_start);
-            batch.fill(generator);
+            generator = lanes(rng.state());
+            batch.fill(generator, rng.state());
             block = 0;
             pos = 0;
         } else {
@@ -226,8 +240,7 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
                     totals.dry_spins += static_cast<std::int64_t>(losing);
                     totals.spins += static_cast<std::int64_t>(losing);
                     left -= losing;
-                    batch_start = state_after_draws(blocks, batch_start, batch_blocks);
-                    batch.fill(generator);
+                    batch.fill_next(generator);
                     block = 0;
                     pos = 0;
                     continue;
@@ -259,8 +272,7 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
             // The class draw, scalar, from the state after the jackpot's draw; stepped by
             // hand rather than through draw_below, since the walk needs the count. The
             // first draw comes straight from the block's state.
-            std::uint32_t state =
-                state_after_draws(within, state_after_draws(blocks, batch_start, block), pos + 1);
+            std::uint32_t state = batch.state_after(block, pos + 1);
             int drawn = 1;
             std::uint32_t value = raw_value(state);
             while (value >= static_cast<std::uint32_t>(class_draw_limit)) {
@@ -276,15 +288,14 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
         while (pos >= width) [[unlikely]] {
             pos -= width;
             if (++block == batch_blocks) {
-                batch_start = state_after_draws(blocks, batch_start, batch_blocks);
-                batch.fill(generator);
+                batch.fill_next(generator);
                 block = 0;
             }
         }
         if (run_ends(options, totals)) break;
         alone = false;
     }
-    rng.set_state(state_after_draws(within, state_after_draws(blocks, batch_start, block), pos));
+    rng.set_state(batch.state_after(block, pos));
     events.run_finished(totals);
 }
 

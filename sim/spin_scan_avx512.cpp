@@ -118,12 +118,11 @@ private:
 
     /// A half's acceptance and remainder fractions, per 16-bit word.
     static ZETPA_SCAN_TARGET half_values half(__m512i even, __m512i odd) {
-        const __m512i upper = upper_halves(even, odd);
-        const __m512i value = _mm512_and_si512(upper, _mm512_set1_epi16(0x7FFF));
-        // Doubling the upper half drops the state's top bit: twice the value.
+        const __m512i value = values(even, odd);
+        // Twice the value, the remainder's multiply wants.
         return {_mm512_cmplt_epu16_mask(value, _mm512_set1_epi16(spin_draw_limit)),
                 _mm512_and_si512(
-                    _mm512_mulhi_epu16(_mm512_slli_epi16(upper, 1),
+                    _mm512_mulhi_epu16(_mm512_slli_epi16(value, 1),
                                        _mm512_set1_epi16(static_cast<short>(fraction_multiplier))),
                     _mm512_set1_epi16(static_cast<short>(fraction_mask)))};
     }
