@@ -58,6 +58,21 @@ public:
         return total;
     }
 
+    /// The lower 16 bits of the state are a generator of their own: a step maps them to
+    /// (multiplier * low + increment) mod 2^16, whatever the upper bits, and that map goes
+    /// through all 65536 values in one cycle. This is the place of `state`'s lower half in
+    /// that cycle, counted in steps from 0: the steps n with stride(n).apply(0) ending in
+    /// the same 16 bits. Found a bit at a time, since the lower j bits of stride(n).apply(0)
+    /// depend only on the lower j bits of n, and each of their 2^j values has its own.
+    static constexpr std::uint32_t low_half_position(std::uint32_t state) {
+        std::uint32_t steps = 0;
+        for (std::uint32_t bit = 0; bit < 16; ++bit) {
+            const std::uint32_t mask = (std::uint32_t{2} << bit) - 1;
+            if (((stride(steps).increment ^ state) & mask) != 0) steps |= std::uint32_t{1} << bit;
+        }
+        return steps;
+    }
+
     /// Moves the state on by `steps` raw draws at once, as if they had been drawn.
     void advance(std::uint64_t steps) { state_ = stride(steps).apply(state_); }
 

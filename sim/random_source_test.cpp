@@ -109,5 +109,17 @@ TEST(RandomSource, StridesComposeAndWrapAtThePeriod) {
         }
 }
 
+TEST(RandomSource, LowHalfPositionCountsStepsAroundTheLowCycle) {
+    // Stepping one at a time through the whole cycle of the lower half, whatever the upper
+    // half holds: every place comes once, in order, and the cycle closes after 65536 steps.
+    random_source rng;
+    rng.set_state(0xABCD0000u);
+    for (std::uint32_t steps = 0; steps < 65536; ++steps) {
+        ASSERT_EQ(random_source::low_half_position(rng.state()), steps);
+        rng.draw_raw();
+    }
+    EXPECT_EQ(rng.state() & 0xFFFF, 0u);
+}
+
 }  // namespace
 }  // namespace zetpa

@@ -112,12 +112,15 @@ struct block_batch {
     template <class lanes>
     [[gnu::noinline]] ZETPA_SCAN_TARGET void fill(lanes& generator, std::uint32_t state) {
         static_assert(lanes::width == block_draws);
+        // A copy of the lanes that nothing else can reach: the compiler keeps it in
+        // registers, where stores into the batch might otherwise alias it.
+        lanes g = generator;
         start = state;
         std::uint32_t total = 0;
         std::uint64_t normal = 0, kakuhen = 0;
         for (int i = 0; i < batch_blocks; ++i) {
-            const run_masks m = generator.classify_run();
-            generator.next();
+            const run_masks m = g.classify_run();
+            g.next();
             const auto b = static_cast<std::size_t>(i);
             accepted[b] = m.accepted;
             jackpot[0][b] = m.jackpot[0];
@@ -130,6 +133,7 @@ struct block_batch {
         accepted_before[batch_blocks] = total;
         holds_jackpot[0] = normal;
         holds_jackpot[1] = kakuhen;
+        generator = g;
     }
 
     /// The batch after this one.
@@ -196,11 +200,12 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
     run_totals totals;
     events.run_started(totals);
 
-    lanes generator(rng.state());
+    block_start first = first_block<lanes>(rng.state());
+    lanes generator(first.state);
     block_batch batch;
-    batch.fill(generator, rng.state());
-    int block = 0;  // the walk's block in the batch
-    int pos = 0;    // draws of that block already consumed, 0 to width - 1
+    batch.fill(generator, first.state);
+    int block = 0;         // the walk's block in the batch
+    int pos = first.lead;  // draws of that block already consumed, 0 to width - 1
 
     // Only the first spin can find the run's end already there without a jackpot: after
     // any other, the stop test has just found the jackpot limit unmet and no stop requested.
@@ -215,10 +220,11 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
             ++totals.spins;
             jackpot = static_cast<std::int32_t>(rng.draw_below(
                           spin_draw_limit, spin_draw_divisor)) < totals.jackpot_threshold;
-            generator = lanes(rng.state());
-            batch.fill(generator, rng.state());
+            first = first_block<lanes>(rng.state());
+            generator = lanes(first.state);
+            batch.fill(generator, first.state);
             block = 0;
-            pos = 0;
+            pos = first.lead;
         } else {
             std::uint64_t left = spins_before_check(options, totals);
             const int kind = run_masks::index_of(totals.jackpot_threshold);

@@ -41,7 +41,7 @@ scan_result scan_spins(scan_path path, std::uint32_t state, std::int32_t thresho
                        std::uint64_t max_spins);
 
 /// The raw draws that follow `state`, made by `path`'s own vector form of the generator;
-/// `out` holds a whole number of the path's blocks (a multiple of 32 fits all of them).
+/// as many as `out` holds.
 void vector_raw_draws(scan_path path, std::uint32_t state, std::span<std::uint16_t> out);
 
 }  // namespace zetpa

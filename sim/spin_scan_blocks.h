@@ -16,6 +16,7 @@
 // Everything here has internal linkage: each path compiles it for its own instruction
 // set, and a shared inline copy could let the linker run one path's code in another's place.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -115,21 +116,49 @@ constexpr std::uint32_t state_after_draws(const lane_strides<n>& strides, std::u
     return before * strides.multipliers[j] + strides.increments[j];
 }
 
+/// Where the first block for the draws after a state begins: at the state before it, and
+/// how many draws before the state that is (`lead`, below the lane type's width).
+struct block_start {
+    std::uint32_t state;
+    int lead;
+};
+
+/// A lane type that begins blocks only at some states gives `lead(state)`; the others
+/// begin a block at any state.
+template <class lanes>
+ZETPA_SCAN_TARGET block_start first_block(std::uint32_t state) {
+    if constexpr (requires { lanes::lead(state); }) {
+        const int lead = lanes::lead(state);
+        const std::uint64_t back = (std::uint64_t{1} << 32) - static_cast<std::uint64_t>(lead);
+        return {random_source::stride(back).apply(state), lead};
+    } else {
+        return {state, 0};
+    }
+}
+
 /// The scan of `scan_spins`, block by block.
 ///
 /// A lane type provides `width` (draws a block, at most 64), a constructor from the state
 /// before the block, `classify(threshold)`, `next()` (the following block) and
-/// `raw_values(out)`; the walk of a run also `classify_run()`. States after a draw come
-/// from the state before its block, which the scan keeps itself.
+/// `raw_values(out)`, and may give `lead` (first_block); the walk of a run also needs
+/// `classify_run()`. States after a draw come from the state before its block, which the
+/// scan keeps itself.
 template <class lanes>
 ZETPA_SCAN_TARGET scan_result scan_blocks(std::uint32_t state, std::int32_t threshold,
                                           std::uint64_t max_spins) {
     static constexpr auto within = strides_of<static_cast<std::size_t>(lanes::width) + 1>(0, 1);
     static constexpr lcg_stride block_stride = random_source::stride(lanes::width);
+    const block_start first = first_block<lanes>(state);
+    state = first.state;
     lanes block(state);
+    // The draws of the first block before the scan's first draw are none of its own.
+    std::uint64_t open = ~std::uint64_t{0} << first.lead;
     std::uint64_t spins = 0;
     for (;;) {
-        const block_masks m = block.classify(threshold);
+        block_masks m = block.classify(threshold);
+        m.accepted &= open;
+        m.jackpot &= open;
+        open = ~std::uint64_t{0};
         const std::uint64_t accepted = draws_in(m.accepted);
         if (m.jackpot != 0 || spins + accepted >= max_spins) {
             // The block that ends the scan: its first jackpot, unless the spins left run
@@ -150,13 +179,19 @@ ZETPA_SCAN_TARGET scan_result scan_blocks(std::uint32_t state, std::int32_t thre
     }
 }
 
-/// The raw draws after `state`, block by block, for `vector_raw_draws`.
+/// The `count` raw draws after `state`, block by block, for `vector_raw_draws`.
 template <class lanes>
 ZETPA_SCAN_TARGET void raw_draws_of_blocks(std::uint32_t state, std::uint16_t* out,
                                            std::size_t count) {
-    lanes block(state);  // not const: a lane type may draw as it goes
-    for (std::size_t done = 0; done + lanes::width <= count; done += lanes::width) {
-        block.raw_values(out + done);
+    const block_start first = first_block<lanes>(state);
+    lanes block(first.state);  // not const: a lane type may draw as it goes
+    std::array<std::uint16_t, static_cast<std::size_t>(lanes::width)> values;
+    auto skip = static_cast<std::size_t>(first.lead);
+    for (std::size_t done = 0; done < count; skip = 0) {
+        block.raw_values(values.data());
+        const std::size_t n = std::min(values.size() - skip, count - done);
+        std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(skip), n, out + done);
+        done += n;
         block.next();
     }
 }
