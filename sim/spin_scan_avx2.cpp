@@ -72,13 +72,19 @@ struct avx2_addend_table {
         const std::uint32_t a_high = avx2_block_stride.multiplier >> 16;
         const std::uint32_t c_low = avx2_block_stride.increment & 0xFFFF;
         const std::uint32_t c_high = avx2_block_stride.increment >> 16;
-        std::uint32_t low = 0;  // the lower half at place `place`
-        for (std::size_t place = 1; place <= low_cycle; ++place) {
-            low = (low * random_source::multiplier + random_source::increment) & 0xFFFF;
-            const std::size_t i = place - 1;
-            const std::uint32_t u = a_high * low + c_high + ((a_low * low + c_low) >> 16);
-            words[i / avx2_block * avx2_block + avx2_word_of(i % avx2_block)] =
-                static_cast<std::uint16_t>(2 * u);
+        static constexpr auto word_of = [] {
+            std::array<std::uint16_t, avx2_block> w{};
+            for (std::size_t d = 0; d < avx2_block; ++d)
+                w[d] = static_cast<std::uint16_t>(avx2_word_of(d));
+            return w;
+        }();
+        std::uint32_t low = 0;  // the lower half at place p + d + 1
+        for (std::size_t p = 0; p < low_cycle; p += avx2_block) {
+            for (std::size_t d = 0; d < avx2_block; ++d) {
+                low = (low * random_source::multiplier + random_source::increment) & 0xFFFF;
+                const std::uint32_t u = a_high * low + c_high + ((a_low * low + c_low) >> 16);
+                words[p + word_of[d]] = static_cast<std::uint16_t>(2 * u);
+            }
         }
     }
 };
