@@ -86,6 +86,25 @@ ZETPA_SCAN_TARGET void run_in_blocks(const run_options& options, random_source& 
     events.run_finished(totals);
 }
 
+/// `bits` moved up by one, with a 1 shifted in when `mask` is empty.
+ZETPA_SCAN_TARGET inline std::uint64_t shift_in_empty(std::uint64_t bits, std::uint64_t mask) {
+#if defined(__x86_64__)
+    // The compare sets the carry exactly when mask is 0 (mask - 1 borrows), and the add
+    // with carry shifts it in: two instructions, where GCC makes four of the expression.
+    asm("cmpq $1, %1\n\tadcq %0, %0" : "+r"(bits) : "r"(mask) : "cc");
+    return bits;
+#else
+    return bits + bits + (mask == 0 ? 1 : 0);
+#endif
+}
+
+constexpr std::uint64_t reversed_bits(std::uint64_t x) {
+    x = (x >> 1 & 0x5555555555555555) | (x & 0x5555555555555555) << 1;
+    x = (x >> 2 & 0x3333333333333333) | (x & 0x3333333333333333) << 2;
+    x = (x >> 4 & 0x0F0F0F0F0F0F0F0F) | (x & 0x0F0F0F0F0F0F0F0F) << 4;
+    return __builtin_bswap64(x);
+}
+
 /// The classification of a batch of consecutive blocks, made by the lanes ahead of the
 /// walk through it.
 ///
@@ -127,12 +146,14 @@ struct block_batch {
             jackpot[1][b] = m.jackpot[1];
             accepted_before[b] = total;
             total += static_cast<std::uint32_t>(draws_in(m.accepted));
-            normal |= std::uint64_t{m.jackpot[0] != 0} << i;
-            kakuhen |= std::uint64_t{m.jackpot[1] != 0} << i;
+            // Block i's bit, set when it has no jackpot, goes in at the bottom, so that it
+            // ends as bit 63 - i; the two are turned round after the last block.
+            normal = shift_in_empty(normal, m.jackpot[0]);
+            kakuhen = shift_in_empty(kakuhen, m.jackpot[1]);
         }
         accepted_before[batch_blocks] = total;
-        holds_jackpot[0] = normal;
-        holds_jackpot[1] = kakuhen;
+        holds_jackpot[0] = reversed_bits(~normal);
+        holds_jackpot[1] = reversed_bits(~kakuhen);
         generator = g;
     }
 
