@@ -65,29 +65,26 @@ constexpr std::uint16_t avx2_block_multiplier = avx2_block_stride.multiplier & 0
 /// for the block that begins at place p of the lower half's cycle (a multiple of 64) and
 /// its draw d, whose lane holds the state at place p + d + 1.
 struct avx2_addend_table {
-    alignas(64) std::array<std::uint16_t, low_cycle> words;
+    alignas(64) std::array<std::uint16_t, low_cycle> words{};
 
-    avx2_addend_table() {
+    constexpr avx2_addend_table() {
         const std::uint32_t a_low = avx2_block_stride.multiplier & 0xFFFF;
         const std::uint32_t a_high = avx2_block_stride.multiplier >> 16;
         const std::uint32_t c_low = avx2_block_stride.increment & 0xFFFF;
         const std::uint32_t c_high = avx2_block_stride.increment >> 16;
-        static constexpr auto word_of = [] {
-            std::array<std::uint16_t, avx2_block> w{};
-            for (std::size_t d = 0; d < avx2_block; ++d)
-                w[d] = static_cast<std::uint16_t>(avx2_word_of(d));
-            return w;
-        }();
         std::uint32_t low = 0;  // the lower half at place p + d + 1
         for (std::size_t p = 0; p < low_cycle; p += avx2_block) {
             for (std::size_t d = 0; d < avx2_block; ++d) {
                 low = (low * random_source::multiplier + random_source::increment) & 0xFFFF;
                 const std::uint32_t u = a_high * low + c_high + ((a_low * low + c_low) >> 16);
-                words[p + word_of[d]] = static_cast<std::uint16_t>(2 * u);
+                words[p + avx2_word_of(d)] = static_cast<std::uint16_t>(2 * u);
             }
         }
     }
 };
+
+// Worked out by the compiler: a run of any length starts without building it.
+constexpr avx2_addend_table avx2_addends;
 
 /// Sixty-four draws a block, in four vectors of sixteen words (avx2_word_of says which
 /// draws), stepped a block at a time with the addends of the table.
@@ -102,7 +99,7 @@ public:
 
     /// The lanes of the block after `state`, which must have no lead.
     ZETPA_SCAN_TARGET explicit avx2_lanes(std::uint32_t state)
-        : addends_(addend_table().words.data()), place_(random_source::low_half_position(state)) {
+        : addends_(avx2_addends.words.data()), place_(random_source::low_half_position(state)) {
         alignas(32) std::array<std::uint16_t, avx2_block> words;
         std::uint32_t s = state;
         for (std::size_t d = 0; d < avx2_block; ++d) {
@@ -162,11 +159,6 @@ public:
     }
 
 private:
-    static const avx2_addend_table& addend_table() {
-        static const avx2_addend_table table;
-        return table;
-    }
-
     ZETPA_SCAN_TARGET std::uint64_t accepted_draws() const {
         const __m256i limit = broadcast(accepted_word_limit);
         return bits(greater(limit, w0_), greater(limit, w1_)) |
