@@ -5,6 +5,11 @@
 #
 #   bench/compare_processes.sh BUILD_DIR RUNS [zetpa arguments...]
 #   bench/compare_processes.sh build/release 5 -p -s1 -n2147483647 -b
+#
+# A run too short for the timer's 10 ms: REPEAT=N makes each timed sample N runs in a row
+# (through one shell, the same for both programs) and prints CPU s per run.
+#
+#   REPEAT=100 bench/compare_processes.sh build/release 11 -p -s1
 set -euo pipefail
 
 build=${1:?build directory}
@@ -17,11 +22,16 @@ for binary in "$fast" "$plain"; do
 done
 [[ -x /usr/bin/time ]] || { echo "needs /usr/bin/time (Debian: apt-get install time)" >&2; exit 1; }
 
-seconds() {  # CPU seconds of one run of "$@"
+repeat=${REPEAT:-1}
+[[ $repeat =~ ^[1-9][0-9]*$ ]] || { echo "REPEAT must be a positive whole number" >&2; exit 1; }
+
+seconds() {  # CPU seconds of one run of "$@", averaged over $repeat runs in a row
     local out
     out=$(mktemp)
-    /usr/bin/time -f "%U %S" -o "$out" "$@" >/dev/null 2>&1
-    awk '{ printf "%.3f\n", $1 + $2 }' "$out"
+    /usr/bin/time -f "%U %S" -o "$out" \
+        sh -c 'n=$1; shift; while [ "$n" -gt 0 ]; do "$@" || exit; n=$((n - 1)); done' \
+        sh "$repeat" "$@" >/dev/null 2>&1
+    awk -v n="$repeat" '{ printf (n > 1 ? "%.5f\n" : "%.3f\n"), ($1 + $2) / n }' "$out"
     rm -f "$out"
 }
 
