@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 
 #include "sim/random_source.h"
@@ -40,8 +41,9 @@ namespace {
 // is odd and so a_low * 2^15 = 2^15 (mod 2^16).
 //
 // Blocks begin only where the lower half's place in its cycle is a multiple of 64, so that
-// the table holds each block's addends in the lanes' own order; a block that would begin
-// elsewhere begins that many draws earlier (`lead`), and its first draws are skipped.
+// the table holds each block's addends in the lanes' own order. The block that holds the
+// draw after some other state begins at the multiple of 64 before that state's place,
+// `lead` draws earlier, and the walk skips those first draws.
 
 constexpr std::uint32_t avx2_block = 64;
 constexpr std::uint32_t low_cycle = 65536;
@@ -92,7 +94,7 @@ class avx2_lanes {
 public:
     static constexpr int width = static_cast<int>(avx2_block);
 
-    /// The draws a block that holds the draw after `state` begins with before it.
+    /// How many draws before `state` the block that holds the draw after it begins.
     static ZETPA_SCAN_TARGET int lead(std::uint32_t state) {
         return static_cast<int>(random_source::low_half_position(state) % avx2_block);
     }
@@ -100,6 +102,8 @@ public:
     /// The lanes of the block after `state`, which must have no lead.
     ZETPA_SCAN_TARGET explicit avx2_lanes(std::uint32_t state)
         : addends_(avx2_addends.words.data()), place_(random_source::low_half_position(state)) {
+        // Any other place would read the table out of line, and past its end.
+        assert(place_ % avx2_block == 0);
         alignas(32) std::array<std::uint16_t, avx2_block> words;
         std::uint32_t s = state;
         for (std::size_t d = 0; d < avx2_block; ++d) {

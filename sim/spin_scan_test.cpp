@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "sim/random_source.h"
@@ -49,6 +50,25 @@ TEST_P(ScanPath, VectorGeneratorMatchesDrawRaw) {
         rng.set_state(state);
         for (std::size_t i = 0; i < drawn.size(); ++i)
             ASSERT_EQ(drawn[i], rng.draw_raw()) << "state " << state << ", draw " << i;
+    }
+}
+
+TEST_P(ScanPath, VectorGeneratorMatchesDrawRawFromEveryLowerHalf) {
+    // A path may begin its blocks only at some places of the lower half's cycle, and skip
+    // the draws before the state: every lower half gives every such skip, and the counts
+    // (1 to 130) end anywhere in the first three blocks. One slot past the end must stay.
+    constexpr std::uint16_t guard = 0xBEEF;
+    std::vector<std::uint16_t> drawn(131);
+    for (std::uint32_t low = 0; low < 65536; ++low) {
+        const std::uint32_t state = 0x9E370000u | low;
+        const std::size_t count = 1 + low % 130;
+        drawn.assign(drawn.size(), guard);
+        vector_raw_draws(GetParam(), state, std::span(drawn).first(count));
+        random_source rng;
+        rng.set_state(state);
+        for (std::size_t i = 0; i < count; ++i)
+            ASSERT_EQ(drawn[i], rng.draw_raw()) << "state " << state << ", draw " << i;
+        ASSERT_EQ(drawn[count], guard) << "state " << state << ": written past the end";
     }
 }
 
