@@ -45,14 +45,19 @@ void run_seed_one(benchmark::State& state, run_function run) {
     state.SetItemsProcessed(state.iterations() * run_spins);
 }
 
+/// simulate_run on `path`, as a run function for the harnesses.
+auto run_on(scan_path path) {
+    return [path](const run_options& o, random_source& rng, run_events& e) {
+        simulate_run(o, rng, e, path);
+    };
+}
+
 void plain_run(benchmark::State& state) { run_seed_one(state, simulate_run_plain); }
 BENCHMARK(plain_run)->Unit(benchmark::kMillisecond);
 
 void fast_run(benchmark::State& state, scan_path path) {
     if (!scan_path_available(path)) return state.SkipWithError("path not available here");
-    run_seed_one(state, [path](const run_options& o, random_source& rng, run_events& e) {
-        simulate_run(o, rng, e, path);
-    });
+    run_seed_one(state, run_on(path));
 }
 BENCHMARK_CAPTURE(fast_run, portable, scan_path::portable)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(fast_run, avx2, scan_path::avx2)->Unit(benchmark::kMillisecond);
@@ -84,9 +89,7 @@ BENCHMARK(console_plain_run)->Unit(benchmark::kMillisecond);
 
 void console_run(benchmark::State& state, scan_path path) {
     if (!scan_path_available(path)) return state.SkipWithError("path not available here");
-    brief_report_run(state, [path](const run_options& o, random_source& rng, run_events& e) {
-        simulate_run(o, rng, e, path);
-    });
+    brief_report_run(state, run_on(path));
 }
 BENCHMARK_CAPTURE(console_run, avx2, scan_path::avx2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(console_run, avx512, scan_path::avx512)->Unit(benchmark::kMillisecond);

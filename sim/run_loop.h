@@ -46,6 +46,12 @@ inline std::uint64_t spins_to_scan(const run_options& options, const run_totals&
     return spins_before_check(options, totals);
 }
 
+/// Spins made without a jackpot, or up to and including one.
+inline void count_spins(run_totals& totals, std::uint64_t spins) {
+    totals.dry_spins += static_cast<std::int64_t>(spins);
+    totals.spins += static_cast<std::int64_t>(spins);
+}
+
 /// A jackpot already counted whose class draw gave `klass`: the updates and the report
 /// calls of the plain loop, in its order.
 inline void handle_jackpot(run_totals& totals, std::uint32_t klass, run_events& events) {
@@ -72,9 +78,7 @@ ZETPA_SCAN_TARGET void run_in_blocks(const run_options& options, random_source& 
         const scan_result stretch =
             scan(rng.state(), totals.jackpot_threshold, spins_to_scan(options, totals));
         rng.set_state(stretch.state);
-        const auto spins = static_cast<std::int64_t>(stretch.spins);
-        totals.dry_spins += spins;
-        totals.spins += spins;
+        count_spins(totals, stretch.spins);
         if (stretch.jackpot) {
             ++totals.jackpots;
             handle_jackpot(totals, rng.draw_below(class_draw_limit, class_draw_divisor), events);
@@ -237,8 +241,7 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
             // A spin that can end the run without a jackpot is made alone, as the plain
             // loop makes it.
             rng.set_state(batch.state_after(block, pos));
-            ++totals.dry_spins;
-            ++totals.spins;
+            count_spins(totals, 1);
             jackpot = static_cast<std::int32_t>(rng.draw_below(
                           spin_draw_limit, spin_draw_divisor)) < totals.jackpot_threshold;
             first = first_block<lanes>(rng.state());
@@ -254,40 +257,34 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
                 const std::uint64_t here = batch.jackpot[kind][b] & (~std::uint64_t{0} << pos);
                 const std::uint64_t later =
                     batch.holds_jackpot[kind] & (~std::uint64_t{1} << block);
-                if ((here | later) == 0) [[unlikely]] {
-                    // No jackpot in the rest of the batch: its spins, then the next batch.
-                    const std::uint64_t losing =
-                        batch.accepted_between(block, pos, batch_blocks - 1, width);
-                    if (losing >= left) {
-                        walk_spins(batch, block, pos, left);
-                        totals.dry_spins += static_cast<std::int64_t>(left);
-                        totals.spins += static_cast<std::int64_t>(left);
-                        break;
-                    }
-                    totals.dry_spins += static_cast<std::int64_t>(losing);
-                    totals.spins += static_cast<std::int64_t>(losing);
+                // Where the stretch ends: at the jackpot, in this block when it holds one
+                // after the walk's draw, else in the first later block that holds one; or,
+                // without a jackpot in the rest of the batch, at the batch's end.
+                const bool holds = (here | later) != 0;
+                int found = batch_blocks - 1;
+                int at = width;
+                if (holds) [[likely]] {
+                    found = here ? block : std::countr_zero(later);
+                    at = std::countr_zero(
+                        here ? here : batch.jackpot[kind][static_cast<std::size_t>(found)]);
+                }
+                const std::uint64_t losing = batch.accepted_between(block, pos, found, at);
+                if (losing >= left) [[unlikely]] {
+                    // The spins left run out first.
+                    walk_spins(batch, block, pos, left);
+                    count_spins(totals, left);
+                    break;
+                }
+                if (!holds) [[unlikely]] {
+                    // The batch's spins, then the next batch.
+                    count_spins(totals, losing);
                     left -= losing;
                     batch.fill_next(generator);
                     block = 0;
                     pos = 0;
                     continue;
                 }
-                // The jackpot's block and draw: this block when it holds one after the
-                // walk's draw, else the first later block that holds one.
-                const int found = here ? block : std::countr_zero(later);
-                const std::uint64_t mask =
-                    here ? here : batch.jackpot[kind][static_cast<std::size_t>(found)];
-                const int at = std::countr_zero(mask);
-                const std::uint64_t losing = batch.accepted_between(block, pos, found, at);
-                if (losing >= left) [[unlikely]] {
-                    // The spins left run out before the jackpot.
-                    walk_spins(batch, block, pos, left);
-                    totals.dry_spins += static_cast<std::int64_t>(left);
-                    totals.spins += static_cast<std::int64_t>(left);
-                    break;
-                }
-                totals.dry_spins += static_cast<std::int64_t>(losing + 1);
-                totals.spins += static_cast<std::int64_t>(losing + 1);
+                count_spins(totals, losing + 1);
                 block = found;
                 pos = at + 1;
                 jackpot = true;

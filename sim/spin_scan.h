@@ -19,7 +19,7 @@ struct scan_result {
 enum class scan_path : std::uint8_t {
     portable,  // plain C++, any processor
     avx2,      // blocks of 64 draws in 16-bit lanes, x86-64 with AVX2
-    avx512,    // the same with AVX-512 F and BW
+    avx512,    // blocks of 64 draws, x86-64 with AVX-512 F and BW
 };
 
 inline constexpr scan_path all_scan_paths[] = {scan_path::portable, scan_path::avx2,

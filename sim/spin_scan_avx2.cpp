@@ -101,7 +101,7 @@ public:
 
     /// The lanes of the block after `state`, which must have no lead.
     ZETPA_SCAN_TARGET explicit avx2_lanes(std::uint32_t state)
-        : addends_(avx2_addends.words.data()), place_(random_source::low_half_position(state)) {
+        : place_(random_source::low_half_position(state)) {
         // Any other place would read the table out of line, and past its end.
         assert(place_ % avx2_block == 0);
         alignas(32) std::array<std::uint16_t, avx2_block> words;
@@ -144,7 +144,7 @@ public:
 
     ZETPA_SCAN_TARGET void next() {
         const __m256i multiplier = _mm256_set1_epi16(static_cast<short>(avx2_block_multiplier));
-        const auto* addends = reinterpret_cast<const __m256i*>(addends_ + place_);
+        const auto* addends = reinterpret_cast<const __m256i*>(avx2_addends.words.data() + place_);
         w0_ = _mm256_add_epi16(_mm256_mullo_epi16(w0_, multiplier), _mm256_load_si256(addends));
         w1_ = _mm256_add_epi16(_mm256_mullo_epi16(w1_, multiplier), _mm256_load_si256(addends + 1));
         w2_ = _mm256_add_epi16(_mm256_mullo_epi16(w2_, multiplier), _mm256_load_si256(addends + 2));
@@ -212,7 +212,6 @@ private:
     }
 
     __m256i w0_, w1_, w2_, w3_;  // words 0 to 15, 16 to 31, ... (avx2_word_of)
-    const std::uint16_t* addends_;
     std::uint32_t place_;  // of the block in the lower half's cycle: a multiple of 64
 };
 
