@@ -36,6 +36,10 @@ void text_stream::close() {
 // Expands line feeds and writes the result with as few writes as the system allows:
 // one, unless it cuts the write short.
 void text_stream::emit(std::string_view text) {
+    if (ends_ == line_ends::lf) {
+        write_all(text.data(), text.size());
+        return;
+    }
     // A block or a print is at most a few hundred bytes; the stack buffer takes the
     // whole expansion of a block, and longer prints go out in pieces of it.
     std::array<char, 2 * block_size> out;

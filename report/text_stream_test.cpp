@@ -49,6 +49,18 @@ TEST(TextStream, LineFeedsBecomeCrLfAndNothingElseChanges) {
               "a\r\nb\r\x1b[0m\a\x81\x40\x83\x5c\r\n\r\n");
 }
 
+TEST(TextStream, LfStreamWritesEveryByteAsItIs) {
+    write_recorder rec;
+    text_stream stream(rec.writer(), text_stream::buffering::blocks, line_ends::lf);
+    const std::string line = "a,b\r\n\xe2\x98\x85\n";
+    std::string text;
+    while (text.size() <= text_stream::block_size) text += line;
+    stream.write(text);
+    stream.flush();
+    EXPECT_EQ(rec.writes(), (std::vector<std::string>{text.substr(0, text_stream::block_size),
+                                                      text.substr(text_stream::block_size)}));
+}
+
 TEST(TextStream, TerminalStreamWritesEachPrintWhole) {
     write_recorder rec;
     text_stream stream(rec.writer(), text_stream::buffering::per_print);
