@@ -1,0 +1,14 @@
+#pragma once
+
+#include "survey/survey_options.h"
+
+namespace zetpa {
+
+/// Makes the survey that `options` ask for and writes its output; returns the status the
+/// process ends with. Ends the process itself, by SIGPIPE, when an output's pipe closed.
+[[noreturn]] void run_survey_command(const survey_options& options);
+
+/// The text of --help.
+extern const char survey_help[];
+
+}  // namespace zetpa
