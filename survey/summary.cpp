@@ -10,12 +10,18 @@ namespace zetpa {
 namespace {
 
 [[gnu::format(printf, 2, 3)]] void append(std::string& out, const char* format, ...) {
-    char buf[256];
-    va_list args;
+    va_list args, again;
     va_start(args, format);
-    int n = std::vsnprintf(buf, sizeof buf, format, args);
+    va_copy(again, args);
+    int n = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    if (n > 0) out.append(buf, std::min(static_cast<std::size_t>(n), sizeof buf - 1));
+    if (n > 0) {
+        std::size_t at = out.size();
+        out.resize(at + static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(out.data() + at, static_cast<std::size_t>(n) + 1, format, again);
+        out.resize(at + static_cast<std::size_t>(n));
+    }
+    va_end(again);
 }
 
 std::optional<double> quotient(std::int64_t dividend, std::int64_t divisor) {

@@ -55,11 +55,11 @@ struct process_result {
 /// How the child's descriptors are set up before it starts, beyond the defaults.
 using spawn_setup = std::function<void(posix_spawn_file_actions_t&)>;
 
-/// Starts zetpa with `args` in `dir`; standard input is /dev/null, standard output and
+/// Starts `binary` with `args` in `dir`; standard input is /dev/null, standard output and
 /// standard error go to files there (so both are block-buffered) unless `setup` changes
 /// them. Returns the child's process id.
-inline pid_t spawn_zetpa(const std::vector<std::string>& args, const scratch_dir& dir,
-                         const spawn_setup& setup = {}) {
+inline pid_t spawn_program(const std::string& binary, const std::vector<std::string>& args,
+                           const scratch_dir& dir, const spawn_setup& setup = {}) {
     std::string out_path = (dir / ".stdout").string(), err_path = (dir / ".stderr").string();
     std::string dir_path = dir.path().string();
     posix_spawn_file_actions_t actions;
@@ -70,8 +70,8 @@ inline pid_t spawn_zetpa(const std::vector<std::string>& args, const scratch_dir
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (setup) setup(actions);
     std::vector<char*> argv;
-    std::string binary = ZETPA_BINARY;
-    argv.push_back(binary.data());
+    std::string name = binary;
+    argv.push_back(name.data());
     std::vector<std::string> copies = args;
     for (std::string& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -82,7 +82,13 @@ inline pid_t spawn_zetpa(const std::vector<std::string>& args, const scratch_dir
     return pid;
 }
 
-/// Waits for a child started by spawn_zetpa and collects what it wrote.
+/// zetpa, started as spawn_program starts a program.
+inline pid_t spawn_zetpa(const std::vector<std::string>& args, const scratch_dir& dir,
+                         const spawn_setup& setup = {}) {
+    return spawn_program(ZETPA_BINARY, args, dir, setup);
+}
+
+/// Waits for a child started by spawn_program and collects what it wrote.
 inline process_result finish_zetpa(pid_t pid, const scratch_dir& dir) {
     int wstatus = 0;
     ::waitpid(pid, &wstatus, 0);
