@@ -1,5 +1,5 @@
 # Builds the Debian package from a configured build tree and checks what it holds:
-# the program and its manual page, no test, library or header, and the control
+# the programs and their manual pages, no test, library or header, and the control
 # fields a package needs.
 #
 #   cmake -DCPACK=cpack -DDPKG_DEB=dpkg-deb -DCONFIG=<build>/CPackConfig.cmake
@@ -30,7 +30,8 @@ foreach(entry IN LISTS entries)
   list(APPEND files "${path}")
 endforeach()
 list(SORT files)
-set(expected /usr/bin/zetpa /usr/share/man/man1/zetpa.1)
+set(expected /usr/bin/zetpa /usr/bin/zetpa-survey /usr/share/man/man1/zetpa-survey.1
+    /usr/share/man/man1/zetpa.1)
 if(NOT files STREQUAL expected)
   message(SEND_ERROR "the package holds\n  ${files}\ninstead of\n  ${expected}\n${listing}")
 endif()
