@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace zetpa {
@@ -222,12 +223,11 @@ std::optional<double> figure_value(const seed_row& r, figure f) {
     return std::nullopt;
 }
 
-double nearest_rank(std::span<const double> sorted, int percent) {
+std::size_t rank_index(std::size_t n, int percent) {
     // The smallest rank whose share of the values reaches the percentage, counted in
     // whole numbers so that no rounding moves it.
-    std::size_t n = sorted.size();
     std::size_t rank = (static_cast<std::size_t>(percent) * n + 99) / 100;
-    return sorted[std::max<std::size_t>(rank, 1) - 1];
+    return std::max<std::size_t>(rank, 1) - 1;
 }
 
 figure_spread spread_of(std::span<const seed_row> rows, figure f) {
@@ -251,9 +251,16 @@ figure_spread spread_of(std::span<const seed_row> rows, figure f) {
     double squares = 0;
     for (double v : values) squares += (v - s.mean) * (v - s.mean);
     s.deviation = std::sqrt(squares / static_cast<double>(s.runs));
-    std::sort(values.begin(), values.end());
-    for (std::size_t i = 0; i < percentile_points.size(); ++i)
-        s.percentiles[i] = nearest_rank(values, percentile_points[i]);
+    // Each rank in rising order is placed within what the ranks before it left above
+    // them: the same values as a full sort gives, in a fraction of its time.
+    auto from = values.begin();
+    for (std::size_t i = 0; i < percentile_points.size(); ++i) {
+        auto at = values.begin() +
+                  static_cast<std::ptrdiff_t>(rank_index(values.size(), percentile_points[i]));
+        std::nth_element(from, at, values.end());
+        s.percentiles[i] = *at;
+        from = at;
+    }
     return s;
 }
 
@@ -324,8 +331,15 @@ std::string jackpot_histogram(std::span<const seed_row> rows, int width) {
 
 std::string survey_summary(const survey_heading& heading, std::span<const seed_row> rows, int width,
                            const std::optional<seed_row>& ranked) {
+    // One thread for each figure: on one core the eight take some 20 ms for every seed,
+    // after the runs have ended, a good part of a whole survey's wall time.
     std::array<figure_spread, all_figures.size()> spreads;
-    for (figure f : all_figures) spreads[static_cast<std::size_t>(f)] = spread_of(rows, f);
+    {
+        std::vector<std::jthread> threads;
+        for (figure f : all_figures)
+            threads.emplace_back(
+                [&spreads, rows, f] { spreads[static_cast<std::size_t>(f)] = spread_of(rows, f); });
+    }
     std::string out;
     append_heading(out, heading, rows.size());
     append_spreads(out, spreads);

@@ -50,8 +50,8 @@ struct figure_spread {
 /// The spread of `f` over `rows`, which are in seed order.
 figure_spread spread_of(std::span<const seed_row> rows, figure f);
 
-/// The value of nearest rank `percent` in `sorted`, which is not empty.
-double nearest_rank(std::span<const double> sorted, int percent);
+/// The index, in `n` sorted values (at least one), of nearest rank `percent`.
+std::size_t rank_index(std::size_t n, int percent);
 
 /// Where one run's figure stands among the runs that have it.
 struct standing {

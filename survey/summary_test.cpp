@@ -22,20 +22,24 @@ seed_row row(std::int32_t seed, std::int64_t jackpots, std::int64_t chains = 0,
 }
 
 TEST(Summary, NearestRankPercentiles) {
-    const std::vector<double> ten = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    // The smallest value with at least p% of the values at or below it.
-    EXPECT_EQ(nearest_rank(ten, 1), 1);
-    EXPECT_EQ(nearest_rank(ten, 5), 1);
-    EXPECT_EQ(nearest_rank(ten, 25), 3);
-    EXPECT_EQ(nearest_rank(ten, 50), 5);
-    EXPECT_EQ(nearest_rank(ten, 75), 8);
-    EXPECT_EQ(nearest_rank(ten, 99), 10);
-    const std::vector<double> one = {42};
-    EXPECT_EQ(nearest_rank(one, 1), 42);
-    EXPECT_EQ(nearest_rank(one, 99), 42);
-    std::vector<double> hundred;
-    for (int i = 1; i <= 100; ++i) hundred.push_back(i);
-    for (int p : percentile_points) EXPECT_EQ(nearest_rank(hundred, p), p);
+    // The smallest rank with at least p% of the values at or below it.
+    EXPECT_EQ(rank_index(10, 1), 0u);
+    EXPECT_EQ(rank_index(10, 5), 0u);
+    EXPECT_EQ(rank_index(10, 25), 2u);
+    EXPECT_EQ(rank_index(10, 50), 4u);
+    EXPECT_EQ(rank_index(10, 75), 7u);
+    EXPECT_EQ(rank_index(10, 99), 9u);
+    EXPECT_EQ(rank_index(1, 1), 0u);
+    EXPECT_EQ(rank_index(1, 99), 0u);
+    EXPECT_EQ(rank_index(65536, 50), 32767u);
+    EXPECT_EQ(rank_index(65536, 99), 64880u);  // 64880.64 rounded up, less one
+
+    // Jackpots 1 to 100 in a shuffled seed order: percentile p is p.
+    std::vector<seed_row> rows;
+    for (std::int32_t s = 0; s < 100; ++s) rows.push_back(row(s, s * 37 % 100 + 1));
+    figure_spread spread = spread_of(rows, figure::jackpots);
+    for (std::size_t i = 0; i < percentile_points.size(); ++i)
+        EXPECT_EQ(spread.percentiles[i], percentile_points[i]);
 }
 
 TEST(Summary, SpreadKeepsTheLowestSeedOfATieAndLeavesOutRunsWithoutTheFigure) {

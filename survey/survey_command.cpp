@@ -63,10 +63,14 @@ class survey_output_so_far {
 
     void update() {
         std::int32_t stretch = run_.complete_stretch();
-        if (csv_) {
-            for (; written_ < stretch && !csv_->broken_pipe(); ++written_)
-                csv_->write(csv_row(run_.row(written_)));
-            csv_->flush();
+        // The rows go out in pieces of about 64 KiB, each in one write.
+        std::string rows;
+        for (; csv_ && written_ < stretch && !csv_->broken_pipe(); ++written_) {
+            rows += csv_row(run_.row(written_));
+            if (rows.size() >= 65536 || written_ + 1 == stretch) {
+                csv_->write(rows);
+                rows.clear();
+            }
         }
         progress_.show(survey_errors(), run_.runs_done());
     }
@@ -82,14 +86,15 @@ class survey_output_so_far {
     std::int32_t written_ = 0;
 };
 
-void print_found(text_stream& out, const survey_options& o, std::span<const seed_row> rows,
-                 bool& found) {
-    for (const seed_row& row : rows) {
-        if (!row.begins_as_asked) continue;
-        found = true;
-        out.write("seed " + std::to_string(row.seed) + ": " + replay_command(o.limits, row.seed) +
-                  "\n");
-    }
+// The seeds whose runs began as asked, with their replay commands; false when none did.
+bool print_found(text_stream& out, const survey_options& o, std::span<const seed_row> rows) {
+    std::string found;
+    for (const seed_row& row : rows)
+        if (row.begins_as_asked)
+            found += "seed " + std::to_string(row.seed) + ": " +
+                     replay_command(o.limits, row.seed) + "\n";
+    out.write(found);
+    return !found.empty();
 }
 
 // Says which outputs lost text; true when any did. A closed pipe is not a loss: the
@@ -125,7 +130,7 @@ void run_survey_command(const survey_options& o) {
             say(*o.csv + ": " + std::strerror(errno));
             end_survey(survey_status::bad_usage);
         }
-        csv = &file.emplace(fd, text_stream::buffering::blocks, line_ends::lf);
+        csv = &file.emplace(fd, text_stream::buffering::per_print, line_ends::lf);
     }
     // A search without rows needs only the runs' first jackpots.
     survey_limits limits =
@@ -152,7 +157,7 @@ void run_survey_command(const survey_options& o) {
     bool found = false;
     text_stream& out = survey_output();
     if (!o.find.empty()) {
-        print_found(out, o, rows, found);
+        found = print_found(out, o, rows);
     } else if (!o.csv_on_standard_output() && !out.broken_pipe()) {
         std::optional<seed_row> ranked;
         if (o.rank_seed) ranked = survey_seed(o.limits, *o.rank_seed);

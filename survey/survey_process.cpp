@@ -35,7 +35,9 @@ void stop_survey() {
 }  // namespace
 
 text_stream& survey_output() {
-    static text_stream out(STDOUT_FILENO, buffering_for(STDOUT_FILENO), line_ends::lf);
+    // Each write of the survey is a whole summary or a piece of many rows: it goes out
+    // at once, whatever the output is.
+    static text_stream out(STDOUT_FILENO, text_stream::buffering::per_print, line_ends::lf);
     return out;
 }
 
