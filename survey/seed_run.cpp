@@ -40,22 +40,19 @@ class row_sink final : public run_events {
 
 }  // namespace
 
-seed_row survey_seed(const survey_limits& limits, std::int32_t seed,
+seed_row survey_seed(const run_limits& limits, std::int32_t seed,
                      std::span<const std::int64_t> opening) {
     seed_row row;
     row.seed = seed;
     row_sink sink(row, opening);
     random_source rng;
     rng.seed_random(static_cast<std::uint16_t>(seed));
-    run_options options;
-    options.spin_limit = limits.spin_limit;
-    options.jackpot_limit = limits.jackpot_limit;
-    simulate_run(options, rng, sink);
+    simulate_run(limits, rng, sink);
     return row;
 }
 
-survey_limits opening_limits(const survey_limits& limits, std::size_t jackpots) {
-    survey_limits cut = limits;
+run_limits opening_limits(const run_limits& limits, std::size_t jackpots) {
+    run_limits cut = limits;
     auto wanted = static_cast<std::int32_t>(
         std::min<std::size_t>(jackpots, std::numeric_limits<std::int32_t>::max()));
     // The first of the two limits met ends the run, so the first jackpots stay the same.

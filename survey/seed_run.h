@@ -26,11 +26,11 @@ struct seed_row {
 /// The run of `seed` at `limits`. `opening` is a list of dry spells: `begins_as_asked` says
 /// whether the run's first jackpots came after exactly these. Safe to call from several
 /// threads at once.
-seed_row survey_seed(const survey_limits& limits, std::int32_t seed,
+seed_row survey_seed(const run_limits& limits, std::int32_t seed,
                      std::span<const std::int64_t> opening = {});
 
 /// The limits of a run that makes the first `jackpots` jackpots of a run at `limits`, and
 /// no more: enough to tell how a run begins.
-survey_limits opening_limits(const survey_limits& limits, std::size_t jackpots);
+run_limits opening_limits(const run_limits& limits, std::size_t jackpots);
 
 }  // namespace zetpa

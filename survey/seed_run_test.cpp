@@ -63,7 +63,7 @@ seed_row row_from_console(std::int32_t seed, const std::vector<std::string>& lim
 
 TEST(SeedRun, RowsEqualWhatZetpaReports) {
     struct limit_case {
-        survey_limits limits;
+        run_limits limits;
         std::vector<std::string> args;  // zetpa's options for the same limits
         std::vector<std::int32_t> seeds;
     };
@@ -98,14 +98,14 @@ class opening_recorder : public run_events {
 };
 
 TEST(SeedRun, OpeningFoundAsThePlainLoopBeginsAndWithRunsCutShort) {
-    const survey_limits limits;                       // the default: 100000 spins
+    const run_limits limits;                          // the default: 100000 spins
     const std::vector<std::int64_t> opening = {175};  // seed 1's first dry spell
     int found = 0;
     for (std::int32_t seed = 0; seed < 3000; ++seed) {
         random_source rng;
         rng.seed_random(static_cast<std::uint16_t>(seed));
         opening_recorder plain;
-        run_options first_jackpot;
+        run_limits first_jackpot;
         first_jackpot.jackpot_limit = 1;
         simulate_run_plain(first_jackpot, rng, plain);
         bool expected = plain.dry_spells == opening;

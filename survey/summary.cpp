@@ -74,7 +74,7 @@ std::vector<double> values_of(std::span<const seed_row> rows, figure f) {
     return values;
 }
 
-std::string limits_text(const survey_limits& l) {
+std::string limits_text(const run_limits& l) {
     std::string s;
     bool spins = l.spin_limit > 0, jackpots = l.jackpot_limit >= 1;
     if (spins && jackpots)

@@ -61,7 +61,7 @@ standing standing_of(std::span<const seed_row> rows, figure f, double value);
 
 /// What the summary says about the survey as a whole.
 struct survey_heading {
-    survey_limits limits;
+    run_limits limits;
     std::int32_t first_seed = 0;
     std::int32_t seeds_asked = 0;  // the seeds of the whole survey
     bool partial = false;          // stopped early: `rows` hold the seeds from the first on

@@ -133,7 +133,7 @@ void run_survey_command(const survey_options& o) {
         csv = &file.emplace(fd, text_stream::buffering::per_print, line_ends::lf);
     }
     // A search without rows needs only the runs' first jackpots.
-    survey_limits limits =
+    run_limits limits =
         o.find.empty() || o.csv ? o.limits : opening_limits(o.limits, o.find.size());
 
     catch_survey_interrupts();

@@ -144,7 +144,7 @@ survey_command_line read_survey_options(std::span<const char* const> arguments) 
     return cl;
 }
 
-std::string replay_command(const survey_limits& limits, std::int32_t seed) {
+std::string replay_command(const run_limits& limits, std::int32_t seed) {
     std::string command = "zetpa -s" + std::to_string(seed);
     // -w drops the spin limit; an -n after it sets it again.
     if (limits.jackpot_limit >= 1) command += " -w" + std::to_string(limits.jackpot_limit);

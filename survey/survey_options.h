@@ -7,20 +7,16 @@
 #include <string_view>
 #include <vector>
 
-namespace zetpa {
+#include "sim/run.h"
 
-/// The limits of every run of a survey, met as zetpa meets -n and -w.
-struct survey_limits {
-    std::int32_t spin_limit = 100000;  // never met when 0 or below
-    std::int32_t jackpot_limit = -1;   // never met when below 0
-};
+namespace zetpa {
 
 inline constexpr std::int32_t default_spin_limit = 100000;
 inline constexpr std::int32_t last_seed = 65535;  // the seed reaches the generator as 16 bits
 
 /// What the command line asks of a survey.
 struct survey_options {
-    survey_limits limits;
+    run_limits limits;  // of every run, met as zetpa meets -n and -w
     std::int32_t first_seed = 0;
     std::int32_t end_seed = last_seed;  // the last seed surveyed, included
     std::int32_t threads = 0;           // 0: one per core
@@ -47,6 +43,6 @@ survey_command_line read_survey_options(std::span<const char* const> arguments);
 std::optional<std::int32_t> read_strict_number(std::string_view text);
 
 /// The zetpa command that makes the same run of `seed`.
-std::string replay_command(const survey_limits& limits, std::int32_t seed);
+std::string replay_command(const run_limits& limits, std::int32_t seed);
 
 }  // namespace zetpa

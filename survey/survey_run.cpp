@@ -13,8 +13,8 @@ constexpr std::int32_t chunk_seeds = 16;
 
 }  // namespace
 
-survey_run::survey_run(const survey_limits& limits, std::int32_t first_seed,
-                       std::int32_t seed_count, std::vector<std::int64_t> opening, int threads,
+survey_run::survey_run(const run_limits& limits, std::int32_t first_seed, std::int32_t seed_count,
+                       std::vector<std::int64_t> opening, int threads,
                        const std::atomic<bool>& stop)
     : limits_(limits),
       first_seed_(first_seed),

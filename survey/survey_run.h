@@ -19,7 +19,7 @@ namespace zetpa {
 class survey_run {
   public:
     /// `stop` is looked at before every run; nothing here sets it.
-    survey_run(const survey_limits& limits, std::int32_t first_seed, std::int32_t seed_count,
+    survey_run(const run_limits& limits, std::int32_t first_seed, std::int32_t seed_count,
                std::vector<std::int64_t> opening, int threads, const std::atomic<bool>& stop);
     ~survey_run();
     survey_run(const survey_run&) = delete;
@@ -41,7 +41,7 @@ class survey_run {
   private:
     void work();
 
-    survey_limits limits_;
+    run_limits limits_;
     std::int32_t first_seed_;
     std::int32_t seed_count_;
     std::vector<std::int64_t> opening_;
