@@ -19,13 +19,9 @@ int main(int argc, char** argv) {
         survey_errors().write("zetpa-survey: " + cl.error + " (see zetpa-survey --help)\n");
         end_survey(survey_status::bad_usage);
     }
-    if (cl.options.help) {
-        survey_output().write(survey_help);
-        end_survey(survey_status::done);
-    }
-    if (cl.options.version) {
-        survey_output().write("zetpa-survey " ZETPA_VERSION "\n");
-        end_survey(survey_status::done);
+    if (cl.options.help || cl.options.version) {
+        survey_output().write(cl.options.help ? survey_help : "zetpa-survey " ZETPA_VERSION "\n");
+        end_survey(standard_output_lost() ? survey_status::output_lost : survey_status::done);
     }
     run_survey_command(cl.options);
 }

@@ -63,13 +63,14 @@ class survey_output_so_far {
 
     void update() {
         std::int32_t stretch = run_.complete_stretch();
+        std::span<const seed_row> done = run_.rows(stretch);
         // The rows go out in pieces of about 64 KiB, each in one write.
-        std::string rows;
+        std::string text;
         for (; csv_ && written_ < stretch && !csv_->broken_pipe(); ++written_) {
-            rows += csv_row(run_.row(written_));
-            if (rows.size() >= 65536 || written_ + 1 == stretch) {
-                csv_->write(rows);
-                rows.clear();
+            text += csv_row(done[static_cast<std::size_t>(written_)]);
+            if (text.size() >= 65536 || written_ + 1 == stretch) {
+                csv_->write(text);
+                text.clear();
             }
         }
         progress_.show(survey_errors(), run_.runs_done());
@@ -97,6 +98,18 @@ bool print_found(text_stream& out, const survey_options& o, std::span<const seed
     return !found.empty();
 }
 
+}  // namespace
+
+bool standard_output_lost() {
+    text_stream& out = survey_output();
+    out.flush();
+    if (!out.failed() || out.broken_pipe()) return false;
+    say("standard output: write failed");
+    return true;
+}
+
+namespace {
+
 // Says which outputs lost text; true when any did. A closed pipe is not a loss: the
 // process ends by SIGPIPE instead.
 bool report_lost_output(text_stream* csv, const survey_options& o) {
@@ -108,13 +121,7 @@ bool report_lost_output(text_stream* csv, const survey_options& o) {
             lost = true;
         }
     }
-    text_stream& out = survey_output();
-    out.flush();
-    if (out.failed() && !out.broken_pipe()) {
-        say("standard output: write failed");
-        lost = true;
-    }
-    return lost;
+    return standard_output_lost() || lost;
 }
 
 }  // namespace
@@ -145,9 +152,7 @@ void run_survey_command(const survey_options& o) {
     int interrupt = release_survey_interrupts();
 
     std::int32_t stretch = run.complete_stretch();
-    std::vector<seed_row> rows;
-    rows.reserve(static_cast<std::size_t>(stretch));
-    for (std::int32_t i = 0; i < stretch; ++i) rows.push_back(run.row(i));
+    std::span<const seed_row> rows = run.rows(stretch);
     bool partial = stretch < o.seed_count();
     // A closed pipe ends the process quietly, as it ends any other.
     if (partial && !survey_pipe_closed())

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -34,9 +35,11 @@ class survey_run {
     /// The number of runs done, in any order.
     std::int32_t runs_done() const { return done_count_.load(std::memory_order_relaxed); }
 
-    /// The row of the seed `index` places after the first; only for an index inside the
+    /// The rows of the first `count` seeds, in seed order; only for a count up to the
     /// complete stretch.
-    const seed_row& row(std::int32_t index) const { return rows_[static_cast<std::size_t>(index)]; }
+    std::span<const seed_row> rows(std::int32_t count) const {
+        return {rows_.data(), static_cast<std::size_t>(count)};
+    }
 
   private:
     void work();
