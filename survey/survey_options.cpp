@@ -71,11 +71,15 @@ struct reader {
     void take(std::string_view option, std::string_view value) {
         constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
         if (option == "--spins") {
-            if (auto n = number(option, value, 0, most))
-                o.limits.spin_limit = *n, spins_given = true;
+            std::optional<std::int32_t> n = number(option, value, 0, most);
+            if (!n) return;
+            o.limits.spin_limit = *n;
+            spins_given = true;
         } else if (option == "--jackpots") {
-            if (auto n = number(option, value, 1, most))
-                o.limits.jackpot_limit = *n, jackpots_given = true;
+            std::optional<std::int32_t> n = number(option, value, 1, most);
+            if (!n) return;
+            o.limits.jackpot_limit = *n;
+            jackpots_given = true;
         } else if (option == "--seeds") {
             seeds(value);
         } else if (option == "--threads") {

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <system_error>
 
 namespace zetpa {
 namespace {
@@ -24,9 +25,24 @@ survey_run::survey_run(const run_limits& limits, std::int32_t first_seed, std::i
       rows_(static_cast<std::size_t>(seed_count)),
       done_(new std::atomic<bool>[static_cast<std::size_t>(seed_count)]) {
     for (std::int32_t i = 0; i < seed_count; ++i) done_[static_cast<std::size_t>(i)] = false;
-    threads_running_ = threads;
     threads_.reserve(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+    bool started;
+    {
+        // Held until every thread is counted, so that none can end before it is.
+        std::lock_guard lock(mutex_);
+        for (int i = 0; i < threads; ++i) {
+            try {
+                threads_.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break;  // the system has no more threads: the ones started share the work
+            }
+            ++threads_running_;
+        }
+        started = threads_running_ > 0;
+        if (!started) threads_running_ = 1;
+    }
+    // Not even one thread: the runs are made here, before the constructor returns.
+    if (!started) work();
 }
 
 survey_run::~survey_run() {
@@ -74,7 +90,9 @@ int thread_count(std::int32_t asked, std::int32_t seeds) {
         n = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
         n = std::max(n, 1);
     }
-    return static_cast<int>(std::min(n, std::max(seeds, 1)));
+    // A thread beyond one for each chunk would find no work.
+    std::int32_t chunks = (std::max(seeds, 1) + chunk_seeds - 1) / chunk_seeds;
+    return static_cast<int>(std::min(n, chunks));
 }
 
 }  // namespace zetpa
