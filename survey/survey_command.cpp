@@ -98,18 +98,6 @@ bool print_found(text_stream& out, const survey_options& o, std::span<const seed
     return !found.empty();
 }
 
-}  // namespace
-
-bool standard_output_lost() {
-    text_stream& out = survey_output();
-    out.flush();
-    if (!out.failed() || out.broken_pipe()) return false;
-    say("standard output: write failed");
-    return true;
-}
-
-namespace {
-
 // Says which outputs lost text; true when any did. A closed pipe is not a loss: the
 // process ends by SIGPIPE instead.
 bool report_lost_output(text_stream* csv, const survey_options& o) {
@@ -125,6 +113,14 @@ bool report_lost_output(text_stream* csv, const survey_options& o) {
 }
 
 }  // namespace
+
+bool standard_output_lost() {
+    text_stream& out = survey_output();
+    out.flush();
+    if (!out.failed() || out.broken_pipe()) return false;
+    say("standard output: write failed");
+    return true;
+}
 
 void run_survey_command(const survey_options& o) {
     std::optional<text_stream> file;

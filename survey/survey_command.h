@@ -4,8 +4,8 @@
 
 namespace zetpa {
 
-/// Makes the survey that `options` ask for and writes its output; returns the status the
-/// process ends with. Ends the process itself, by SIGPIPE, when an output's pipe closed.
+/// Makes the survey that `options` ask for, writes its output and ends the process with
+/// its status (or by SIGPIPE, when an output's pipe closed).
 [[noreturn]] void run_survey_command(const survey_options& options);
 
 /// Says on standard error that standard output lost text, if it did; true when it did.
