@@ -33,7 +33,7 @@ void text_stream::close() {
     fd_ = -1;
 }
 
-// Expands line feeds and writes the result with as few writes as the system allows:
+// Expands line feeds (for CR LF ends) and writes the result with as few writes as the system allows:
 // one, unless it cuts the write short.
 void text_stream::emit(std::string_view text) {
     // A block or a print is at most a few hundred bytes; the stack buffer takes the
@@ -45,7 +45,7 @@ void text_stream::emit(std::string_view text) {
             write_all(out.data(), n);
             n = 0;
         }
-        if (c == '\n') out[n++] = '\r';
+        if (c == '\n' && ends_ == line_ends::crlf) out[n++] = '\r';
         out[n++] = c;
     }
     write_all(out.data(), n);

@@ -6,8 +6,11 @@
 
 namespace zetpa {
 
-/// An output stream in text mode: every line feed goes out as CR LF and no other
-/// byte is changed. A terminal stream writes each print's text whole before the print
+/// How a line feed goes out: as CR LF, or as itself.
+enum class line_ends { crlf, lf };
+
+/// An output stream in text mode: every line feed goes out as CR LF (or as itself, for
+/// line_ends::lf) and no other byte is changed. A terminal stream writes each print's text whole before the print
 /// returns; any other stream collects 512 bytes (counted before the expansion) and
 /// writes each full block at once, the rest when flushed or closed.
 class text_stream {
@@ -16,7 +19,8 @@ public:
 
     enum class buffering { per_print, blocks };
 
-    text_stream(int fd, buffering mode) : fd_(fd), mode_(mode) {}
+    text_stream(int fd, buffering mode, line_ends ends = line_ends::crlf)
+        : fd_(fd), mode_(mode), ends_(ends) {}
     text_stream(const text_stream&) = delete;
     text_stream& operator=(const text_stream&) = delete;
 
@@ -43,6 +47,7 @@ private:
 
     int fd_;
     buffering mode_;
+    line_ends ends_;
     bool failed_ = false;
     bool broken_pipe_ = false;
     static inline void (*broken_pipe_action_)() = nullptr;
