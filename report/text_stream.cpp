@@ -33,8 +33,8 @@ void text_stream::close() {
     fd_ = -1;
 }
 
-// Expands line feeds (for CR LF ends) and writes the result with as few writes as the system allows:
-// one, unless it cuts the write short.
+// Expands line feeds (for CR LF ends) and writes the result with as few writes as the system
+// allows: one, unless it cuts the write short.
 void text_stream::emit(std::string_view text) {
     // A block or a print is at most a few hundred bytes; the stack buffer takes the
     // whole expansion of a block, and longer prints go out in pieces of it.

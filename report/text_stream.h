@@ -10,8 +10,8 @@ namespace zetpa {
 enum class line_ends { crlf, lf };
 
 /// An output stream in text mode: every line feed goes out as CR LF (or as itself, for
-/// line_ends::lf) and no other byte is changed. A terminal stream writes each print's text whole before the print
-/// returns; any other stream collects 512 bytes (counted before the expansion) and
+/// line_ends::lf) and no other byte is changed. A terminal stream writes each print's text whole
+/// before the print returns; any other stream collects 512 bytes (counted before the expansion) and
 /// writes each full block at once, the rest when flushed or closed.
 class text_stream {
 public:
