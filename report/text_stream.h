@@ -32,7 +32,7 @@ public:
     void close();
 
     int fd() const { return fd_; }
-    /// True once a write or the close has failed.
+    /// True once a write or the close has failed; from then on nothing more is written.
     bool failed() const { return failed_; }
     /// True once a write found its pipe closed by the reader.
     bool broken_pipe() const { return broken_pipe_; }
@@ -44,6 +44,7 @@ public:
 private:
     void emit(std::string_view text);
     void write_all(const char* data, std::size_t size);
+    void fail(int error);
 
     int fd_;
     buffering mode_;
