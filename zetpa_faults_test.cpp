@@ -351,22 +351,32 @@ TEST(Faults, ClosedPipeLosesNothingOfTheFiles) {
     EXPECT_EQ(r.err.find(expected_bytes("書き込めません")), std::string::npos);
 }
 
-TEST(Faults, LostOutputOutranksAClosedPipe) {
-    // The log file fails while the reader of standard output, or of standard error, has
-    // gone: the loss is reported with status 3; the closed pipe itself gets no message.
-    for (int closed : {1, 2}) {
-        SCOPED_TRACE(closed);
+TEST(Faults, FailuresOutrankAClosedPipe) {
+    // Lost output, or a start-up failure, while the reader of standard output or of
+    // standard error has gone: the failure's status, and no message for the closed pipe.
+    struct row {
+        std::vector<std::string> args;
+        int closed;  // the descriptor whose pipe has no reader
+        int status;
+    };
+    const row rows[] = {
+        {{"-p", "-s1", "-n100000", "-t", "full.log"}, 1, 3},
+        {{"-p", "-s1", "-n100000", "-t", "full.log"}, 2, 3},
+        {{"-p", "-x"}, 2, 1},
+        {{"-p", "no/such/dir.log"}, 2, 2},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.args.back() + " " + std::to_string(r.closed));
         scratch_dir dir;
         fs::create_symlink("/dev/full", dir / "full.log");
         int p[2];
         ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
         ::close(p[0]);
-        process_result r = run_zetpa({"-p", "-s1", "-n100000", "-t", "full.log"}, dir,
-                                     descriptor_to(closed, p[1]));
+        process_result result = run_zetpa(r.args, dir, descriptor_to(r.closed, p[1]));
         ::close(p[1]);
-        EXPECT_EQ(r.status, 3);
-        if (closed == 1) {
-            EXPECT_EQ(after_finish_message(r.err),
+        EXPECT_EQ(result.status, r.status);
+        if (r.closed == 1) {
+            EXPECT_EQ(after_finish_message(result.err),
                       expected_bytes("ログファイル(full.log)に書き込めません.\n"));
         }
     }
