@@ -6,14 +6,13 @@
 
 namespace zetpa {
 
-/// How a text_stream writes a line feed.
+/// How a line feed goes out: as CR LF, or as itself.
 enum class line_ends { crlf, lf };
 
-/// An output stream in text mode: every line feed goes out as CR LF (or as it is, with
-/// line_ends::lf) and no other byte is changed. A terminal stream writes each print's
-/// text whole before the print returns; any other stream collects 512 bytes (counted
-/// before the expansion) and writes each full block at once, the rest when flushed or
-/// closed.
+/// An output stream in text mode: every line feed goes out as CR LF (or as itself, for
+/// line_ends::lf) and no other byte is changed. A terminal stream writes each print's text whole
+/// before the print returns; any other stream collects 512 bytes (counted before the expansion) and
+/// writes each full block at once, the rest when flushed or closed.
 class text_stream {
 public:
     static constexpr std::size_t block_size = 512;
@@ -33,7 +32,7 @@ public:
     void close();
 
     int fd() const { return fd_; }
-    /// True once a write or the close has failed.
+    /// True once a write or the close has failed; from then on nothing more is written.
     bool failed() const { return failed_; }
     /// True once a write found its pipe closed by the reader.
     bool broken_pipe() const { return broken_pipe_; }
@@ -45,6 +44,7 @@ public:
 private:
     void emit(std::string_view text);
     void write_all(const char* data, std::size_t size);
+    void fail(int error);
 
     int fd_;
     buffering mode_;

@@ -145,7 +145,6 @@ void run_survey_command(const survey_options& o) {
     survey_output_so_far so_far(run, o.seed_count(), csv);
     while (!run.wait(std::chrono::milliseconds(100))) so_far.update();
     so_far.finish();
-    int interrupt = release_survey_interrupts();
 
     std::int32_t stretch = run.complete_stretch();
     std::span<const seed_row> rows = run.rows(stretch);
@@ -167,7 +166,6 @@ void run_survey_command(const survey_options& o) {
     }
 
     if (report_lost_output(csv, o)) end_survey(survey_status::output_lost, csv);
-    if (interrupt) end_survey(survey_status::interrupted(interrupt), csv);
     if (!o.find.empty() && !found) end_survey(survey_status::nothing_found, csv);
     end_survey(survey_status::done, csv);
 }

@@ -32,16 +32,14 @@ void stop_survey_on_broken_pipe();
 /// Whether an output has found its pipe closed.
 bool survey_pipe_closed();
 
-/// From now on SIGINT, SIGTERM and SIGHUP stop the survey between runs; a second one ends
+/// From now on SIGINT, SIGTERM and SIGHUP stop the survey between runs, until the process
+/// ends; any of them within a second of the first is the same request, and one later ends
 /// the process at once. A signal that the parent set to be ignored stays ignored.
 void catch_survey_interrupts();
 
-/// Back to the actions the process started with; returns the signal that stopped the
-/// survey, or 0.
-int release_survey_interrupts();
-
 /// Flushes `file` (when given), standard output and standard error, and ends the process:
-/// by SIGPIPE when an output found its pipe closed, else with `status`.
+/// with `status` when it is bad usage or lost output; otherwise by SIGPIPE when an output
+/// found its pipe closed, else with 128+N after signal N, else with `status`.
 [[noreturn]] void end_survey(int status, text_stream* file = nullptr);
 
 }  // namespace zetpa

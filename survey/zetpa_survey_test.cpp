@@ -172,6 +172,8 @@ TEST(ZetpaSurvey, InterruptGivesTheLongestCompleteStretchOfSeeds) {
     for (int i = 0; i < 300 && lines_of(read_file(dir / "rows.csv")).size() < 20; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ::kill(pid, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(pid, SIGHUP);  // within a second of the first: the same request
     process_result r = finish_in_time(pid, dir);
     EXPECT_EQ(r.status, 128 + SIGINT);
 
