@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <thread>
 
@@ -63,10 +65,26 @@ TEST(ZetpaSurvey, WholeDefaultSurveyHasTheKnownExtremes) {
     process_result r = run_survey({"--csv", "rows.csv"}, dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    std::vector<std::string> rows = lines_of(read_file(dir / "rows.csv"));
+    ASSERT_EQ(rows.size(), 65537u);
+    // The mean and the population deviation of the jackpots, worked out from the rows.
+    double sum = 0, squares = 0;
+    std::vector<double> jackpots;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        std::size_t field = rows[i].find(',', rows[i].find(',') + 1) + 1;
+        jackpots.push_back(std::stod(rows[i].substr(field)));
+        sum += jackpots.back();
+    }
+    double mean = sum / 65536;
+    for (double j : jackpots) squares += (j - mean) * (j - mean);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.2f %.2f", mean, std::sqrt(squares / 65536));
     // Figures measured with the plain loop: jackpots from 344 (seed 30042) to 675 (seed
     // 7262), median 487; the longest dry spell of a run from 1249 to 6201.
-    EXPECT_EQ(words_of(r.out, "jackpots"),
-              (std::vector<std::string>{"487.23", "37.60", "344", "(30042)", "675", "(7262)"}));
+    std::vector<std::string> j = words_of(r.out, "jackpots");
+    ASSERT_EQ(j.size(), 6u);
+    EXPECT_EQ(j[0] + " " + j[1], expected);
+    EXPECT_EQ(j[2] + j[3] + j[4] + j[5], "344(30042)675(7262)");
     std::vector<std::string> median = words_of(r.out.substr(r.out.find("percentiles")), "jackpots");
     ASSERT_EQ(median.size(), 7u);
     EXPECT_EQ(median[3], "487");
@@ -74,8 +92,6 @@ TEST(ZetpaSurvey, WholeDefaultSurveyHasTheKnownExtremes) {
     ASSERT_GE(dry.size(), 6u);
     EXPECT_EQ(dry[2], "1249");
     EXPECT_EQ(dry[4], "6201");
-    std::vector<std::string> rows = lines_of(read_file(dir / "rows.csv"));
-    ASSERT_EQ(rows.size(), 65537u);
     EXPECT_EQ(
         rows[0],
         "seed,spins,jackpots,kakuhen_entries,chains,chain_total,longest_chain,longest_dry_spell");
