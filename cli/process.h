@@ -41,8 +41,9 @@ void catch_interrupts();
 /// it. Safe inside a signal handler.
 [[noreturn]] void end_by_signal(int signal_number);
 
-/// Closes every stream still open, in their fixed order, and ends the process. A closed
-/// pipe on any output ends it by SIGPIPE unless `status` is a failure; a signal caught
+/// Closes every stream still open, in their fixed order, and ends the process. Output
+/// lost on standard error turns a status that is no failure into 3. A closed pipe on any
+/// output ends it by SIGPIPE unless `status` is a failure; a signal caught
 /// by catch_interrupts, even one during the closing, turns success into its own status.
 [[noreturn]] void end_process(int status);
 
