@@ -14,7 +14,9 @@ constexpr int interrupted(int signal_number) { return 128 + signal_number; }
 }  // namespace exit_status
 
 /// Puts /dev/null, read-only, into each of descriptors 0, 1 and 2 that is closed, so no
-/// file opened later takes a standard descriptor's number; writes to it then fail.
+/// file opened later takes a standard descriptor's number; writes to it then fail. On
+/// Windows (NUL there) it also puts the three into binary mode and sets up the console
+/// (cli/console.h), which end_process puts back.
 void guard_standard_descriptors();
 
 /// A closed pipe on any output asks the run to stop after the spin under way; the
@@ -33,7 +35,7 @@ void catch_interrupts();
 int release_interrupts();
 
 /// Flushes every open stream in its fixed order and ends the process: by SIGPIPE when an
-/// output found its pipe closed, else with `status`.
+/// output found its pipe closed (status 141 on Windows), else with `status`.
 [[noreturn]] void end_process(int status);
 
 }  // namespace zetpa

@@ -1,9 +1,9 @@
 #include "report/text_stream.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
+
+#include "report/descriptors.h"
 
 namespace zetpa {
 
@@ -29,7 +29,7 @@ void text_stream::flush() {
 
 void text_stream::close() {
     flush();
-    if (fd_ >= 0 && ::close(fd_) != 0) failed_ = true;
+    if (fd_ >= 0 && !close_descriptor(fd_)) failed_ = true;
     fd_ = -1;
 }
 
@@ -57,23 +57,23 @@ void text_stream::write_all(const char* data, std::size_t size) {
             failed_ = true;
             return;
         }
-        ssize_t written = ::write(fd_, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
+        write_outcome outcome = write_descriptor(fd_, data, size);
+        if (outcome.what == write_outcome::kind::interrupted) continue;
+        if (outcome.what != write_outcome::kind::written) {
             failed_ = true;
-            if (errno == EPIPE && !broken_pipe_) {
+            if (outcome.what == write_outcome::kind::broken_pipe && !broken_pipe_) {
                 broken_pipe_ = true;
                 if (broken_pipe_action_) broken_pipe_action_();
             }
             return;
         }
-        data += written;
-        size -= static_cast<std::size_t>(written);
+        data += outcome.written;
+        size -= outcome.written;
     }
 }
 
 text_stream::buffering buffering_for(int fd) {
-    return ::isatty(fd) ? text_stream::buffering::per_print : text_stream::buffering::blocks;
+    return is_terminal(fd) ? text_stream::buffering::per_print : text_stream::buffering::blocks;
 }
 
 }  // namespace zetpa

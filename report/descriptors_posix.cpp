@@ -1,0 +1,31 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "report/descriptors.h"
+
+namespace zetpa {
+
+write_outcome write_descriptor(int fd, const char* data, std::size_t size) {
+    ssize_t written = ::write(fd, data, size);
+    if (written >= 0) return {write_outcome::kind::written, static_cast<std::size_t>(written)};
+    // With SIGPIPE ignored, a write to a pipe without reader fails with EPIPE.
+    if (errno == EINTR) return {write_outcome::kind::interrupted, 0};
+    if (errno == EPIPE) return {write_outcome::kind::broken_pipe, 0};
+    return {write_outcome::kind::failed, 0};
+}
+
+bool close_descriptor(int fd) {
+    return ::close(fd) == 0;
+}
+
+bool is_terminal(int fd) {
+    return ::isatty(fd) != 0;
+}
+
+int open_for_writing(const char* name) {
+    return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+}  // namespace zetpa
