@@ -87,8 +87,9 @@ void catch_interrupts() {
     SetConsoleCtrlHandler(on_control_event, TRUE);
 }
 
+// The handler stays until the process ends: without it an event during the final
+// flush would end the process at once, the files short and the console not put back.
 int release_interrupts() {
-    SetConsoleCtrlHandler(on_control_event, FALSE);
     return caught_signal.load();
 }
 

@@ -9,7 +9,7 @@ foreach(var GROFF PAGE OUT)
   endif()
 endforeach()
 
-execute_process(COMMAND ${CMAKE_COMMAND} -E env GROFF_NO_SGR=1 "${GROFF}" -man -Tutf8 -P-cbou "${PAGE}"
+execute_process(COMMAND ${CMAKE_COMMAND} -E env GROFF_NO_SGR=1 "${GROFF}" -man -rHY=0 -Tutf8 -P-cbou "${PAGE}"
                 OUTPUT_VARIABLE text RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${GROFF} failed on ${PAGE}: status ${status}")

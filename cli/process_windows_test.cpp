@@ -1,0 +1,90 @@
+// The Windows process layer on the built program and in the process: binary mode, closed
+// pipes, and two streams on one file.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <io.h>
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "cli/console.h"
+#include "cli/process.h"
+#include "report/descriptors.h"
+#include "report/text_stream.h"
+#include "test_support/capture.h"
+#include "test_support/run_binary.h"
+
+namespace zetpa::testing {
+namespace {
+
+TEST(WindowsProcess, StandardDescriptorsAndFilesAreBinary) {
+    guard_standard_descriptors();
+    restore_console();
+    for (int fd = 0; fd <= 2; ++fd)
+        EXPECT_EQ(::_setmode(fd, _O_BINARY), _O_BINARY) << "descriptor " << fd;
+
+    // A file of the program's own: the stream's CR LF reaches it once, a lone CR as it is.
+    scratch_dir dir;
+    std::string path = (dir / "out.txt").string();
+    int fd = open_for_writing(path.c_str());
+    ASSERT_GE(fd, 0);
+    {
+        text_stream stream(fd, text_stream::buffering::blocks);
+        stream.write("a\nb\r\x1a\n");
+        stream.close();
+        EXPECT_FALSE(stream.failed());
+    }
+    EXPECT_EQ(read_file(dir / "out.txt"), "a\r\nb\r\x1a\r\n");
+    // Emptied when opened again.
+    fd = open_for_writing(path.c_str());
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(close_descriptor(fd));
+    EXPECT_EQ(read_file(dir / "out.txt"), "");
+}
+
+TEST(WindowsProcess, NulIsNoTerminal) {
+    // _isatty says yes to NUL; the streams must block-buffer it all the same.
+    int fd = ::_open("NUL", _O_WRONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(is_terminal(fd));
+    EXPECT_EQ(buffering_for(fd), text_stream::buffering::blocks);
+    ::_close(fd);
+}
+
+TEST(WindowsProcess, SharedFileGetsStandardOutputThenStandardError) {
+    scratch_dir dir;
+    process_result separate = run_zetpa({"-s1", "-w3"}, dir);
+    process_result shared = run_zetpa(
+        {"-s1", "-w3"}, dir, [](STARTUPINFOA& startup) { startup.hStdError = startup.hStdOutput; });
+    EXPECT_EQ(shared.out, separate.out + separate.err);
+}
+
+TEST(WindowsProcess, ClosedPipeEndsTheRunQuietlyWithStatus141) {
+    scratch_dir dir;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE reader, writer;
+    ASSERT_TRUE(CreatePipe(&reader, &writer, &inherit, 0));
+    SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
+    child_process child = spawn_zetpa({"-p", "-s1", "-n0"}, dir,
+                                      [&](STARTUPINFOA& startup) { startup.hStdOutput = writer; });
+    CloseHandle(writer);
+    // Read the first three lines, like head -3, then close the pipe.
+    std::string got;
+    char c;
+    DWORD n;
+    while (std::count(got.begin(), got.end(), '\n') < 3 && ReadFile(reader, &c, 1, &n, nullptr) &&
+           n == 1)
+        got += c;
+    CloseHandle(reader);
+    EXPECT_EQ(got, "  175\r\n   12\r\n    8\r\n");
+    ASSERT_EQ(WaitForSingleObject(child, 20000), WAIT_OBJECT_0) << "the run did not end";
+    process_result r = finish_zetpa(child, dir);
+    EXPECT_EQ(r.status, 141);
+    EXPECT_EQ(r.err.find(expected_bytes("書き込めません")), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zetpa::testing
