@@ -49,7 +49,6 @@ int main(int argc, char** argv) {
     auto clock_seed = static_cast<std::int32_t>(std::time(nullptr));
     std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
     command_line cl = read_command_line(arguments, clock_seed);
-    run_options& options = cl.options;
     text_stream& err = standard_error();
 
     // -p and -T/-B take effect as they are read; nothing is printed before a bad letter
@@ -71,7 +70,7 @@ int main(int argc, char** argv) {
             print_log_file_error(err);
             end_process(exit_status::log_file_failed);
         }
-        options.logging = true;
+        cl.layout.logging = true;
         print_log_file_notice(err, cl.log_file->c_str());
     }
     if (!report_stream) {
@@ -80,10 +79,10 @@ int main(int argc, char** argv) {
     }
 
     random_source rng;
-    rng.seed_random(static_cast<std::uint16_t>(options.seed));
-    console_report report(options, *result_stream, *report_stream, err);
+    rng.seed_random(static_cast<std::uint16_t>(cl.seed));
+    console_report report(cl.layout, *result_stream, *report_stream, err);
     catch_interrupts();
-    simulate_run(options, rng, report);
+    simulate_run(cl.limits, rng, report);
     int interrupt = release_interrupts();
 
     close_files();

@@ -6,8 +6,8 @@
 
 namespace zetpa {
 
-void simulate_run(const run_options& options, random_source& rng, run_events& events) {
-    simulate_run_plain(options, rng, events);
+void simulate_run(const run_limits& limits, random_source& rng, run_events& events) {
+    simulate_run_plain(limits, rng, events);
 }
 
 }  // namespace zetpa

@@ -33,13 +33,13 @@ constexpr std::int32_t run_spins = 20000000;
 
 template <class run_function>
 void run_seed_one(benchmark::State& state, run_function run) {
-    run_options options;
-    options.spin_limit = run_spins;
+    run_limits limits;
+    limits.spin_limit = run_spins;
     for (auto _ : state) {
         random_source rng;
         rng.seed_random(1);
         quiet_events events;
-        run(options, rng, events);
+        run(limits, rng, events);
         benchmark::DoNotOptimize(events.seen);
     }
     state.SetItemsProcessed(state.iterations() * run_spins);
@@ -47,7 +47,7 @@ void run_seed_one(benchmark::State& state, run_function run) {
 
 /// simulate_run on `path`, as a run function for the harnesses.
 auto run_on(scan_path path) {
-    return [path](const run_options& o, random_source& rng, run_events& e) {
+    return [path](const run_limits& o, random_source& rng, run_events& e) {
         simulate_run(o, rng, e, path);
     };
 }
@@ -67,16 +67,17 @@ BENCHMARK_CAPTURE(fast_run, avx512, scan_path::avx512)->Unit(benchmark::kMillise
 // of the whole-process comparison that depends on the spin loop.
 template <class run_function>
 void brief_report_run(benchmark::State& state, run_function run) {
-    run_options options;
-    options.spin_limit = run_spins;
-    options.brief = options.report = true;
+    run_limits limits;
+    limits.spin_limit = run_spins;
+    report_layout layout;
+    layout.brief = layout.report = true;
     const int fd = ::open("/dev/null", O_WRONLY);
     for (auto _ : state) {
         text_stream out(fd, text_stream::buffering::blocks), err(fd, text_stream::buffering::blocks);
         random_source rng;
         rng.seed_random(1);
-        console_report report(options, out, out, err);
-        run(options, rng, report);
+        console_report report(layout, out, out, err);
+        run(limits, rng, report);
         out.flush();
         err.flush();
     }

@@ -14,8 +14,9 @@ std::int32_t read_number(const char* text) {
 
 command_line read_command_line(std::span<const char* const> arguments, std::int32_t clock_seed) {
     command_line cl;
-    run_options& o = cl.options;
-    o.seed = clock_seed;
+    run_limits& limits = cl.limits;
+    report_layout& layout = cl.layout;
+    cl.seed = clock_seed;
     for (const char* argument : arguments) {
         if (argument[0] != '-' && argument[0] != '/') {
             cl.log_file = argument;
@@ -24,29 +25,29 @@ command_line read_command_line(std::span<const char* const> arguments, std::int3
         const char* rest = argument[1] ? argument + 2 : argument + 1;
         switch (argument[1]) {
             case 'p': cl.plain = true; break;
-            case 'n': o.spin_limit = read_number(rest); break;
+            case 'n': limits.spin_limit = read_number(rest); break;
             case 'w':
-                o.jackpot_limit = read_number(rest);
-                o.spin_limit = -1;
+                limits.jackpot_limit = read_number(rest);
+                limits.spin_limit = -1;
                 break;
-            case 's': o.seed = read_number(rest); break;
-            case 'm': o.show_count = true; break;
-            case 'i': o.show_average = true; break;
-            case 't': o.report = true; break;
+            case 's': cl.seed = read_number(rest); break;
+            case 'm': layout.show_count = true; break;
+            case 'i': layout.show_average = true; break;
+            case 't': layout.report = true; break;
             case 'T':
                 ++cl.info_file_openings;
-                o.report = true;
+                layout.report = true;
                 break;
             case 'b':
-                o.brief = o.report = true;
+                layout.brief = layout.report = true;
                 break;
             case 'B':
-                o.brief = o.report = true;
+                layout.brief = layout.report = true;
                 ++cl.info_file_openings;
                 break;
             case 'l':
-                o.table = true;
-                o.brief = o.show_count = o.show_average = false;
+                layout.table = true;
+                layout.brief = layout.show_count = layout.show_average = false;
                 break;
             default:
                 cl.unknown_option = true;

@@ -5,13 +5,16 @@
 #include <span>
 #include <string>
 
+#include "report/report_layout.h"
 #include "sim/run.h"
 
 namespace zetpa {
 
 /// What the command line asks for, read from left to right.
 struct command_line {
-    run_options options;
+    run_limits limits;
+    report_layout layout;
+    std::int32_t seed = 0;  // only its low 16 bits seed the generator
     bool plain = false;         // -p was read
     int info_file_openings = 0; // each -T and -B opens ZETPA.INF again
     bool unknown_option = false; // a letter outside the table stopped the reading

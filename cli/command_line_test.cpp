@@ -72,10 +72,10 @@ TEST(ReadCommandLine, OptionTable) {
         for (const char* a : r.args) joined += std::string(a) + " ";
         SCOPED_TRACE(joined);
         command_line cl = read(r.args);
-        const run_options& o = cl.options;
-        EXPECT_EQ(o.spin_limit, r.spin_limit);
-        EXPECT_EQ(o.jackpot_limit, r.jackpot_limit);
-        EXPECT_EQ(o.seed, r.seed);
+        const report_layout& o = cl.layout;
+        EXPECT_EQ(cl.limits.spin_limit, r.spin_limit);
+        EXPECT_EQ(cl.limits.jackpot_limit, r.jackpot_limit);
+        EXPECT_EQ(cl.seed, r.seed);
         std::string flags = {o.show_count ? 'm' : '.', o.show_average ? 'i' : '.',
                              o.brief ? 'b' : '.', o.report ? 't' : '.', o.table ? 'l' : '.'};
         EXPECT_EQ(flags, r.flags);

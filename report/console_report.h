@@ -1,7 +1,8 @@
 #pragma once
 
+#include "report/report_layout.h"
 #include "report/running_report.h"
-#include "sim/run.h"
+#include "sim/run_totals.h"
 
 namespace zetpa {
 
@@ -10,9 +11,9 @@ namespace zetpa {
 class console_report : public run_events {
 public:
     /// `report` is where the final report goes when the report flag is set.
-    console_report(const run_options& options, text_stream& result, text_stream& report,
+    console_report(const report_layout& layout, text_stream& result, text_stream& report,
                    text_stream& err)
-        : options_(options), running_(options, result, err), report_(report), err_(err) {}
+        : layout_(layout), running_(layout, result, err), report_(report), err_(err) {}
 
     void run_started(const run_totals& totals) override;
     void jackpot_drawn(const run_totals& totals) override;
@@ -20,7 +21,7 @@ public:
     void run_finished(run_totals& totals) override;
 
 private:
-    const run_options& options_;
+    const report_layout& layout_;
     running_report running_;
     text_stream& report_;
     text_stream& err_;

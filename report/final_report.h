@@ -1,7 +1,7 @@
 #pragma once
 
 #include "report/text_stream.h"
-#include "sim/run.h"
+#include "sim/run_totals.h"
 
 namespace zetpa {
 

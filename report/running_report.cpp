@@ -45,10 +45,10 @@ void running_report::brief_line(const run_totals& t) {
 }
 
 void running_report::list_line(const run_totals& t) {
-    if (options_.show_count) print(result_, "%8ld ", t.jackpots);
+    if (layout_.show_count) print(result_, "%8ld ", t.jackpots);
     print(result_, "%s%5ld%s", marker_colour(t.jackpot_marker), t.dry_spins,
           colour(colour_slot::reset));
-    if (options_.show_average) print(result_, " %10ld %7.2f", t.spins, running_average(t));
+    if (layout_.show_average) print(result_, " %10ld %7.2f", t.spins, running_average(t));
     print(result_, "\n");
 }
 
@@ -58,7 +58,7 @@ void running_report::progress_line(const run_totals& t) {
 }
 
 void running_report::close_table(const run_totals& t) {
-    if (!options_.table || table_cells_left_ == cells_per_row) return;
+    if (!layout_.table || table_cells_left_ == cells_per_row) return;
     for (std::int32_t i = 0; i < table_cells_left_; ++i) print(result_, "     ");
     print(result_, " :%8ld %10ld %7.2f\n", t.jackpots, t.spins, running_average(t));
 }

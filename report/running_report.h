@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
+#include "report/report_layout.h"
 #include "report/text_stream.h"
-#include "sim/run.h"
+#include "sim/run_totals.h"
 
 namespace zetpa {
 
@@ -12,24 +13,24 @@ namespace zetpa {
 /// file is written.
 class running_report {
 public:
-    running_report(const run_options& options, text_stream& result, text_stream& err)
-        : options_(options), result_(result), err_(err) {}
+    running_report(const report_layout& layout, text_stream& result, text_stream& err)
+        : layout_(layout), result_(result), err_(err) {}
 
     /// The two head lines of the table.
     void print_table_head();
     /// The jackpot's cell or line, in the layout the flags choose. Inline, like
     /// report_progress: a long run calls them on millions of jackpots that print nothing.
     void report_jackpot(const run_totals& totals) {
-        if (options_.table)
+        if (layout_.table)
             table_cell(totals);
-        else if (options_.brief) {
+        else if (layout_.brief) {
             if (every_thousandth(totals)) brief_line(totals);
         } else
             list_line(totals);
     }
     /// The progress line, at every 1000th jackpot while a log file is open.
     void report_progress(const run_totals& totals) {
-        if (options_.logging && every_thousandth(totals)) progress_line(totals);
+        if (layout_.logging && every_thousandth(totals)) progress_line(totals);
     }
     /// The rest of a part-filled last row and its summary.
     void close_table(const run_totals& totals);
@@ -48,7 +49,7 @@ private:
     void brief_line(const run_totals& totals);
     void list_line(const run_totals& totals);
 
-    const run_options& options_;
+    const report_layout& layout_;
     text_stream& result_;
     text_stream& err_;
     std::int32_t table_cells_left_ = 10;

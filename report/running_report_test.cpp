@@ -20,17 +20,17 @@ struct run_output {
 // Runs the seeded machine with the options of an argument list, in plain mode, the
 // final report going with the results.
 run_output run(std::vector<const char*> args, bool logging = false) {
-    run_options options = read_command_line(args, 0).options;
-    options.logging = logging;
+    command_line cl = read_command_line(args, 0);
+    cl.layout.logging = logging;
     int result_fd = testing::anonymous_file(), err_fd = testing::anonymous_file();
     {
         text_stream result(result_fd, text_stream::buffering::blocks);
         text_stream err(err_fd, text_stream::buffering::blocks);
         enter_plain_mode();
-        console_report report(options, result, result, err);
+        console_report report(cl.layout, result, result, err);
         random_source rng;
-        rng.seed_random(static_cast<std::uint16_t>(options.seed));
-        simulate_run(options, rng, report);
+        rng.seed_random(static_cast<std::uint16_t>(cl.seed));
+        simulate_run(cl.limits, rng, report);
         reset_colours();
         result.flush();
         err.flush();

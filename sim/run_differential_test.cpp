@@ -76,12 +76,7 @@ struct limits {
     std::int32_t spins, jackpots;
 };
 
-run_options options_for(limits l) {
-    run_options options;
-    options.spin_limit = l.spins;
-    options.jackpot_limit = l.jackpots;
-    return options;
-}
+run_limits limits_for(limits l) { return {.spin_limit = l.spins, .jackpot_limit = l.jackpots}; }
 
 // One run from a generator state, fast on `path` or plain when `path` is empty.
 fingerprint run_from(std::uint32_t state, limits l, const scan_path* path,
@@ -90,9 +85,9 @@ fingerprint run_from(std::uint32_t state, limits l, const scan_path* path,
     rng.set_state(state);
     fingerprint f(rng, stop_at_jackpot);
     if (path)
-        simulate_run(options_for(l), rng, f, *path);
+        simulate_run(limits_for(l), rng, f, *path);
     else
-        simulate_run_plain(options_for(l), rng, f);
+        simulate_run_plain(limits_for(l), rng, f);
     clear_stop_request();
     return f;
 }
@@ -172,7 +167,7 @@ TEST_P(FastRun, StopRequestsEndTheRunAfterTheSpinUnderWay) {
     random_source rng;
     rng.seed_random(5);
     fingerprint f(rng);
-    simulate_run(options_for({0, -1}), rng, f, path);
+    simulate_run(limits_for({0, -1}), rng, f, path);
     clear_stop_request();
     EXPECT_EQ(f.final_totals.spins, 1);
 }
@@ -188,7 +183,7 @@ TEST_P(FastRun, StopFromOutsideLeavesTotalsAndStateOfWholeSpins) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         request_stop();
     });
-    simulate_run(options_for({0, -1}), rng, stopped, path);
+    simulate_run(limits_for({0, -1}), rng, stopped, path);
     stopper.join();
     clear_stop_request();
     const run_totals& t = stopped.final_totals;

@@ -27,10 +27,10 @@ constexpr std::uint64_t spins_between_stop_checks = std::uint64_t{1} << 18;
 
 /// The spins to make before the stop request is looked at again, and never past a
 /// positive spin limit, which is met exactly, so the spins made are still below it.
-inline std::uint64_t spins_before_check(const run_options& options, const run_totals& totals) {
+inline std::uint64_t spins_before_check(const run_limits& limits, const run_totals& totals) {
     std::uint64_t spins = spins_between_stop_checks;
-    if (options.spin_limit > 0)
-        spins = std::min(spins, static_cast<std::uint64_t>(options.spin_limit - totals.spins));
+    if (limits.spin_limit > 0)
+        spins = std::min(spins, static_cast<std::uint64_t>(limits.spin_limit - totals.spins));
     return spins;
 }
 
@@ -41,9 +41,9 @@ inline std::uint64_t spins_before_check(const run_options& options, const run_to
 // spin (a jackpot limit of 0). That spin, and the spin after a stop request that is
 // already there, the run makes alone, as the plain loop would; a request that comes during
 // a stretch ends the run after it.
-inline std::uint64_t spins_to_scan(const run_options& options, const run_totals& totals) {
-    if (totals.jackpots == options.jackpot_limit || stop_requested()) return 1;
-    return spins_before_check(options, totals);
+inline std::uint64_t spins_to_scan(const run_limits& limits, const run_totals& totals) {
+    if (totals.jackpots == limits.jackpot_limit || stop_requested()) return 1;
+    return spins_before_check(limits, totals);
 }
 
 /// Spins made without a jackpot, or up to and including one.
@@ -63,20 +63,20 @@ inline void handle_jackpot(run_totals& totals, std::uint32_t klass, run_events& 
 
 /// The stop test after a spin. Equality only, spin limit first: a limit of 0 or below, or
 /// a negative jackpot limit, is never met.
-inline bool run_ends(const run_options& options, const run_totals& totals) {
-    return totals.spins == options.spin_limit || totals.jackpots == options.jackpot_limit ||
+inline bool run_ends(const run_limits& limits, const run_totals& totals) {
+    return totals.spins == limits.spin_limit || totals.jackpots == limits.jackpot_limit ||
            stop_requested();
 }
 
 /// The run, with `scan` (a path's `scan_spins`) for its stretches.
 template <auto scan>
-ZETPA_SCAN_TARGET void run_in_blocks(const run_options& options, random_source& rng,
+ZETPA_SCAN_TARGET void run_in_blocks(const run_limits& limits, random_source& rng,
                                      run_events& events) {
     run_totals totals;
     events.run_started(totals);
     for (;;) {
         const scan_result stretch =
-            scan(rng.state(), totals.jackpot_threshold, spins_to_scan(options, totals));
+            scan(rng.state(), totals.jackpot_threshold, spins_to_scan(limits, totals));
         rng.set_state(stretch.state);
         count_spins(totals, stretch.spins);
         if (stretch.jackpot) {
@@ -85,7 +85,7 @@ ZETPA_SCAN_TARGET void run_in_blocks(const run_options& options, random_source& 
         }
         // The stop test of the stretch's last spin; the spins before it were no jackpots
         // and met no limit.
-        if (run_ends(options, totals)) break;
+        if (run_ends(limits, totals)) break;
     }
     events.run_finished(totals);
 }
@@ -218,7 +218,7 @@ ZETPA_SCAN_TARGET inline void walk_spins(const block_batch& batch, int& block, i
 /// (block_batch::state_after), so the generator is never stepped draw by draw except for
 /// the class draw's discarded values.
 template <class lanes>
-ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& rng,
+ZETPA_SCAN_TARGET void run_in_lanes(const run_limits& limits, random_source& rng,
                                     run_events& events) {
     static constexpr int width = block_draws;
 
@@ -234,7 +234,7 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
 
     // Only the first spin can find the run's end already there without a jackpot: after
     // any other, the stop test has just found the jackpot limit unmet and no stop requested.
-    bool alone = totals.jackpots == options.jackpot_limit || stop_requested();
+    bool alone = totals.jackpots == limits.jackpot_limit || stop_requested();
     for (;;) {
         bool jackpot = false;
         if (alone) [[unlikely]] {
@@ -250,7 +250,7 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
             block = 0;
             pos = first.lead;
         } else {
-            std::uint64_t left = spins_before_check(options, totals);
+            std::uint64_t left = spins_before_check(limits, totals);
             const int kind = run_masks::index_of(totals.jackpot_threshold);
             for (;;) {
                 const auto b = static_cast<std::size_t>(block);
@@ -316,7 +316,7 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_options& options, random_source& r
                 block = 0;
             }
         }
-        if (run_ends(options, totals)) break;
+        if (run_ends(limits, totals)) break;
         alone = false;
     }
     rng.set_state(batch.state_after(block, pos));

@@ -40,13 +40,13 @@ public:
 };
 
 recorder run(std::int32_t spin_limit, std::int32_t jackpot_limit, std::uint16_t seed = 1) {
-    run_options options;
-    options.spin_limit = spin_limit;
-    options.jackpot_limit = jackpot_limit;
+    run_limits limits;
+    limits.spin_limit = spin_limit;
+    limits.jackpot_limit = jackpot_limit;
     random_source rng;
     rng.seed_random(seed);
     recorder r;
-    simulate_run(options, rng, r);
+    simulate_run(limits, rng, r);
     EXPECT_EQ(r.started, 1);
     EXPECT_EQ(r.finished, 1);
     EXPECT_EQ(r.settled, static_cast<int>(r.jackpots.size()));

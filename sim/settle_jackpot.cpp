@@ -1,4 +1,4 @@
-#include "sim/run.h"
+#include "sim/run_totals.h"
 
 namespace zetpa {
 

@@ -225,8 +225,8 @@ void vector_raw_draws_avx2(std::uint32_t state, std::span<std::uint16_t> out) {
     raw_draws_of_blocks<avx2_lanes>(state, out.data(), out.size());
 }
 
-void simulate_run_avx2(const run_options& options, random_source& rng, run_events& events) {
-    run_in_lanes<avx2_lanes>(options, rng, events);
+void simulate_run_avx2(const run_limits& limits, random_source& rng, run_events& events) {
+    run_in_lanes<avx2_lanes>(limits, rng, events);
 }
 
 }  // namespace zetpa

@@ -157,8 +157,8 @@ void vector_raw_draws_avx512(std::uint32_t state, std::span<std::uint16_t> out) 
     raw_draws_of_blocks<avx512_lanes>(state, out.data(), out.size());
 }
 
-void simulate_run_avx512(const run_options& options, random_source& rng, run_events& events) {
-    run_in_lanes<avx512_lanes>(options, rng, events);
+void simulate_run_avx512(const run_limits& limits, random_source& rng, run_events& events) {
+    run_in_lanes<avx512_lanes>(limits, rng, events);
 }
 
 }  // namespace zetpa

@@ -54,8 +54,8 @@ void vector_raw_draws_portable(std::uint32_t state, std::span<std::uint16_t> out
     raw_draws_of_blocks<portable_lanes>(state, out.data(), out.size());
 }
 
-void simulate_run_portable(const run_options& options, random_source& rng, run_events& events) {
-    run_in_blocks<scan_draw_by_draw>(options, rng, events);
+void simulate_run_portable(const run_limits& limits, random_source& rng, run_events& events) {
+    run_in_blocks<scan_draw_by_draw>(limits, rng, events);
 }
 
 }  // namespace zetpa

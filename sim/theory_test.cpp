@@ -103,12 +103,12 @@ double ratio(std::int64_t a, std::int64_t b) {
 }
 
 TEST(Theory, LongSeededRunMeetsTheModel) {
-    run_options options;
-    options.spin_limit = theory_spins;
+    run_limits limits;
+    limits.spin_limit = theory_spins;
     random_source rng;
     rng.seed_random(theory_seed);
     wait_tally tally;
-    simulate_run(options, rng, tally);
+    simulate_run(limits, rng, tally);
     const run_totals& t = tally.final_totals;
 
     std::int64_t finished = 0, of_length_3 = 0, total_length = 0;

@@ -4,7 +4,7 @@
 
 namespace zetpa {
 
-void simulate_run_plain(const run_options& options, random_source& rng, run_events& events) {
+void simulate_run_plain(const run_limits& limits, random_source& rng, run_events& events) {
     run_totals totals;
     events.run_started(totals);
     for (;;) {
@@ -20,8 +20,8 @@ void simulate_run_plain(const run_options& options, random_source& rng, run_even
         }
         // Equality only, spin limit first: a limit of 0 or below, or a negative jackpot
         // limit, is never met.
-        if (totals.spins == options.spin_limit) break;
-        if (totals.jackpots == options.jackpot_limit) break;
+        if (totals.spins == limits.spin_limit) break;
+        if (totals.jackpots == limits.jackpot_limit) break;
         if (stop_requested()) break;
     }
     events.run_finished(totals);

@@ -9,6 +9,6 @@
 namespace zetpa {
 
 /// simulate_run, spin by spin.
-void simulate_run_plain(const run_options& options, random_source& rng, run_events& events);
+void simulate_run_plain(const run_limits& limits, random_source& rng, run_events& events);
 
 }  // namespace zetpa
