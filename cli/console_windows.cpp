@@ -28,8 +28,11 @@ void set_up_console() {
     const int fds[] = {1, 2};
     for (int i = 0; i < 2; ++i) {
         console_handle& c = outputs[i];
-        c.handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fds[i]));
-        if (!GetConsoleMode(c.handle, &c.mode)) continue;
+        HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(fds[i]));
+        if (!GetConsoleMode(h, &c.mode)) continue;
+        // A handle of its own: the mode is put back after the streams have closed theirs.
+        HANDLE self = GetCurrentProcess();
+        if (!DuplicateHandle(self, h, self, &c.handle, 0, FALSE, DUPLICATE_SAME_ACCESS)) continue;
         any_console = true;
         // Windows before 10 lacks the mode; the sequences then show as they are.
         c.changed = SetConsoleMode(c.handle, c.mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;

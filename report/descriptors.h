@@ -9,13 +9,17 @@ namespace zetpa {
 
 /// What one write call did: how many bytes went out, or why none did.
 struct write_outcome {
-    enum class kind { written, interrupted, broken_pipe, failed };
+    enum class kind { written, interrupted, full, broken_pipe, failed };
     kind what;
     std::size_t written;
 };
 
 /// One write of at most `size` bytes, unchanged; it may write fewer.
 write_outcome write_descriptor(int fd, const char* data, std::size_t size);
+
+/// Waits until a descriptor that was `full` takes data or reports an error; false when
+/// the wait itself fails.
+bool wait_until_writable(int fd);
 
 /// Closes the descriptor; false when the system reports a failure (data lost).
 bool close_descriptor(int fd);

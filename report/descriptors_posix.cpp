@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,8 +13,18 @@ write_outcome write_descriptor(int fd, const char* data, std::size_t size) {
     if (written >= 0) return {write_outcome::kind::written, static_cast<std::size_t>(written)};
     // With SIGPIPE ignored, a write to a pipe without reader fails with EPIPE.
     if (errno == EINTR) return {write_outcome::kind::interrupted, 0};
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return {write_outcome::kind::full, 0};
     if (errno == EPIPE) return {write_outcome::kind::broken_pipe, 0};
     return {write_outcome::kind::failed, 0};
+}
+
+bool wait_until_writable(int fd) {
+    pollfd entry{fd, POLLOUT, 0};
+    for (;;) {
+        int ready = ::poll(&entry, 1, -1);
+        if (ready > 0) return true;  // writable, or an error that the next write reports
+        if (ready < 0 && errno != EINTR) return false;
+    }
 }
 
 bool close_descriptor(int fd) {

@@ -34,6 +34,12 @@ write_outcome write_descriptor(int fd, const char* data, std::size_t size) {
     }
 }
 
+// WriteFile blocks on a full pipe unless it was set to PIPE_NOWAIT, and then it reports
+// no bytes written rather than a failure; either way it never says `full`.
+bool wait_until_writable(int) {
+    return true;
+}
+
 bool close_descriptor(int fd) {
     return ::_close(fd) == 0;
 }

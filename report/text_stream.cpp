@@ -8,6 +8,7 @@
 namespace zetpa {
 
 void text_stream::write(std::string_view text) {
+    if (failed_) return;
     if (mode_ == buffering::per_print) {
         emit(text);
         return;
@@ -33,8 +34,8 @@ void text_stream::close() {
     fd_ = -1;
 }
 
-// Expands line feeds and writes the result with as few writes as the system allows:
-// one, unless it cuts the write short.
+// Expands line feeds (for CR LF ends) and writes the result with as few writes as the system
+// allows: one, unless it cuts the write short.
 void text_stream::emit(std::string_view text) {
     // A block or a print is at most a few hundred bytes; the stack buffer takes the
     // whole expansion of a block, and longer prints go out in pieces of it.
@@ -45,30 +46,43 @@ void text_stream::emit(std::string_view text) {
             write_all(out.data(), n);
             n = 0;
         }
-        if (c == '\n') out[n++] = '\r';
+        if (c == '\n' && ends_ == line_ends::crlf) out[n++] = '\r';
         out[n++] = c;
     }
     write_all(out.data(), n);
 }
 
+// After the first failure nothing more is written, so that what the file or pipe holds
+// stays an exact prefix of what was printed, with no hole where the failed part was.
 void text_stream::write_all(const char* data, std::size_t size) {
-    while (size > 0) {
+    while (size > 0 && !failed_) {
         if (fd_ < 0) {
             failed_ = true;
             return;
         }
         write_outcome outcome = write_descriptor(fd_, data, size);
-        if (outcome.what == write_outcome::kind::interrupted) continue;
-        if (outcome.what != write_outcome::kind::written) {
-            failed_ = true;
-            if (outcome.what == write_outcome::kind::broken_pipe && !broken_pipe_) {
-                broken_pipe_ = true;
-                if (broken_pipe_action_) broken_pipe_action_();
-            }
-            return;
+        switch (outcome.what) {
+            case write_outcome::kind::written:
+                data += outcome.written;
+                size -= outcome.written;
+                break;
+            case write_outcome::kind::interrupted: break;
+            case write_outcome::kind::full:
+                // A non-blocking descriptor that is full is no failure: wait until it takes data.
+                if (!wait_until_writable(fd_)) failed_ = true;
+                break;
+            case write_outcome::kind::broken_pipe: fail(true); break;
+            case write_outcome::kind::failed: fail(false); break;
         }
-        data += outcome.written;
-        size -= outcome.written;
+    }
+}
+
+void text_stream::fail(bool broken_pipe) {
+    failed_ = true;
+    used_ = 0;
+    if (broken_pipe) {
+        broken_pipe_ = true;
+        if (broken_pipe_action_) broken_pipe_action_();
     }
 }
 

@@ -68,8 +68,8 @@ inline process_result finish_zetpa(child_process child, const scratch_dir& dir) 
 }
 
 inline process_result run_zetpa(const std::vector<std::string>& args, const scratch_dir& dir,
-                                const spawn_setup& setup = {}) {
-    return finish_zetpa(spawn_zetpa(args, dir, setup), dir);
+                                const spawn_setup& setup = {}, const inherited_state& state = {}) {
+    return finish_zetpa(spawn_zetpa(args, dir, setup, state), dir);
 }
 
 }  // namespace zetpa::testing

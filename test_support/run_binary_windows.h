@@ -29,6 +29,10 @@ using child_process = HANDLE;
 /// A handle put into the STARTUPINFO must be inheritable.
 using spawn_setup = std::function<void(STARTUPINFOA&)>;
 
+/// What the child inherits beyond its handles: nothing that a test sets on Windows,
+/// which has no signal mask and no file-size limit to hand over.
+struct inherited_state {};
+
 /// One argument quoted as the C runtime's start-up splits it again.
 inline std::string quoted_argument(const std::string& arg) {
     if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
@@ -60,7 +64,7 @@ inline HANDLE inheritable_file(const std::filesystem::path& path, DWORD access, 
 /// standard error go to files there (so both are block-buffered) unless `setup` changes
 /// them.
 inline HANDLE spawn_zetpa(const std::vector<std::string>& args, const scratch_dir& dir,
-                          const spawn_setup& setup = {}) {
+                          const spawn_setup& setup = {}, const inherited_state& = {}) {
     HANDLE in = inheritable_file("NUL", GENERIC_READ, OPEN_EXISTING);
     HANDLE out = inheritable_file(dir / ".stdout", GENERIC_WRITE, CREATE_ALWAYS);
     HANDLE err = inheritable_file(dir / ".stderr", GENERIC_WRITE, CREATE_ALWAYS);
