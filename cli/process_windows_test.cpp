@@ -20,6 +20,8 @@
 namespace zetpa::testing {
 namespace {
 
+namespace fs = std::filesystem;
+
 TEST(WindowsProcess, StandardDescriptorsAndFilesAreBinary) {
     guard_standard_descriptors();
     restore_console();
@@ -62,6 +64,21 @@ TEST(WindowsProcess, SharedFileGetsStandardOutputThenStandardError) {
     EXPECT_EQ(shared.out, separate.out + separate.err);
 }
 
+TEST(WindowsProcess, FailedWritesAreReportedWithStatusThree) {
+    // Standard output on a handle that cannot be written: every write fails, and not as
+    // a closed pipe.
+    scratch_dir dir;
+    HANDLE read_only = inheritable_file("NUL", GENERIC_READ, OPEN_EXISTING);
+    process_result r = run_zetpa({"-p", "-s1", "-w30", "-t"}, dir,
+                                 [&](STARTUPINFOA& startup) { startup.hStdOutput = read_only; });
+    CloseHandle(read_only);
+    EXPECT_EQ(r.status, 3);
+    std::string finish = expected_bytes("終了しました.\n");
+    auto at = r.err.find(finish);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(r.err.substr(at + finish.size()), expected_bytes("標準出力に書き込めません.\n"));
+}
+
 TEST(WindowsProcess, ClosedPipeEndsTheRunQuietlyWithStatus141) {
     scratch_dir dir;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -84,6 +101,23 @@ TEST(WindowsProcess, ClosedPipeEndsTheRunQuietlyWithStatus141) {
     process_result r = finish_zetpa(child, dir);
     EXPECT_EQ(r.status, 141);
     EXPECT_EQ(r.err.find(expected_bytes("書き込めません")), std::string::npos);
+}
+
+TEST(WindowsProcess, JapaneseLogFileNameArrivesInTheAnsiCodePage) {
+    // The arguments arrive in the ANSI code page and the name is opened as those bytes:
+    // on a Japanese Windows a Shift-JIS name is the file's name.
+    if (GetACP() != 932)
+        GTEST_SKIP() << "the ANSI code page is " << GetACP()
+                     << ", not 932 (under Wine: LANG=ja_JP.UTF-8)";
+    scratch_dir dir;
+    const std::string name = utf8_to_cp932("ログ.txt");
+    process_result r = run_zetpa({"-p", "-s1", "-w3", name}, dir);
+    EXPECT_EQ(r.status, 0);
+    const fs::path file = dir.path() / fs::path(L"\u30ed\u30b0.txt");
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(read_file(file), run_zetpa({"-p", "-s1", "-w3"}, dir).out);
+    EXPECT_NE(r.err.find(expected_bytes("ログファイル ログ.txt に結果を出力します.\n")),
+              std::string::npos);
 }
 
 }  // namespace
