@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -64,13 +65,33 @@ bool wait_for(const std::function<bool()>& done,
     return true;
 }
 
-// Whether a signal waits to be delivered to the process (false once it is gone).
-bool signal_pending(pid_t pid) {
+// One line of /proc/PID/status, after its label; empty once the process is gone.
+std::string process_status(pid_t pid, const std::string& label) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);)
-        if (line.starts_with("SigPnd:") || line.starts_with("ShdPnd:"))
-            if (std::stoull(line.substr(7), nullptr, 16) != 0) return true;
+        if (line.starts_with(label + ":")) return line.substr(label.size() + 1);
+    return "";
+}
+
+bool has_ended(pid_t pid) {
+    std::string state = process_status(pid, "State");
+    return state.empty() || state.find('Z') != std::string::npos;
+}
+
+// Whether a signal waits to be delivered to the process (false once it has ended).
+bool signal_pending(pid_t pid) {
+    if (has_ended(pid)) return false;
+    for (const char* set : {"SigPnd", "ShdPnd"})
+        if (std::stoull(process_status(pid, set), nullptr, 16) != 0) return true;
     return false;
+}
+
+// Whether the process has a handler for the signal and waits in a system call: with its
+// only slow output a full pipe, it is blocked writing into it.
+bool blocked_with_handler(pid_t pid, int signal_number) {
+    std::string caught = process_status(pid, "SigCgt");
+    if (caught.empty() || process_status(pid, "State").find('S') == std::string::npos) return false;
+    return (std::stoull(caught, nullptr, 16) >> (signal_number - 1) & 1) != 0;
 }
 
 // Sends a signal and waits until the process has taken it, so that the next one is a
@@ -141,47 +162,15 @@ std::int64_t figure(const std::string& report, const std::string& label_utf8) {
     return std::stoll(report.substr(at + label.size()));
 }
 
-TEST(Faults, SignalsEndTheRunLikeALimit) {
-    // A further signal within the second after the first, of the same kind or another, is
-    // the same request: timeout(1) sends its signal to zetpa and again to its group.
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(signal_number);
-        scratch_dir dir;
-        pid_t pid = spawn_zetpa({"-p", "-s1", "-n0", "-t", "out.log"}, dir);
-        wait_until_under_way(dir / "out.log");
-        send_and_wait_delivered(pid, signal_number);
-        ::kill(pid, signal_number);
-        ::kill(pid, signal_number == SIGINT ? SIGTERM : SIGINT);
-        process_result p = finish_zetpa(pid, dir);
-        EXPECT_EQ(p.status, 128 + signal_number);
-
-        // The log holds every jackpot up to the stop, as a run to that jackpot writes it.
-        std::string log = read_file(dir / "out.log");
-        std::int64_t jackpots = 0;
-        for (char c : log) jackpots += c == '\n';
-        ASSERT_GT(jackpots, 100);
-        EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
-        std::string at_last = run_zetpa({"-p", "-s1", "-t", "-w" + std::to_string(jackpots)}, dir).out;
-        EXPECT_EQ(at_last.substr(0, log.size()), log);
-
-        // The report counts the spins up to the stop: at least to the last jackpot, and
-        // fewer than the next one needs.
-        std::string next = run_zetpa({"-p", "-s1", "-t", "-w" + std::to_string(jackpots + 1)}, dir).out;
-        EXPECT_EQ(figure(p.out, "大当り回数："), jackpots);
-        std::int64_t spins = figure(p.out, "総回転数：");
-        EXPECT_GE(spins, figure(at_last, "総回転数："));
-        EXPECT_LT(spins, figure(next, "総回転数："));
-        EXPECT_EQ(after_finish_message(p.err), "");
-    }
-}
-
-// Waits for a child for at most `limit`; kills it when it does not end in time.
-bool ended_within(pid_t pid, std::chrono::seconds limit, int& status) {
+// Waits for a child for at most `limit`; kills it when it does not end in time. The status
+// is 128 + N also when signal N ended it; `by_signal` tells the two apart.
+bool ended_within(pid_t pid, std::chrono::seconds limit, int& status, bool* by_signal = nullptr) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     int wstatus = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         if (::waitpid(pid, &wstatus, WNOHANG) == pid) {
             status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+            if (by_signal) *by_signal = WIFSIGNALED(wstatus);
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -230,6 +219,44 @@ private:
     std::size_t filled_ = 0;
 };
 
+TEST(Faults, SignalsEndTheRunLikeALimit) {
+    // The log is a FIFO whose reader pauses, so the run is still ending when further
+    // signals come: within the second after the first, of the same kind or another, they
+    // are the same request (timeout(1) sends its signal to zetpa and again to its group).
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal_number);
+        scratch_dir dir;
+        full_fifo fifo(dir / "out.log");
+        pid_t pid = spawn_zetpa({"-p", "-s1", "-n0", "-t", "out.log"}, dir);
+        ASSERT_TRUE(wait_for([&] { return blocked_with_handler(pid, signal_number); }));
+        send_and_wait_delivered(pid, signal_number);
+        ::kill(pid, signal_number);
+        ::kill(pid, signal_number == SIGINT ? SIGTERM : SIGINT);
+        ASSERT_TRUE(wait_for([&] { return !signal_pending(pid); }));
+        int status = -1;
+        std::string log = fifo.drain(pid, status);
+        EXPECT_EQ(status, 128 + signal_number);
+        process_result p = finish_zetpa(pid, dir);
+
+        // The log holds every jackpot up to the stop, as a run to that jackpot writes it.
+        std::int64_t jackpots = 0;
+        for (char c : log) jackpots += c == '\n';
+        ASSERT_GT(jackpots, 50);
+        EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
+        std::string at_last = run_zetpa({"-p", "-s1", "-t", "-w" + std::to_string(jackpots)}, dir).out;
+        EXPECT_EQ(at_last.substr(0, log.size()), log);
+
+        // The report counts the spins up to the stop: at least to the last jackpot, and
+        // fewer than the next one needs.
+        std::string next = run_zetpa({"-p", "-s1", "-t", "-w" + std::to_string(jackpots + 1)}, dir).out;
+        EXPECT_EQ(figure(p.out, "大当り回数："), jackpots);
+        std::int64_t spins = figure(p.out, "総回転数：");
+        EXPECT_GE(spins, figure(at_last, "総回転数："));
+        EXPECT_LT(spins, figure(next, "総回転数："));
+        EXPECT_EQ(after_finish_message(p.err), "");
+    }
+}
+
 TEST(Faults, SignalsAfterTheLastSpinChangeNothing) {
     // The log is a FIFO whose reader pauses; its short text waits in its block until the
     // files are closed. Standard output gets only the statistics: once it has some, the
@@ -274,8 +301,10 @@ TEST(Faults, ASignalAfterTheSecondEndsAWriteThatNeverFinishes) {
     ASSERT_EQ(::waitpid(pid, &wstatus, WNOHANG), 0) << "the first signal ended the process";
     ::kill(pid, SIGINT);
     int status = -1;
-    ASSERT_TRUE(ended_within(pid, std::chrono::seconds(60), status));
+    bool by_signal = false;
+    ASSERT_TRUE(ended_within(pid, std::chrono::seconds(60), status, &by_signal));
     EXPECT_EQ(status, 128 + SIGINT);
+    EXPECT_TRUE(by_signal);
 }
 
 TEST(Faults, ClosedPipeEndsTheRunQuietly) {
@@ -298,8 +327,10 @@ TEST(Faults, ClosedPipeEndsTheRunQuietly) {
         ::close(p[0]);
         EXPECT_EQ(got, "  175\r\n   12\r\n    8\r\n");
         int status = -1;
-        ASSERT_TRUE(ended_within(pid, std::chrono::seconds(60), status));
+        bool by_signal = false;
+        ASSERT_TRUE(ended_within(pid, std::chrono::seconds(60), status, &by_signal));
         EXPECT_EQ(status, 128 + SIGPIPE);
+        EXPECT_TRUE(by_signal);
         EXPECT_EQ(read_file(dir / ".stderr").find(expected_bytes("書き込めません")), std::string::npos);
     }
 }
@@ -320,22 +351,32 @@ TEST(Faults, ClosedPipeLosesNothingOfTheFiles) {
     EXPECT_EQ(r.err.find(expected_bytes("書き込めません")), std::string::npos);
 }
 
-TEST(Faults, LostOutputOutranksAClosedPipe) {
-    // The log file fails while the reader of standard output, or of standard error, has
-    // gone: the loss is reported with status 3; the closed pipe itself gets no message.
-    for (int closed : {1, 2}) {
-        SCOPED_TRACE(closed);
+TEST(Faults, FailuresOutrankAClosedPipe) {
+    // Lost output, or a start-up failure, while the reader of standard output or of
+    // standard error has gone: the failure's status, and no message for the closed pipe.
+    struct row {
+        std::vector<std::string> args;
+        int closed;  // the descriptor whose pipe has no reader
+        int status;
+    };
+    const row rows[] = {
+        {{"-p", "-s1", "-n100000", "-t", "full.log"}, 1, 3},
+        {{"-p", "-s1", "-n100000", "-t", "full.log"}, 2, 3},
+        {{"-p", "-x"}, 2, 1},
+        {{"-p", "no/such/dir.log"}, 2, 2},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.args.back() + " " + std::to_string(r.closed));
         scratch_dir dir;
         fs::create_symlink("/dev/full", dir / "full.log");
         int p[2];
         ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
         ::close(p[0]);
-        process_result r = run_zetpa({"-p", "-s1", "-n100000", "-t", "full.log"}, dir,
-                                     descriptor_to(closed, p[1]));
+        process_result result = run_zetpa(r.args, dir, descriptor_to(r.closed, p[1]));
         ::close(p[1]);
-        EXPECT_EQ(r.status, 3);
-        if (closed == 1) {
-            EXPECT_EQ(after_finish_message(r.err),
+        EXPECT_EQ(result.status, r.status);
+        if (r.closed == 1) {
+            EXPECT_EQ(after_finish_message(result.err),
                       expected_bytes("ログファイル(full.log)に書き込めません.\n"));
         }
     }
