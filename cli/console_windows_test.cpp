@@ -3,7 +3,9 @@
 // and Ctrl-Break end a run as SIGINT does. They need a console (CONOUT$); under Wine a
 // process has one only when started on a terminal, so elsewhere they skip.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -12,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "report/descriptors.h"
+#include "report/text_stream.h"
 #include "test_support/capture.h"
 #include "test_support/run_binary.h"
 
@@ -73,6 +77,17 @@ class Console : public ::testing::Test {
     DWORD mode_ = 0;
     UINT code_page_ = 0;
 };
+
+TEST_F(Console, IsTheTerminal) {
+    HANDLE copy;
+    HANDLE self = GetCurrentProcess();
+    ASSERT_TRUE(DuplicateHandle(self, console_, self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS));
+    int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(copy), _O_WRONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(is_terminal(fd));
+    EXPECT_EQ(buffering_for(fd), text_stream::buffering::per_print);
+    ::_close(fd);
+}
 
 TEST_F(Console, CodePageAndTerminalModeArePutBackAfterARun) {
     DWORD before = mode_of(console_);
