@@ -46,8 +46,8 @@ void catch_interrupts();
 
 /// Closes every stream still open, in their fixed order, and ends the process. A closed
 /// pipe on any output ends it by SIGPIPE (status 141 on Windows) unless `status` is a
-/// failure; a signal caught
-/// by catch_interrupts, even one during the closing, turns success into its own status.
+/// failure; a signal caught by catch_interrupts, even one during the closing, turns
+/// success into its own status. On Windows the console is put back first.
 [[noreturn]] void end_process(int status);
 
 }  // namespace zetpa
