@@ -156,5 +156,41 @@ TEST_F(Console, ControlEventsEndTheRunLikeALimit) {
     }
 }
 
+TEST_F(Console, AnEventAfterTheFirstSecondEndsARunStuckInAWrite) {
+    // Standard output is a pipe that nobody reads: the run stops in a write that never
+    // finishes, and only a later event can end it.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE reader, writer;
+    ASSERT_TRUE(CreatePipe(&reader, &writer, &inherit, 0));
+    SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
+    scratch_dir dir;
+    DWORD before = mode_of(console_);
+    child_process child = spawn_zetpa({"-p", "-s1", "-n0"}, dir, [&](STARTUPINFOA& startup) {
+        startup.hStdOutput = writer;
+        startup.hStdError = console_;
+    });
+    CloseHandle(writer);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(WaitForSingleObject(child, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    auto first = std::chrono::steady_clock::now();
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(WaitForSingleObject(child, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "an event within the first second ended the run";
+
+    std::this_thread::sleep_until(first + std::chrono::milliseconds(1300));
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    bool ended = WaitForSingleObject(child, 10000) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(child, 1);
+    process_result p = finish_zetpa(child, dir);
+    CloseHandle(reader);
+    ASSERT_TRUE(ended) << "the later event did not end the run";
+    EXPECT_EQ(p.status, 128 + SIGINT);
+    EXPECT_EQ(GetConsoleOutputCP(), western);
+    EXPECT_EQ(mode_of(console_), before);
+}
+
 }  // namespace
 }  // namespace zetpa::testing
