@@ -7,9 +7,10 @@ add_link_options(-static)
 
 # GCC keeps the stack of Windows x64 at its 16-byte alignment and cannot align a frame
 # to 32 or 64 bytes, yet it spills AVX values with aligned moves (vmovdqa, vmovaps):
-# those crash whenever the frame sits at an odd 16 (GCC bug 54412). The assembler can
-# turn every aligned vector move into its unaligned form, which is as fast on aligned
-# data.
+# those crash whenever the frame sits at an odd 16 (GCC bug 54412). The assembler
+# (binutils 2.38 and later) turns every aligned vector move into its unaligned form,
+# which is as fast on aligned data. Debian's MinGW-w64 GCC is patched to emit only
+# unaligned moves already (Debian bug 939559); MSYS2's and other builds of GCC are not.
 add_compile_options(-Wa,-muse-unaligned-vector-move)
 
 if(CMAKE_CROSSCOMPILING)
