@@ -10,7 +10,8 @@ add_link_options(-static)
 # those crash whenever the frame sits at an odd 16 (GCC bug 54412). The assembler
 # (binutils 2.38 and later) turns every aligned vector move into its unaligned form,
 # which is as fast on aligned data. Debian's MinGW-w64 GCC is patched to emit only
-# unaligned moves already (Debian bug 939559); other builds of GCC, MSYS2's, may not be.
+# unaligned moves already (Debian bug 939559); other builds, such as MSYS2's, may not
+# be.
 add_compile_options(-Wa,-muse-unaligned-vector-move)
 
 if(CMAKE_CROSSCOMPILING)
