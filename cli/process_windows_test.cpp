@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cli/console.h"
 #include "cli/process.h"
@@ -62,6 +63,34 @@ TEST(WindowsProcess, SharedFileGetsStandardOutputThenStandardError) {
     process_result shared = run_zetpa(
         {"-s1", "-w3"}, dir, [](STARTUPINFOA& startup) { startup.hStdError = startup.hStdOutput; });
     EXPECT_EQ(shared.out, separate.out + separate.err);
+}
+
+TEST(WindowsProcess, OutputOffAConsoleGoesInBlocksOfFiveHundredTwelve) {
+    // A message-mode pipe as standard output shows each WriteFile as one message.
+    const std::string name = "\\\\.\\pipe\\zetpa-test-" + std::to_string(GetCurrentProcessId());
+    HANDLE server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND,
+                                     PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1,
+                                     1 << 16, 1 << 16, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    HANDLE client = inheritable_file(name, GENERIC_WRITE, OPEN_EXISTING);
+    scratch_dir dir;
+    child_process child = spawn_zetpa({"-p", "-s1", "-t"}, dir,
+                                      [&](STARTUPINFOA& startup) { startup.hStdOutput = client; });
+    CloseHandle(client);
+    std::vector<std::string> writes;
+    std::string buf(1 << 16, '\0');
+    for (DWORD n; ReadFile(server, buf.data(), static_cast<DWORD>(buf.size()), &n, nullptr);)
+        writes.emplace_back(buf.data(), n);
+    CloseHandle(server);
+    EXPECT_EQ(finish_zetpa(child, dir).status, 0);
+    std::string all;
+    for (const std::string& w : writes) all += w;
+    EXPECT_EQ(all, read_file(fs::path(ZETPA_TESTDATA) / "list_report_seed1.out"));
+    ASSERT_GT(writes.size(), 2u);
+    for (std::size_t i = 0; i + 1 < writes.size(); ++i) {
+        auto crs = static_cast<std::size_t>(std::count(writes[i].begin(), writes[i].end(), '\r'));
+        EXPECT_EQ(writes[i].size() - crs, 512u) << "write " << i;
+    }
 }
 
 TEST(WindowsProcess, FailedWritesAreReportedWithStatusThree) {
