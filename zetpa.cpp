@@ -16,13 +16,10 @@ using namespace zetpa;
 
 namespace {
 
-// A stream that lost output. A closed pipe alone is no loss: the reader wanted no more
-// (see end_process).
-bool lost_output(const text_stream* stream) {
-    return stream && stream->failed() && !stream->broken_pipe();
-}
+bool lost_output(const text_stream* stream) { return stream && stream->lost_output(); }
 
-// Says which streams lost output; true when any did. Standard error has nowhere to say it.
+// Says which streams lost output; true when any did. Standard error has nowhere to say
+// it: end_process gives its loss the status alone.
 bool report_write_failures(text_stream& err, const command_line& cl) {
     bool failed = false;
     if (lost_output(log_file())) {

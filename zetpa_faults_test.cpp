@@ -139,11 +139,18 @@ TEST(Faults, ClosedStandardDescriptorsAreNotReused) {
     scratch_dir dir;
     const std::string expected = run_zetpa({"-p", "-s1", "-w20000"}, dir).out;
     // Standard error closed: the log file must not become descriptor 2, or progress
-    // lines would land in it. Nothing can be said about standard error itself.
+    // lines would land in it. The banner and the progress lines are lost, which only the
+    // status can say.
     process_result p = run_zetpa({"-p", "-s1", "-w20000", "out.log"}, dir,
                                  [](posix_spawn_file_actions_t& a) { posix_spawn_file_actions_addclose(&a, 2); });
-    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.status, 3);
     EXPECT_TRUE(read_file(dir / "out.log") == expected);
+    // Standard error on a full disk: the same, and the run's results are whole.
+    p = run_zetpa({"-p", "-s1", "-w20000", "-t"}, dir, [](posix_spawn_file_actions_t& a) {
+        posix_spawn_file_actions_addopen(&a, 2, "/dev/full", O_WRONLY, 0);
+    });
+    EXPECT_EQ(p.status, 3);
+    EXPECT_TRUE(p.out.starts_with(expected));
     // Standard output closed: ZETPA.INF must not become descriptor 1; the lost results
     // are reported.
     p = run_zetpa({"-p", "-s1", "-w20000", "-T"}, dir,
@@ -433,6 +440,30 @@ TEST(Faults, FullNonBlockingPipeIsWaitedFor) {
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(got == expected) << got.size() << " bytes, not " << expected.size();
     EXPECT_EQ(after_finish_message(r.err), "");
+}
+
+TEST(Faults, SignalWhileWaitingForAFullPipeIsNoFailure) {
+    // Ctrl-C while zetpa waits for room in a full non-blocking pipe: the wait is
+    // interrupted, not failed, so the run still ends cleanly with all its output.
+    scratch_dir dir;
+    int p[2];
+    ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
+    ::fcntl(p[1], F_SETPIPE_SZ, 4096);
+    ASSERT_EQ(::fcntl(p[1], F_SETFL, O_NONBLOCK), 0);
+    pid_t pid = spawn_zetpa({"-p", "-s1", "-n0", "-t"}, dir, descriptor_to(1, p[1]));
+    ::close(p[1]);
+    ASSERT_TRUE(wait_for([&] { return blocked_with_handler(pid, SIGINT); }));
+    send_and_wait_delivered(pid, SIGINT);
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(p[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    ::close(p[0]);
+    process_result r = finish_zetpa(pid, dir);
+    EXPECT_EQ(r.status, 130);
+    EXPECT_EQ(after_finish_message(r.err), "");
+    // The statistics end with the histogram's rows.
+    EXPECT_NE(got.find(expected_bytes("確率変動からの連ちゃんシリーズ総数：")), std::string::npos);
+    EXPECT_TRUE(got.ends_with("|\r\n") || got.ends_with("*\r\n")) << got.size() << " bytes";
 }
 
 TEST(Faults, StreamTakesNothingAfterItsFirstFailure) {

@@ -91,6 +91,9 @@ void end_by_signal(int signal_number) {
 
 void end_process(int status) {
     close_all_streams();
+    // Standard error cannot report its own loss; the status does.
+    if (!exit_status::is_failure(status) && standard_error().lost_output())
+        status = exit_status::write_failed;
     if (!exit_status::is_failure(status) && any_broken_pipe()) end_by_signal(SIGPIPE);
     if (status == exit_status::success && caught_signal != 0)
         status = exit_status::interrupted(caught_signal);

@@ -36,6 +36,8 @@ public:
     bool failed() const { return failed_; }
     /// True once a write found its pipe closed by the reader.
     bool broken_pipe() const { return broken_pipe_; }
+    /// True when output was lost: a failure other than a pipe whose reader wanted no more.
+    bool lost_output() const { return failed_ && !broken_pipe_; }
 
     /// Called when any stream finds its pipe closed (with SIGPIPE ignored, the write
     /// fails with EPIPE instead of ending the process); null for nothing.
@@ -44,7 +46,7 @@ public:
 private:
     void emit(std::string_view text);
     void write_all(const char* data, std::size_t size);
-    void fail(int error);
+    void fail(bool broken_pipe);
 
     int fd_;
     buffering mode_;
