@@ -13,15 +13,13 @@
 #include <cstdint>
 
 #include "sim/random_source.h"
-#include "sim/run.h"
 #include "sim/spin_scan.h"
 #include "sim/spin_scan_paths.h"
-#include "sim/stop_request.h"
 
 #define ZETPA_SCAN_TARGET __attribute__((target("avx2,popcnt")))
 #include "sim/spin_scan_blocks.h"
 #include "sim/upper_half_lanes.h"
-#include "sim/run_loop.h"
+#include "sim/lane_walk.h"
 
 namespace zetpa {
 namespace {
@@ -72,16 +70,6 @@ public:
         w1_ = _mm256_load_si256(vectors + 1);
         w2_ = _mm256_load_si256(vectors + 2);
         w3_ = _mm256_load_si256(vectors + 3);
-    }
-
-    /// At any threshold.
-    ZETPA_SCAN_TARGET block_masks classify(std::int32_t threshold) const {
-        const __m256i limit = broadcast(fraction_limit(threshold));
-        const std::uint64_t below =
-            bits(greater(limit, fraction(w0_)), greater(limit, fraction(w1_))) |
-            bits(greater(limit, fraction(w2_)), greater(limit, fraction(w3_))) << 32;
-        const std::uint64_t accepted = accepted_draws();
-        return {accepted, below & accepted};
     }
 
     /// At the run's two thresholds. Both limits are below 128, so the fractions are
@@ -174,17 +162,7 @@ private:
 
 }  // namespace
 
-scan_result scan_spins_avx2(std::uint32_t state, std::int32_t threshold, std::uint64_t max_spins) {
-    return scan_blocks<avx2_lanes>(state, threshold, max_spins);
-}
-
-void vector_raw_draws_avx2(std::uint32_t state, std::span<std::uint16_t> out) {
-    raw_draws_of_blocks<avx2_lanes>(state, out.data(), out.size());
-}
-
-void simulate_run_avx2(const run_limits& limits, random_source& rng, run_events& events) {
-    run_in_lanes<avx2_lanes>(limits, rng, events);
-}
+extern const scan_path_code avx2_code = lanes_code<avx2_lanes>();
 
 }  // namespace zetpa
 

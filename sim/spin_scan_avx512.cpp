@@ -1,6 +1,7 @@
 // The scan with AVX-512 (F and BW): sixty-four draws a block, as 16-bit words in two
 // vectors, with mask registers for the results. Only these functions are compiled
-// for AVX-512; spin_scan.cpp calls them only on processors that have it.
+// for AVX-512; the table of scan paths
+// (spin_scan.cpp) runs them only on processors that have it.
 
 #if defined(__x86_64__)
 
@@ -13,15 +14,13 @@
 #include <cstdint>
 
 #include "sim/random_source.h"
-#include "sim/run.h"
 #include "sim/spin_scan.h"
 #include "sim/spin_scan_paths.h"
-#include "sim/stop_request.h"
 
 #define ZETPA_SCAN_TARGET __attribute__((target("avx512f,avx512bw,popcnt")))
 #include "sim/spin_scan_blocks.h"
 #include "sim/upper_half_lanes.h"
-#include "sim/run_loop.h"
+#include "sim/lane_walk.h"
 
 namespace zetpa {
 namespace {
@@ -53,11 +52,6 @@ public:
         }
         low_ = _mm512_load_si512(words.data());
         high_ = _mm512_load_si512(words.data() + 32);
-    }
-
-    ZETPA_SCAN_TARGET block_masks classify(std::int32_t threshold) const {
-        const std::uint64_t accepted = accepted_draws();
-        return {accepted, below(accepted, fraction_limit(threshold))};
     }
 
     [[gnu::always_inline]] ZETPA_SCAN_TARGET run_masks classify_run() const {
@@ -110,17 +104,7 @@ private:
 
 }  // namespace
 
-scan_result scan_spins_avx512(std::uint32_t state, std::int32_t threshold, std::uint64_t max_spins) {
-    return scan_blocks<avx512_lanes>(state, threshold, max_spins);
-}
-
-void vector_raw_draws_avx512(std::uint32_t state, std::span<std::uint16_t> out) {
-    raw_draws_of_blocks<avx512_lanes>(state, out.data(), out.size());
-}
-
-void simulate_run_avx512(const run_limits& limits, random_source& rng, run_events& events) {
-    run_in_lanes<avx512_lanes>(limits, rng, events);
-}
+extern const scan_path_code avx512_code = lanes_code<avx512_lanes>();
 
 }  // namespace zetpa
 
