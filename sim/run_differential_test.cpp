@@ -128,7 +128,7 @@ TEST_P(FastRun, SeedsAtMediumLimits) {
 }
 
 TEST_P(FastRun, DefaultRunsOfAFewSeeds) {
-    // Short enough to run under an emulated processor too (cmake/emulated_paths.cmake),
+    // Short enough to run under an emulated processor too (the emulated tests in CMakeLists.txt),
     // where each path that the processor has must run its own instructions.
     for (std::uint32_t seed : {1u, 2u, 65535u}) expect_same(seed, {100000, -1});
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <span>
@@ -182,6 +183,17 @@ TEST(ScanPathTable, ChoosesTheFirstAvailableAndEndsWithThePortablePath) {
             break;
         }
     }
+}
+
+TEST(ScanPathTable, AvailableAsExpected) {
+    // Run under an emulated processor (the emulated tests in CMakeLists.txt), with the names of the
+    // paths that processor can run, in the table's order.
+    const char* expected = std::getenv("ZETPA_EXPECTED_PATHS");
+    if (!expected) GTEST_SKIP() << "ZETPA_EXPECTED_PATHS is not set";
+    std::string available;
+    for (const scan_path& path : scan_paths())
+        if (path.available()) available += std::string(available.empty() ? "" : ",") + path.name;
+    EXPECT_EQ(available, expected);
 }
 
 }  // namespace

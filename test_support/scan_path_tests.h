@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "sim/spin_scan.h"
 
-namespace zetpa::testing {
+namespace zetpa {
+
+// Names a parameter in test listings.
+inline void PrintTo(const scan_path* path, std::ostream* out) { *out << path->name; }
+
+namespace testing {
 
 class ScanPathTest : public ::testing::TestWithParam<const scan_path*> {
 protected:
@@ -33,4 +39,5 @@ inline std::string path_name(const ::testing::TestParamInfo<const scan_path*>& i
     return info.param->name;
 }
 
-}  // namespace zetpa::testing
+}  // namespace testing
+}  // namespace zetpa
