@@ -128,6 +128,13 @@ struct stretch {
     bool jackpot;         // the last spin was a jackpot (its class is not drawn yet)
 };
 
+/// The lanes and the batch they classified last: what a walk reads.
+template <block_lanes lanes>
+struct classified_draws {
+    lanes generator;  // at the block after the batch
+    batch_masks batch;
+};
+
 /// A run's walk through the stream of draws, a classified batch at a time.
 ///
 /// The walk's place is draw `pos_` of block `block_` of the batch: the next draw the run
@@ -136,11 +143,18 @@ struct stretch {
 /// batch when it is past the last block. A jackpot's class draw and the spins after it are
 /// draws of the same stream, so the walk goes on from the draw after the class draw; the
 /// blocks never begin anew except after a spin made alone.
+///
+/// The draws are the caller's, apart from the walk: the batch fill, out of line, and the
+/// reports' calls would otherwise see the walk's place, which then could not stay in
+/// registers.
 template <block_lanes lanes>
 class lane_walk {
 public:
-    ZETPA_SCAN_TARGET explicit lane_walk(std::uint32_t state)
-        : lane_walk(first_block<lanes>(state)) {}
+    /// A walk whose next draw is the one after `state`.
+    ZETPA_SCAN_TARGET lane_walk(classified_draws<lanes>& draws, std::uint32_t state)
+        : draws_(draws), batch_(draws.batch) {
+        restart_at(state);
+    }
 
     /// The generator state after the last draw consumed.
     ZETPA_SCAN_TARGET std::uint32_t state() const { return state_after(batch_, block_, pos_); }
@@ -206,40 +220,34 @@ private:
     };
 
     /// Where a stretch from the walk's place ends without a spin limit: at the next
-    /// jackpot, in this block when it holds one at or after the walk's place, else in the
-    /// first later block that holds one; or, without a jackpot in the rest of the batch,
-    /// at the batch's end.
+    /// jackpot, in the walk's block when it holds one at or after the walk's place, else in
+    /// the first later block that holds one; or, without a jackpot in the rest of the batch,
+    /// at the batch's end. Without a branch on which block: whether the next jackpot is in
+    /// the same block is a guess the processor often gets wrong.
     ZETPA_SCAN_TARGET place stretch_end(int kind) const {
-        const std::uint64_t here =
-            batch_.jackpot[kind][static_cast<std::size_t>(block_)] & (~std::uint64_t{0} << pos_);
-        const std::uint64_t later = batch_.holds_jackpot[kind] & (~std::uint64_t{1} << block_);
-        if ((here | later) == 0) [[unlikely]]
+        const auto& jackpots = batch_.jackpot[kind];
+        const std::uint64_t here = jackpots[static_cast<std::size_t>(block_)] >> pos_;
+        const std::uint64_t blocks = (batch_.holds_jackpot[kind] & (~std::uint64_t{1} << block_)) |
+                                     std::uint64_t{here != 0} << block_;
+        if (blocks == 0) [[unlikely]]
             return {batch_blocks - 1, block_draws, false};
-        const int found = here ? block_ : std::countr_zero(later);
-        return {found,
-                std::countr_zero(here ? here : batch_.jackpot[kind][static_cast<std::size_t>(found)]),
+        const int found = std::countr_zero(blocks);
+        const int skipped = found == block_ ? pos_ : 0;  // draws of its block before the walk's
+        return {found, std::countr_zero(jackpots[static_cast<std::size_t>(found)] >> skipped) + skipped,
                 true};
-    }
-
-    ZETPA_SCAN_TARGET explicit lane_walk(block_start first) : generator_(first.state) {
-        begin(first);
     }
 
     /// Blocks begin anew, so that the walk's next draw is the one after `state`.
     ZETPA_SCAN_TARGET void restart_at(std::uint32_t state) {
         const block_start first = first_block<lanes>(state);
-        generator_ = lanes(first.state);
-        begin(first);
-    }
-
-    ZETPA_SCAN_TARGET void begin(block_start first) {
-        fill(batch_, generator_, first.state);
+        draws_.generator = lanes(first.state);
+        fill(batch_, draws_.generator, first.state);
         block_ = 0;
         pos_ = first.lead;
     }
 
     ZETPA_SCAN_TARGET void next_batch() {
-        fill_next(batch_, generator_);
+        fill_next(batch_, draws_.generator);
         block_ = 0;
         pos_ = 0;
     }
@@ -249,15 +257,14 @@ private:
         while (pos_ >= block_draws) [[unlikely]] {
             pos_ -= block_draws;
             if (++block_ == batch_blocks) {
-                const int pos = pos_;
-                next_batch();
-                pos_ = pos;
+                fill_next(batch_, draws_.generator);
+                block_ = 0;
             }
         }
     }
 
-    lanes generator_;  // at the block after the batch
-    batch_masks batch_;
+    classified_draws<lanes>& draws_;
+    batch_masks& batch_;  // draws_.batch
     int block_;
     int pos_;
 };
@@ -268,7 +275,8 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_limits& limits, random_source& rng
                                     run_events& events) {
     run_totals totals;
     events.run_started(totals);
-    lane_walk<lanes> walk(rng.state());
+    classified_draws<lanes> draws;
+    lane_walk<lanes> walk(draws, rng.state());
     // Only the first spin can find the run's end already there without a jackpot: after any
     // other, the stop test has just found the jackpot limit unmet and no stop requested.
     bool alone = can_end_without_jackpot(limits, totals);

@@ -54,6 +54,8 @@ public:
 
     static ZETPA_SCAN_TARGET int lead(std::uint32_t state) { return lane_lead(state); }
 
+    avx2_lanes() = default;
+
     /// The lanes of the block after `state`, which must have no lead.
     ZETPA_SCAN_TARGET explicit avx2_lanes(std::uint32_t state)
         : place_(random_source::low_half_position(state)) {

@@ -39,6 +39,8 @@ public:
 
     static ZETPA_SCAN_TARGET int lead(std::uint32_t state) { return lane_lead(state); }
 
+    avx512_lanes() = default;
+
     /// The lanes of the block after `state`, which must have no lead.
     ZETPA_SCAN_TARGET explicit avx512_lanes(std::uint32_t state)
         : place_(random_source::low_half_position(state)) {

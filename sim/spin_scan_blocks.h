@@ -125,9 +125,9 @@ struct block_start {
 /// block that holds the draw after it begins (0 to 63), and the lanes are made from the
 /// state before a block's first draw. `classify_run()` classifies the block held,
 /// `next()` moves on to the following block, `raw_values(out)` writes the block's 64 raw
-/// values (for tests). The walk copies the lanes and keeps no state of theirs.
+/// values (for tests). Lanes made by default hold no block until one is assigned to them.
 template <class lanes>
-concept block_lanes = std::copyable<lanes> &&
+concept block_lanes = std::semiregular<lanes> &&
                       requires(lanes& held, const lanes& seen, std::uint32_t state,
                                std::uint16_t* out) {
                           requires lanes::width == block_draws;
