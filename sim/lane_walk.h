@@ -1,9 +1,8 @@
 #pragma once
 
 // The run on a vector path: its lanes classify the stream of draws a batch of blocks at a
-// time, and a walk goes through the batch from jackpot to jackpot. Included after
-// sim/spin_scan_blocks.h by each vector path's source file, under the same
-// ZETPA_SCAN_TARGET.
+// time, and a walk goes through the batch from jackpot to jackpot. Included by each vector
+// path's source file after its ZETPA_SCAN_TARGET.
 //
 // Why a batch: the walk then finds the next jackpot with a few bit operations instead of a
 // loop over blocks whose end the processor cannot foresee. A loop that stops at the block
@@ -21,6 +20,7 @@
 #include "sim/run.h"
 #include "sim/run_loop.h"
 #include "sim/spin_scan.h"
+#include "sim/spin_scan_blocks.h"
 
 namespace zetpa {
 namespace {
