@@ -89,20 +89,19 @@ void batch_fill(benchmark::State& state, const scan_path& path) {
 const bool registered = [] {
     for (const scan_path& path : scan_paths()) {
         if (!path.available()) continue;
-        const std::string name = path.name;
-        auto run = [&path](const run_limits& l, random_source& rng, run_events& e) {
+        const auto add = [&path](const char* kind, auto benchmark) {
+            return benchmark::RegisterBenchmark((kind + std::string("/") + path.name).c_str(),
+                                                benchmark);
+        };
+        const auto run = [&path](const run_limits& l, random_source& rng, run_events& e) {
             path.run(l, rng, e);
         };
-        benchmark::RegisterBenchmark(("fast_run/" + name).c_str(),
-                                     [run](benchmark::State& s) { run_seed_one(s, run); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("console_run/" + name).c_str(),
-                                     [run](benchmark::State& s) { brief_report_run(s, run); })
-            ->Unit(benchmark::kMillisecond);
-        if (path.has_lanes())
-            benchmark::RegisterBenchmark(("batch_fill/" + name).c_str(),
-                                         [&path](benchmark::State& s) { batch_fill(s, path); })
-                ->Unit(benchmark::kMicrosecond);
+        const auto fast = [run](benchmark::State& s) { run_seed_one(s, run); };
+        const auto console = [run](benchmark::State& s) { brief_report_run(s, run); };
+        const auto fill = [&path](benchmark::State& s) { batch_fill(s, path); };
+        add("fast_run", fast)->Unit(benchmark::kMillisecond);
+        add("console_run", console)->Unit(benchmark::kMillisecond);
+        if (path.has_lanes()) add("batch_fill", fill)->Unit(benchmark::kMicrosecond);
     }
     return true;
 }();
