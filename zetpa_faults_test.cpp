@@ -42,11 +42,20 @@ TEST(Faults, FailedWritesAreReportedInOrderWithStatusThree) {
     };
     const row rows[] = {
         {{"-p", "-s1", "-w30", "-t"}, false, false, true, "標準出力に書き込めません.\n"},
-        {{"-p", "-s1", "-w30", "-T", "out.log"}, true, true, false,
+        {{"-p", "-s1", "-w30", "-T", "out.log"},
+         true,
+         true,
+         false,
          "ログファイル(out.log)に書き込めません.\n情報出力用ファイル(ZETPA.INF)に書き込めません.\n"},
-        {{"-p", "-s1", "-w30", "-t", "out.log"}, true, false, true,
+        {{"-p", "-s1", "-w30", "-t", "out.log"},
+         true,
+         false,
+         true,
          "ログファイル(out.log)に書き込めません.\n標準出力に書き込めません.\n"},
-        {{"-s1", "-w30", "-B"}, false, true, false,
+        {{"-s1", "-w30", "-B"},
+         false,
+         true,
+         false,
          "\x1b[31m情報出力用ファイル(ZETPA.INF)に書き込めません.\x1b[0m\n"},
     };
     for (const row& r : rows) {
@@ -54,7 +63,8 @@ TEST(Faults, FailedWritesAreReportedInOrderWithStatusThree) {
         scratch_dir dir;
         if (r.log_full) fs::create_symlink("/dev/full", dir / "out.log");
         if (r.info_full) fs::create_symlink("/dev/full", dir / "ZETPA.INF");
-        process_result p = run_zetpa(r.args, dir, r.stdout_full ? stdout_to("/dev/full") : spawn_setup{});
+        process_result p =
+            run_zetpa(r.args, dir, r.stdout_full ? stdout_to("/dev/full") : spawn_setup{});
         EXPECT_EQ(p.status, 3);
         EXPECT_EQ(after_finish_message(p.err), expected_bytes(r.messages));
     }
@@ -67,8 +77,9 @@ TEST(Faults, ClosedStandardDescriptorsAreNotReused) {
     const std::string expected = run_zetpa({"-p", "-s1", "-w20000"}, dir).out;
     // Standard error closed: the log file must not become descriptor 2, or progress
     // lines would land in it. Nothing can be said about standard error itself.
-    process_result p = run_zetpa({"-p", "-s1", "-w20000", "out.log"}, dir,
-                                 [](posix_spawn_file_actions_t& a) { posix_spawn_file_actions_addclose(&a, 2); });
+    process_result p =
+        run_zetpa({"-p", "-s1", "-w20000", "out.log"}, dir,
+                  [](posix_spawn_file_actions_t& a) { posix_spawn_file_actions_addclose(&a, 2); });
     EXPECT_EQ(p.status, 0);
     EXPECT_TRUE(read_file(dir / "out.log") == expected);
     // Standard output closed: ZETPA.INF must not become descriptor 1; the lost results
@@ -109,12 +120,14 @@ TEST(Faults, SignalsEndTheRunLikeALimit) {
         for (char c : log) jackpots += c == '\n';
         ASSERT_GT(jackpots, 100);
         EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
-        std::string at_last = run_zetpa({"-p", "-s1", "-t", "-w" + std::to_string(jackpots)}, dir).out;
+        std::string at_last =
+            run_zetpa({"-p", "-s1", "-t", "-w" + std::to_string(jackpots)}, dir).out;
         EXPECT_EQ(at_last.substr(0, log.size()), log);
 
         // The report counts the spins up to the stop: at least to the last jackpot, and
         // fewer than the next one needs.
-        std::string next = run_zetpa({"-p", "-s1", "-t", "-w" + std::to_string(jackpots + 1)}, dir).out;
+        std::string next =
+            run_zetpa({"-p", "-s1", "-t", "-w" + std::to_string(jackpots + 1)}, dir).out;
         EXPECT_EQ(figure(p.out, "大当り回数："), jackpots);
         std::int64_t spins = figure(p.out, "総回転数：");
         EXPECT_GE(spins, figure(at_last, "総回転数："));
@@ -146,7 +159,8 @@ TEST(Faults, ClosedPipeEndsTheRunQuietly) {
         scratch_dir dir;
         int p[2];
         ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
-        struct sigaction ignore {}, old {};
+        struct sigaction ignore {
+        }, old{};
         ignore.sa_handler = parent_ignores ? SIG_IGN : SIG_DFL;
         ::sigaction(SIGPIPE, &ignore, &old);
         pid_t pid = spawn_zetpa({"-p", "-s1", "-n0"}, dir, [&](posix_spawn_file_actions_t& a) {
@@ -163,7 +177,8 @@ TEST(Faults, ClosedPipeEndsTheRunQuietly) {
         int status = -1;
         ASSERT_TRUE(ended_within(pid, std::chrono::seconds(20), status));
         EXPECT_EQ(status, 128 + SIGPIPE);
-        EXPECT_EQ(read_file(dir / ".stderr").find(expected_bytes("書き込めません")), std::string::npos);
+        EXPECT_EQ(read_file(dir / ".stderr").find(expected_bytes("書き込めません")),
+                  std::string::npos);
     }
 }
 
@@ -175,10 +190,9 @@ TEST(Faults, ClosedPipeLosesNothingOfTheFiles) {
     int p[2];
     ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
     ::close(p[0]);
-    process_result r = run_zetpa({"-p", "-s1", "-n3000000", "-t", "out.log"}, dir,
-                                 [&](posix_spawn_file_actions_t& a) {
-                                     posix_spawn_file_actions_adddup2(&a, p[1], 1);
-                                 });
+    process_result r = run_zetpa(
+        {"-p", "-s1", "-n3000000", "-t", "out.log"}, dir,
+        [&](posix_spawn_file_actions_t& a) { posix_spawn_file_actions_adddup2(&a, p[1], 1); });
     ::close(p[1]);
     EXPECT_EQ(r.status, 128 + SIGPIPE);
     EXPECT_TRUE(read_file(dir / "out.log") == read_file(dir / "reference.log"));
@@ -188,7 +202,8 @@ TEST(Faults, ClosedPipeLosesNothingOfTheFiles) {
 TEST(Faults, SignalsIgnoredByTheParentStayIgnored) {
     // As under nohup: a hangup must not end the run.
     scratch_dir dir;
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGHUP, &ignore, &old);
     pid_t pid = spawn_zetpa({"-p", "-s1", "-n0", "out.log"}, dir);

@@ -59,7 +59,8 @@ void brief_report_run(benchmark::State& state, run_function run) {
     layout.brief = layout.report = true;
     const int fd = ::open("/dev/null", O_WRONLY);
     for (auto _ : state) {
-        text_stream out(fd, text_stream::buffering::blocks), err(fd, text_stream::buffering::blocks);
+        text_stream out(fd, text_stream::buffering::blocks),
+            err(fd, text_stream::buffering::blocks);
         random_source rng;
         rng.seed_random(1);
         console_report report(layout, out, out, err);

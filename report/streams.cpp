@@ -54,8 +54,9 @@ void close_files() {
 }
 
 bool any_broken_pipe() {
-    return (log_stream && log_stream->broken_pipe()) || (info_stream && info_stream->broken_pipe()) ||
-           standard_output().broken_pipe() || standard_error().broken_pipe();
+    return (log_stream && log_stream->broken_pipe()) ||
+           (info_stream && info_stream->broken_pipe()) || standard_output().broken_pipe() ||
+           standard_error().broken_pipe();
 }
 
 void flush_all_streams() {

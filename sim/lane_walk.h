@@ -89,8 +89,7 @@ ZETPA_SCAN_TARGET void fill_next(batch_masks& batch, lanes& generator) {
 
 /// The state after `draws` draws of block `block` (0 to block_draws + 1 draws): one or two
 /// multiplies and adds from the batch's start.
-ZETPA_SCAN_TARGET inline std::uint32_t state_after(const batch_masks& batch, int block,
-                                                   int draws) {
+ZETPA_SCAN_TARGET inline std::uint32_t state_after(const batch_masks& batch, int block, int draws) {
     return state_after_draws(draw_strides, state_after_draws(block_strides, batch.start, block),
                              draws);
 }
@@ -163,7 +162,8 @@ public:
     /// then begin anew after it. Leaves `rng` at the state after the spin.
     ZETPA_SCAN_TARGET bool spin_alone(random_source& rng, std::int32_t threshold) {
         rng.set_state(state());
-        const auto r = static_cast<std::int32_t>(rng.draw_below(spin_draw_limit, spin_draw_divisor));
+        const auto r =
+            static_cast<std::int32_t>(rng.draw_below(spin_draw_limit, spin_draw_divisor));
         restart_at(rng.state());
         return r < threshold;
     }
@@ -233,7 +233,8 @@ private:
             return {batch_blocks - 1, block_draws, false};
         const int found = std::countr_zero(blocks);
         const int skipped = found == block_ ? pos_ : 0;  // draws of its block before the walk's
-        return {found, std::countr_zero(jackpots[static_cast<std::size_t>(found)] >> skipped) + skipped,
+        return {found,
+                std::countr_zero(jackpots[static_cast<std::size_t>(found)] >> skipped) + skipped,
                 true};
     }
 
@@ -255,12 +256,12 @@ private:
     /// A place past its block's end moved into the block it lies in.
     ZETPA_SCAN_TARGET void carry() {
         while (pos_ >= block_draws) [[unlikely]] {
-            pos_ -= block_draws;
-            if (++block_ == batch_blocks) {
-                fill_next(batch_, draws_.generator);
-                block_ = 0;
+                pos_ -= block_draws;
+                if (++block_ == batch_blocks) {
+                    fill_next(batch_, draws_.generator);
+                    block_ = 0;
+                }
             }
-        }
     }
 
     classified_draws<lanes>& draws_;

@@ -137,8 +137,8 @@ TEST_P(FastRun, SampledSeedsAtLongLimits) {
     const std::pair<std::uint32_t, limits> runs[] = {
         {1, {100000000, -1}},
         {40000, {123456789, -1}},
-        {65535, {-1, 500000}},        // about 10^8 spins, ending on a jackpot
-        {777, {150000000, 600000}},   // whichever limit comes first
+        {65535, {-1, 500000}},       // about 10^8 spins, ending on a jackpot
+        {777, {150000000, 600000}},  // whichever limit comes first
     };
     for (auto [seed, l] : runs) expect_same(seed, l);
 }

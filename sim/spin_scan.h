@@ -44,8 +44,8 @@ struct scan_path_code {
     int (*fill_batch)(std::uint32_t state, int later, batch_masks& batch);
     /// Accepted draws from draw `pos` of block `block` up to, not including, draw `to_pos`
     /// (0 to 64) of block `to_block` (the same block or a later one).
-    std::uint64_t (*accepted_between)(const batch_masks& batch, int block, int pos,
-                                      int to_block, int to_pos);
+    std::uint64_t (*accepted_between)(const batch_masks& batch, int block, int pos, int to_block,
+                                      int to_pos);
     /// Moves draw `pos` of block `block` on past `spins` accepted draws (at least one, and
     /// no more than the batch holds from there): `pos` ends on the draw after the last,
     /// which may be 64.

@@ -17,9 +17,9 @@
 #include "sim/spin_scan_paths.h"
 
 #define ZETPA_SCAN_TARGET __attribute__((target("avx2,popcnt")))
+#include "sim/lane_walk.h"
 #include "sim/spin_scan_blocks.h"
 #include "sim/upper_half_lanes.h"
-#include "sim/lane_walk.h"
 
 namespace zetpa {
 namespace {
@@ -159,7 +159,7 @@ private:
     }
 
     __m256i w0_, w1_, w2_, w3_;  // words 0 to 15, 16 to 31, ... (avx2_word_of)
-    std::uint32_t place_;  // of the block in the lower half's cycle: a multiple of 64
+    std::uint32_t place_;        // of the block in the lower half's cycle: a multiple of 64
 };
 
 }  // namespace

@@ -18,9 +18,9 @@
 #include "sim/spin_scan_paths.h"
 
 #define ZETPA_SCAN_TARGET __attribute__((target("avx512f,avx512bw,popcnt")))
+#include "sim/lane_walk.h"
 #include "sim/spin_scan_blocks.h"
 #include "sim/upper_half_lanes.h"
-#include "sim/lane_walk.h"
 
 namespace zetpa {
 namespace {
@@ -89,7 +89,8 @@ private:
     /// is below `limit`.
     ZETPA_SCAN_TARGET std::uint64_t below(std::uint64_t accepted, std::int32_t limit) const {
         const __m512i l = _mm512_set1_epi16(static_cast<short>(limit));
-        const auto low = static_cast<__mmask32>(accepted), high = static_cast<__mmask32>(accepted >> 32);
+        const auto low = static_cast<__mmask32>(accepted),
+                   high = static_cast<__mmask32>(accepted >> 32);
         return std::uint64_t{_mm512_mask_cmplt_epu16_mask(low, fraction(low_), l)} |
                std::uint64_t{_mm512_mask_cmplt_epu16_mask(high, fraction(high_), l)} << 32;
     }

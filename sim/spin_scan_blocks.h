@@ -128,15 +128,14 @@ struct block_start {
 /// values (for tests). Lanes made by default hold no block until one is assigned to them.
 template <class lanes>
 concept block_lanes = std::semiregular<lanes> &&
-                      requires(lanes& held, const lanes& seen, std::uint32_t state,
-                               std::uint16_t* out) {
-                          requires lanes::width == block_draws;
-                          { lanes::lead(state) } -> std::same_as<int>;
-                          lanes(state);
-                          { seen.classify_run() } -> std::same_as<run_masks>;
-                          held.next();
-                          seen.raw_values(out);
-                      };
+    requires(lanes& held, const lanes& seen, std::uint32_t state, std::uint16_t* out) {
+    requires lanes::width == block_draws;
+    { lanes::lead(state) } -> std::same_as<int>;
+    lanes(state);
+    { seen.classify_run() } -> std::same_as<run_masks>;
+    held.next();
+    seen.raw_values(out);
+};
 
 /// The state before the first block of the draws after `state`, and how many draws
 /// before `state` that block begins.
@@ -157,7 +156,8 @@ ZETPA_SCAN_TARGET void raw_draws_of_blocks(std::uint32_t state, std::span<std::u
     for (std::size_t done = 0; done < out.size(); skip = 0) {
         block.raw_values(values.data());
         const std::size_t n = std::min(values.size() - skip, out.size() - done);
-        std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(skip), n, out.begin() + static_cast<std::ptrdiff_t>(done));
+        std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(skip), n,
+                    out.begin() + static_cast<std::ptrdiff_t>(done));
         done += n;
         block.next();
     }

@@ -73,7 +73,8 @@ struct scalar_batch {
     std::uint64_t mask(const std::vector<bool>& flags, int block) const {
         std::uint64_t m = 0;
         for (int d = 0; d < block_draws; ++d)
-            if (flags[static_cast<std::size_t>(block * block_draws + d)]) m |= std::uint64_t{1} << d;
+            if (flags[static_cast<std::size_t>(block * block_draws + d)])
+                m |= std::uint64_t{1} << d;
         return m;
     }
 
@@ -106,16 +107,18 @@ TEST_P(LanePath, BatchMatchesScalarClassification) {
         ASSERT_LT(lead, block_draws);
         // The first block begins `lead` draws before the state.
         const std::uint64_t back = static_cast<std::uint64_t>(later) * batch_draws;
-        ASSERT_EQ(random_source::stride(static_cast<std::uint64_t>(lead)).apply(
-                      random_source::stride((std::uint64_t{1} << 32) - back).apply(batch.start)),
-                  state);
+        ASSERT_EQ(
+            random_source::stride(static_cast<std::uint64_t>(lead))
+                .apply(random_source::stride((std::uint64_t{1} << 32) - back).apply(batch.start)),
+            state);
         const scalar_batch expected(batch.start);
         std::uint32_t before = 0;
         for (int b = 0; b < batch_blocks; ++b) {
             const auto i = static_cast<std::size_t>(b);
             ASSERT_EQ(batch.accepted[i], expected.mask(expected.accepted, b)) << "block " << b;
             ASSERT_EQ(batch.accepted_before[i], before) << "block " << b;
-            before += static_cast<std::uint32_t>(expected.accepted_in(b * block_draws, (b + 1) * block_draws));
+            before += static_cast<std::uint32_t>(
+                expected.accepted_in(b * block_draws, (b + 1) * block_draws));
             for (int k = 0; k < 2; ++k) {
                 const std::uint64_t jackpots = expected.mask(expected.jackpot[k], b);
                 ASSERT_EQ(batch.jackpot[k][i], jackpots) << "block " << b << ", threshold " << k;
@@ -143,7 +146,8 @@ TEST_P(LanePath, CountsAndWalksMatchScalar) {
             if (trial < 64) to = from / block_draws * block_draws + block_draws;  // the block's end
             if (to < from) std::swap(from, to);
             int to_block = to / block_draws, to_pos = to % block_draws;
-            if (to_block == batch_blocks || (to_pos == 0 && to_block > from / block_draws && trial % 2))
+            if (to_block == batch_blocks ||
+                (to_pos == 0 && to_block > from / block_draws && trial % 2))
                 to_block -= 1, to_pos = block_draws;  // the same place as the end of a block
             ASSERT_EQ(path().code->accepted_between(batch, from / block_draws, from % block_draws,
                                                     to_block, to_pos),
@@ -152,14 +156,16 @@ TEST_P(LanePath, CountsAndWalksMatchScalar) {
 
             const std::uint64_t open = expected.accepted_in(from, batch_draws);
             if (open == 0) continue;
-            const std::uint64_t spins =
-                trial % 3 == 0 ? 1 : trial % 3 == 1 ? open : 1 + pick() % open;
+            const std::uint64_t spins = trial % 3 == 0   ? 1
+                                        : trial % 3 == 1 ? open
+                                                         : 1 + pick() % open;
             int block = from / block_draws, pos = from % block_draws;
             path().code->walk_spins(batch, block, pos, spins);
             int after = from;  // the draw after the spins'th accepted draw from `from`
             for (std::uint64_t seen = 0; seen < spins; ++after)
                 seen += expected.accepted[static_cast<std::size_t>(after)];
-            ASSERT_EQ(block * block_draws + pos, after) << "from " << from << ", " << spins << " spins";
+            ASSERT_EQ(block * block_draws + pos, after)
+                << "from " << from << ", " << spins << " spins";
             ASSERT_GE(pos, 1);
             ASSERT_LE(pos, block_draws);
         }
