@@ -57,10 +57,14 @@ public:
     }
 
     [[gnu::always_inline]] ZETPA_SCAN_TARGET run_masks classify_run() const {
-        const std::uint64_t accepted = accepted_draws();
-        return {accepted,
-                {below(accepted, fraction_limit(normal_threshold)),
-                 below(accepted, fraction_limit(kakuhen_threshold))}};
+        // The draws whose value is below 31941: the words, 2 v, below twice that.
+        const __m512i limit = _mm512_set1_epi16(static_cast<short>(2 * spin_draw_limit));
+        const halves accepted = {_mm512_cmplt_epu16_mask(low_, limit),
+                                 _mm512_cmplt_epu16_mask(high_, limit)};
+        const __m512i low_fraction = fraction(low_), high_fraction = fraction(high_);
+        return {joined(accepted),
+                {below(accepted, low_fraction, high_fraction, normal_threshold),
+                 below(accepted, low_fraction, high_fraction, kakuhen_threshold)}};
     }
 
     ZETPA_SCAN_TARGET void next() {
@@ -78,23 +82,25 @@ public:
     }
 
 private:
-    /// The draws whose value is below 31941: the words, 2 v, below twice that.
-    ZETPA_SCAN_TARGET std::uint64_t accepted_draws() const {
-        const __m512i limit = _mm512_set1_epi16(static_cast<short>(2 * spin_draw_limit));
-        return std::uint64_t{_mm512_cmplt_epu16_mask(low_, limit)} |
-               std::uint64_t{_mm512_cmplt_epu16_mask(high_, limit)} << 32;
+    /// A mask of each vector's draws.
+    struct halves {
+        __mmask32 low, high;
+    };
+
+    /// The two as one mask of the block's draws, in one instruction.
+    static ZETPA_SCAN_TARGET std::uint64_t joined(halves h) {
+        return _cvtmask64_u64(_mm512_kunpackd(h.high, h.low));
     }
 
-    /// Of the draws in `accepted`, those whose remainder fraction (see spin_scan_blocks.h)
-    /// is below `limit`.
-    ZETPA_SCAN_TARGET std::uint64_t below(std::uint64_t accepted, std::int32_t limit) const {
-        const __m512i l = _mm512_set1_epi16(static_cast<short>(limit));
-        const auto low = static_cast<__mmask32>(accepted),
-                   high = static_cast<__mmask32>(accepted >> 32);
-        return std::uint64_t{_mm512_mask_cmplt_epu16_mask(low, fraction(low_), l)} |
-               std::uint64_t{_mm512_mask_cmplt_epu16_mask(high, fraction(high_), l)} << 32;
+    /// The draws in `accepted` whose remainder fraction is below the limit of `threshold`.
+    static ZETPA_SCAN_TARGET std::uint64_t below(halves accepted, __m512i low_fraction,
+                                                 __m512i high_fraction, std::int32_t threshold) {
+        const __m512i limit = _mm512_set1_epi16(static_cast<short>(fraction_limit(threshold)));
+        return joined({_mm512_mask_cmplt_epu16_mask(accepted.low, low_fraction, limit),
+                       _mm512_mask_cmplt_epu16_mask(accepted.high, high_fraction, limit)});
     }
 
+    /// Each word's remainder fraction (see spin_scan_blocks.h).
     static ZETPA_SCAN_TARGET __m512i fraction(__m512i words) {
         return _mm512_and_si512(
             _mm512_mulhi_epu16(words, _mm512_set1_epi16(static_cast<short>(fraction_multiplier))),
