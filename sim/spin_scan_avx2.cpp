@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cassert>
 #include <cstdint>
 
 #include "sim/random_source.h"
@@ -57,21 +56,14 @@ public:
     avx2_lanes() = default;
 
     /// The lanes of the block after `state`, which must have no lead.
-    ZETPA_SCAN_TARGET explicit avx2_lanes(std::uint32_t state)
-        : place_(random_source::low_half_position(state)) {
-        // Any other place would read the table out of line, and past its end.
-        assert(place_ % lane_block == 0);
-        alignas(32) std::array<std::uint16_t, lane_block> words;
-        std::uint32_t s = state;
-        for (std::size_t d = 0; d < lane_block; ++d) {
-            s = s * random_source::multiplier + random_source::increment;
-            words[avx2_word_of(d)] = lane_word(s) ^ 0x8000;
-        }
-        const auto* vectors = reinterpret_cast<const __m256i*>(words.data());
+    ZETPA_SCAN_TARGET explicit avx2_lanes(std::uint32_t state) {
+        const block_words<avx2_word_of> first(state, 0x8000);
+        const auto* vectors = reinterpret_cast<const __m256i*>(first.words.data());
         w0_ = _mm256_load_si256(vectors);
         w1_ = _mm256_load_si256(vectors + 1);
         w2_ = _mm256_load_si256(vectors + 2);
         w3_ = _mm256_load_si256(vectors + 3);
+        place_ = first.place;
     }
 
     /// At the run's two thresholds. Both limits are below 128, so the fractions are

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cassert>
 #include <cstdint>
 
 #include "sim/random_source.h"
@@ -42,18 +41,11 @@ public:
     avx512_lanes() = default;
 
     /// The lanes of the block after `state`, which must have no lead.
-    ZETPA_SCAN_TARGET explicit avx512_lanes(std::uint32_t state)
-        : place_(random_source::low_half_position(state)) {
-        // Any other place would read the table out of line, and past its end.
-        assert(place_ % lane_block == 0);
-        alignas(64) std::array<std::uint16_t, lane_block> words;
-        std::uint32_t s = state;
-        for (std::size_t d = 0; d < lane_block; ++d) {
-            s = s * random_source::multiplier + random_source::increment;
-            words[d] = lane_word(s);
-        }
-        low_ = _mm512_load_si512(words.data());
-        high_ = _mm512_load_si512(words.data() + 32);
+    ZETPA_SCAN_TARGET explicit avx512_lanes(std::uint32_t state) {
+        const block_words<avx512_word_of> first(state, 0);
+        low_ = _mm512_load_si512(first.words.data());
+        high_ = _mm512_load_si512(first.words.data() + 32);
+        place_ = first.place;
     }
 
     [[gnu::always_inline]] ZETPA_SCAN_TARGET run_masks classify_run() const {

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the vector paths share: lanes of 16-bit words that hold only the upper halves of the
-// draws' states. Included after sim/spin_scan_blocks.h by each vector path's source file.
+// draws' states. Included by each vector path's source file.
 //
 // A step of the generator, or of any stride (a, c), maps the state h * 2^16 + l to one
 // whose upper half is a_low * h + u(l) (mod 2^16), where u(l) = a_high * l + c_high +
@@ -21,6 +21,7 @@
 // `lead` draws earlier, and the walk skips those first draws.
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -64,6 +65,25 @@ struct addend_table {
                 const std::uint32_t u = a_high * low + c_high + ((a_low * low + c_low) >> 16);
                 words[p + word_of(d)] = static_cast<std::uint16_t>(2 * u);
             }
+        }
+    }
+};
+
+/// The words of the block after `state`, in the lanes' order (`word_of`) and xor-ed with
+/// `bias`, ready to load; and the block's place in the lower half's cycle, which must be a
+/// multiple of 64: any other would make the lanes read the addend table out of line, and
+/// past its end.
+template <std::size_t (*word_of)(std::size_t)>
+struct block_words {
+    alignas(64) std::array<std::uint16_t, lane_block> words;
+    std::uint32_t place;
+
+    block_words(std::uint32_t state, std::uint16_t bias)
+        : place(random_source::low_half_position(state)) {
+        assert(place % lane_block == 0);
+        for (std::size_t d = 0; d < lane_block; ++d) {
+            state = state * random_source::multiplier + random_source::increment;
+            words[word_of(d)] = lane_word(state) ^ bias;
         }
     }
 };
