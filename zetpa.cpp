@@ -16,13 +16,10 @@ using namespace zetpa;
 
 namespace {
 
-// A stream that lost output; one whose reader closed the pipe ends the process quietly
-// instead (see end_process).
-bool lost_output(const text_stream* stream) {
-    return stream && stream->failed() && !stream->broken_pipe();
-}
+bool lost_output(const text_stream* stream) { return stream && stream->lost_output(); }
 
-// Says which streams lost output; true when any did. Standard error has nowhere to say it.
+// Says which streams lost output; true when any did. Standard error has nowhere to say
+// it: end_process gives its loss the status alone.
 bool report_write_failures(text_stream& err, const command_line& cl) {
     bool failed = false;
     if (lost_output(log_file())) {
@@ -33,7 +30,6 @@ bool report_write_failures(text_stream& err, const command_line& cl) {
         print_info_file_write_error(err);
         failed = true;
     }
-    standard_output().flush();
     if (lost_output(&standard_output())) {
         print_standard_output_write_error(err);
         failed = true;
@@ -46,6 +42,7 @@ bool report_write_failures(text_stream& err, const command_line& cl) {
 int main(int argc, char** argv) {
     guard_standard_descriptors();
     end_quietly_on_broken_pipe();
+    fail_writes_past_file_size_limit();
     auto clock_seed = static_cast<std::int32_t>(std::time(nullptr));
     std::span<const char* const> arguments(argv + 1,
                                            static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
@@ -84,9 +81,9 @@ int main(int argc, char** argv) {
     console_report report(cl.layout, *result_stream, *report_stream, err);
     catch_interrupts();
     simulate_run(cl.limits, rng, report);
-    int interrupt = release_interrupts();
 
-    close_files();
+    close_outputs();
+    // Lost output outranks both a signal and a closed pipe.
     if (report_write_failures(err, cl)) end_process(exit_status::write_failed);
-    end_process(interrupt ? exit_status::interrupted(interrupt) : exit_status::success);
+    end_process(exit_status::success);
 }

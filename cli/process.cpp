@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <iterator>
+#include <cstdint>
+#include <ctime>
 
 #include "report/streams.h"
 #include "sim/stop_request.h"
@@ -16,20 +16,33 @@ namespace {
 
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// Signals this close to the first are one request: timeout(1), for one, sends its signal
+// to the process and then to its whole group, and a key press may reach several
+// processes of a pipeline at once.
+constexpr std::int64_t same_request_ns = 1'000'000'000;
+
 volatile std::sig_atomic_t caught_signal = 0;
+// When the first signal came; written by the handler only, before caught_signal.
+std::timespec first_signal_at{};
 
-// The actions the interrupt signals had before the run, restored after it.
-struct sigaction inherited[std::size(interrupt_signals)];
+std::int64_t nanoseconds_between(const std::timespec& from, const std::timespec& to) {
+    return (static_cast<std::int64_t>(to.tv_sec) - from.tv_sec) * 1'000'000'000 +
+           (to.tv_nsec - from.tv_nsec);
+}
 
+// The three signals block one another while it runs, so it never interrupts itself.
 extern "C" void on_interrupt(int signal_number) {
-    if (caught_signal != 0) {
-        // The run is already ending and the user insists: end now, by the signal.
-        std::signal(signal_number, SIG_DFL);
-        std::raise(signal_number);
+    std::timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    if (caught_signal == 0) {
+        first_signal_at = now;
+        caught_signal = signal_number;
+        request_stop();
         return;
     }
-    caught_signal = signal_number;
-    request_stop();
+    if (nanoseconds_between(first_signal_at, now) <= same_request_ns) return;
+    // The user insists long after the run was asked to end: end now, by the signal.
+    end_by_signal(signal_number);
 }
 
 }  // namespace
@@ -48,31 +61,43 @@ void end_quietly_on_broken_pipe() {
     text_stream::on_broken_pipe(request_stop);
 }
 
+void fail_writes_past_file_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }
+
 void catch_interrupts() {
     struct sigaction action {};
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
     for (int s : interrupt_signals) sigaddset(&action.sa_mask, s);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(interrupt_signals); ++i) {
-        ::sigaction(interrupt_signals[i], nullptr, &inherited[i]);
-        if (inherited[i].sa_handler != SIG_IGN) ::sigaction(interrupt_signals[i], &action, nullptr);
+    for (int s : interrupt_signals) {
+        struct sigaction inherited {};
+        ::sigaction(s, nullptr, &inherited);
+        if (inherited.sa_handler != SIG_IGN) ::sigaction(s, &action, nullptr);
     }
 }
 
-int release_interrupts() {
-    for (std::size_t i = 0; i < std::size(interrupt_signals); ++i)
-        ::sigaction(interrupt_signals[i], &inherited[i], nullptr);
-    return caught_signal;
+void end_by_signal(int signal_number) {
+    struct sigaction by_default {};
+    by_default.sa_handler = SIG_DFL;
+    sigemptyset(&by_default.sa_mask);
+    ::sigaction(signal_number, &by_default, nullptr);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    ::raise(signal_number);
+    ::_exit(exit_status::interrupted(signal_number));
 }
 
 void end_process(int status) {
-    flush_all_streams();
-    if (any_broken_pipe()) {
-        std::signal(SIGPIPE, SIG_DFL);
-        std::raise(SIGPIPE);
-    }
-    std::_Exit(status);
+    close_all_streams();
+    // Standard error cannot report its own loss; the status does.
+    if (!exit_status::is_failure(status) && standard_error().lost_output())
+        status = exit_status::write_failed;
+    if (!exit_status::is_failure(status) && any_broken_pipe()) end_by_signal(SIGPIPE);
+    if (status == exit_status::success && caught_signal != 0)
+        status = exit_status::interrupted(caught_signal);
+    ::_exit(status);
 }
 
 }  // namespace zetpa

@@ -11,6 +11,8 @@ inline constexpr int log_file_failed = 2;
 inline constexpr int write_failed = 3;
 /// The run was ended by a signal, as a shell reports a process it ended.
 constexpr int interrupted(int signal_number) { return 128 + signal_number; }
+/// A failure that a closed pipe must not hide: a start-up error or lost output.
+constexpr bool is_failure(int status) { return status > 0 && status < 128; }
 }  // namespace exit_status
 
 /// Puts /dev/null, read-only, into each of descriptors 0, 1 and 2 that is closed, so no
@@ -23,17 +25,26 @@ void guard_standard_descriptors();
 /// still hold in their blocks.)
 void end_quietly_on_broken_pipe();
 
-/// From now on SIGINT, SIGTERM and SIGHUP ask the run to stop after the spin under way;
-/// a second one, while the run is ending, ends the process at once. A signal that the
+/// A write past the file-size limit fails (EFBIG) like any other failed write, instead
+/// of SIGXFSZ ending the process with the files' blocks unwritten.
+void fail_writes_past_file_size_limit();
+
+/// From now on SIGINT, SIGTERM and SIGHUP ask the run to stop after the spin under way.
+/// Any of them within a second of the first is the same request; one after that second
+/// ends the process at once, the way out of a write that never finishes. The handlers
+/// stay until the process ends, so every stream gets all it was given. A signal that the
 /// parent set to be ignored (as nohup does with SIGHUP) stays ignored.
 void catch_interrupts();
 
-/// Back to the actions the process started with; returns the signal that asked the run
-/// to stop, or 0.
-int release_interrupts();
+/// Ends the process by `signal_number` with its default action, even when the parent
+/// left that signal ignored or blocked; with 128 + the number should the process outlive
+/// it. Safe inside a signal handler.
+[[noreturn]] void end_by_signal(int signal_number);
 
-/// Flushes every open stream in its fixed order and ends the process: by SIGPIPE when an
-/// output found its pipe closed, else with `status`.
+/// Closes every stream still open, in their fixed order, and ends the process. Output
+/// lost on standard error turns a status that is no failure into 3. A closed pipe on any
+/// output ends it by SIGPIPE unless `status` is a failure; a signal caught
+/// by catch_interrupts, even one during the closing, turns success into its own status.
 [[noreturn]] void end_process(int status);
 
 }  // namespace zetpa

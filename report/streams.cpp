@@ -48,9 +48,10 @@ text_stream* open_info_file() {
 text_stream* log_file() { return log_stream ? &*log_stream : nullptr; }
 text_stream* info_file() { return info_stream ? &*info_stream : nullptr; }
 
-void close_files() {
+void close_outputs() {
     close_slot(log_stream);
     close_slot(info_stream);
+    standard_output().close();
 }
 
 bool any_broken_pipe() {
@@ -59,11 +60,9 @@ bool any_broken_pipe() {
            standard_error().broken_pipe();
 }
 
-void flush_all_streams() {
-    if (log_stream) log_stream->flush();
-    if (info_stream) info_stream->flush();
-    standard_output().flush();
-    standard_error().flush();
+void close_all_streams() {
+    close_outputs();
+    standard_error().close();
 }
 
 }  // namespace zetpa

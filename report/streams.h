@@ -19,14 +19,15 @@ text_stream* open_info_file();
 text_stream* log_file();
 text_stream* info_file();
 
-/// Closes the log file, then the info file.
-void close_files();
+/// Closes the log file, the info file and standard output, in that order, so that output
+/// sharing one file lands in order; standard error stays open for what is said after.
+void close_outputs();
 
 /// Whether any of the four streams found its pipe closed.
 bool any_broken_pipe();
 
-/// Flushes every stream still open: the log file, the info file, standard output,
-/// standard error, in that order, so that output sharing one file lands in order.
-void flush_all_streams();
+/// Closes every stream still open: the log file, the info file, standard output,
+/// standard error, in that order.
+void close_all_streams();
 
 }  // namespace zetpa

@@ -1,13 +1,28 @@
 #include "report/text_stream.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 namespace zetpa {
+namespace {
+
+// Waits until `fd` takes data or reports an error; false when the wait itself fails.
+bool wait_until_writable(int fd) {
+    pollfd entry{fd, POLLOUT, 0};
+    for (;;) {
+        int ready = ::poll(&entry, 1, -1);
+        if (ready > 0) return true;  // writable, or an error that the next write reports
+        if (ready < 0 && errno != EINTR) return false;
+    }
+}
+
+}  // namespace
 
 void text_stream::write(std::string_view text) {
+    if (failed_) return;
     if (mode_ == buffering::per_print) {
         emit(text);
         return;
@@ -33,8 +48,8 @@ void text_stream::close() {
     fd_ = -1;
 }
 
-// Expands line feeds and writes the result with as few writes as the system allows:
-// one, unless it cuts the write short.
+// Expands line feeds (for CR LF ends) and writes the result with as few writes as the system
+// allows: one, unless it cuts the write short.
 void text_stream::emit(std::string_view text) {
     // A block or a print is at most a few hundred bytes; the stack buffer takes the
     // whole expansion of a block, and longer prints go out in pieces of it.
@@ -45,30 +60,39 @@ void text_stream::emit(std::string_view text) {
             write_all(out.data(), n);
             n = 0;
         }
-        if (c == '\n') out[n++] = '\r';
+        if (c == '\n' && ends_ == line_ends::crlf) out[n++] = '\r';
         out[n++] = c;
     }
     write_all(out.data(), n);
 }
 
+// After the first failure nothing more is written, so that what the file or pipe holds
+// stays an exact prefix of what was printed, with no hole where the failed part was.
 void text_stream::write_all(const char* data, std::size_t size) {
-    while (size > 0) {
+    while (size > 0 && !failed_) {
         if (fd_ < 0) {
             failed_ = true;
             return;
         }
         ssize_t written = ::write(fd_, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            failed_ = true;
-            if (errno == EPIPE && !broken_pipe_) {
-                broken_pipe_ = true;
-                if (broken_pipe_action_) broken_pipe_action_();
-            }
-            return;
+        if (written >= 0) {
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // A non-blocking descriptor that is full is no failure: wait until it takes data.
+            if (!wait_until_writable(fd_)) failed_ = true;
+        } else if (errno != EINTR) {
+            fail(errno);
         }
-        data += written;
-        size -= static_cast<std::size_t>(written);
+    }
+}
+
+void text_stream::fail(int error) {
+    failed_ = true;
+    used_ = 0;
+    if (error == EPIPE) {
+        broken_pipe_ = true;
+        if (broken_pipe_action_) broken_pipe_action_();
     }
 }
 

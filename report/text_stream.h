@@ -6,9 +6,12 @@
 
 namespace zetpa {
 
-/// An output stream in text mode: every line feed goes out as CR LF and no other
-/// byte is changed. A terminal stream writes each print's text whole before the print
-/// returns; any other stream collects 512 bytes (counted before the expansion) and
+/// How a line feed goes out: as CR LF, or as itself.
+enum class line_ends { crlf, lf };
+
+/// An output stream in text mode: every line feed goes out as CR LF (or as itself, for
+/// line_ends::lf) and no other byte is changed. A terminal stream writes each print's text whole
+/// before the print returns; any other stream collects 512 bytes (counted before the expansion) and
 /// writes each full block at once, the rest when flushed or closed.
 class text_stream {
 public:
@@ -16,7 +19,8 @@ public:
 
     enum class buffering { per_print, blocks };
 
-    text_stream(int fd, buffering mode) : fd_(fd), mode_(mode) {}
+    text_stream(int fd, buffering mode, line_ends ends = line_ends::crlf)
+        : fd_(fd), mode_(mode), ends_(ends) {}
     text_stream(const text_stream&) = delete;
     text_stream& operator=(const text_stream&) = delete;
 
@@ -28,10 +32,12 @@ public:
     void close();
 
     int fd() const { return fd_; }
-    /// True once a write or the close has failed.
+    /// True once a write or the close has failed; from then on nothing more is written.
     bool failed() const { return failed_; }
     /// True once a write found its pipe closed by the reader.
     bool broken_pipe() const { return broken_pipe_; }
+    /// True when output was lost: a failure other than a pipe whose reader wanted no more.
+    bool lost_output() const { return failed_ && !broken_pipe_; }
 
     /// Called when any stream finds its pipe closed (with SIGPIPE ignored, the write
     /// fails with EPIPE instead of ending the process); null for nothing.
@@ -40,9 +46,11 @@ public:
 private:
     void emit(std::string_view text);
     void write_all(const char* data, std::size_t size);
+    void fail(int error);
 
     int fd_;
     buffering mode_;
+    line_ends ends_;
     bool failed_ = false;
     bool broken_pipe_ = false;
     static inline void (*broken_pipe_action_)() = nullptr;

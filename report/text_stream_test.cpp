@@ -47,6 +47,15 @@ TEST(TextStream, LineFeedsBecomeCrLfAndNothingElseChanges) {
     const std::string text = "a\nb\r\x1b[0m\a\x81\x40\x83\x5c\n\n";
     EXPECT_EQ(testing::capture([&](text_stream& s) { s.write(text); }),
               "a\r\nb\r\x1b[0m\a\x81\x40\x83\x5c\r\n\r\n");
+    // With LF line ends every byte goes out as it is, through a block and a print alike.
+    for (auto mode : {text_stream::buffering::blocks, text_stream::buffering::per_print}) {
+        int fd = ::memfd_create("lf", 0);
+        ASSERT_GE(fd, 0);
+        text_stream lf(fd, mode, line_ends::lf);
+        lf.write(text);
+        lf.flush();
+        EXPECT_EQ(testing::read_back(fd), text);
+    }
 }
 
 TEST(TextStream, TerminalStreamWritesEachPrintWhole) {

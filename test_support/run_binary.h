@@ -3,7 +3,9 @@
 // Runs the built zetpa as a separate process, for tests of statuses, files and streams.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,11 +57,18 @@ struct process_result {
 /// How the child's descriptors are set up before it starts, beyond the defaults.
 using spawn_setup = std::function<void(posix_spawn_file_actions_t&)>;
 
+/// What the child inherits beyond its descriptors, as a parent may hand it over.
+struct inherited_state {
+    std::vector<int> blocked{};  // signals blocked in its signal mask
+    std::vector<int> ignored{};  // signals whose action is SIG_IGN
+    rlim_t file_size_limit = RLIM_INFINITY;
+};
+
 /// Starts zetpa with `args` in `dir`; standard input is /dev/null, standard output and
 /// standard error go to files there (so both are block-buffered) unless `setup` changes
 /// them. Returns the child's process id.
 inline pid_t spawn_zetpa(const std::vector<std::string>& args, const scratch_dir& dir,
-                         const spawn_setup& setup = {}) {
+                         const spawn_setup& setup = {}, const inherited_state& state = {}) {
     std::string out_path = (dir / ".stdout").string(), err_path = (dir / ".stderr").string();
     std::string dir_path = dir.path().string();
     posix_spawn_file_actions_t actions;
@@ -71,14 +80,39 @@ inline pid_t spawn_zetpa(const std::vector<std::string>& args, const scratch_dir
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     if (setup) setup(actions);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int s : state.blocked) sigaddset(&mask, s);
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     std::vector<char*> argv;
     std::string binary = ZETPA_BINARY;
     argv.push_back(binary.data());
     std::vector<std::string> copies = args;
     for (std::string& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
+
+    // Ignored actions and resource limits pass to the child as this process has them at
+    // the spawn, so they are set here for that moment only.
+    std::vector<struct sigaction> old_actions(state.ignored.size());
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    for (std::size_t i = 0; i < state.ignored.size(); ++i)
+        ::sigaction(state.ignored[i], &ignore, &old_actions[i]);
+    rlimit old_limit{};
+    ::getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit limit = old_limit;
+    if (state.file_size_limit != RLIM_INFINITY) limit.rlim_cur = state.file_size_limit;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
     pid_t pid;
-    int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawn(&pid, binary.c_str(), &actions, &attributes, argv.data(), environ);
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    for (std::size_t i = 0; i < state.ignored.size(); ++i)
+        ::sigaction(state.ignored[i], &old_actions[i], nullptr);
+
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw std::runtime_error("posix_spawn");
     return pid;
@@ -98,8 +132,8 @@ inline process_result finish_zetpa(pid_t pid, const scratch_dir& dir) {
 }
 
 inline process_result run_zetpa(const std::vector<std::string>& args, const scratch_dir& dir,
-                                const spawn_setup& setup = {}) {
-    return finish_zetpa(spawn_zetpa(args, dir, setup), dir);
+                                const spawn_setup& setup = {}, const inherited_state& state = {}) {
+    return finish_zetpa(spawn_zetpa(args, dir, setup, state), dir);
 }
 
 }  // namespace zetpa::testing
