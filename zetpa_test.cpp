@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/socket.h>
+#endif
 
 #include <cstdlib>
 #include <ctime>
@@ -125,6 +127,9 @@ TEST(Zetpa, SeedComesFromTheClockUnlessGiven) {
     EXPECT_EQ(run_zetpa({"-p", "-s100000"}, dir).out, run_zetpa({"-p", "-s34464"}, dir).out);
 }
 
+#ifndef _WIN32
+// These two set up the child's descriptors with posix_spawn's file actions.
+
 TEST(Zetpa, SharedFileGetsStandardOutputThenStandardError) {
     // Both streams are block-buffered on a file; at the end standard output is flushed
     // before standard error, so in a shared file the results come first.
@@ -160,6 +165,8 @@ TEST(Zetpa, OutputOffATerminalGoesInBlocksOfFiveHundredTwelve) {
         EXPECT_EQ(writes[i].size() - crs, 512u) << "write " << i;
     }
 }
+
+#endif
 
 }  // namespace
 }  // namespace zetpa::testing

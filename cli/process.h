@@ -16,7 +16,9 @@ constexpr bool is_failure(int status) { return status > 0 && status < 128; }
 }  // namespace exit_status
 
 /// Puts /dev/null, read-only, into each of descriptors 0, 1 and 2 that is closed, so no
-/// file opened later takes a standard descriptor's number; writes to it then fail.
+/// file opened later takes a standard descriptor's number; writes to it then fail. On
+/// Windows (NUL there) it also puts the three into binary mode and sets up the console
+/// (cli/console.h), which every end of the process puts back.
 void guard_standard_descriptors();
 
 /// A closed pipe on any output asks the run to stop after the spin under way; the
@@ -29,7 +31,8 @@ void end_quietly_on_broken_pipe();
 /// of SIGXFSZ ending the process with the files' blocks unwritten.
 void fail_writes_past_file_size_limit();
 
-/// From now on SIGINT, SIGTERM and SIGHUP ask the run to stop after the spin under way.
+/// From now on SIGINT, SIGTERM and SIGHUP (on Windows: Ctrl-C, Ctrl-Break and closing
+/// the console window) ask the run to stop after the spin under way.
 /// Any of them within a second of the first is the same request; one after that second
 /// ends the process at once, the way out of a write that never finishes. The handlers
 /// stay until the process ends, so every stream gets all it was given. A signal that the
@@ -43,8 +46,9 @@ void catch_interrupts();
 
 /// Closes every stream still open, in their fixed order, and ends the process. Output
 /// lost on standard error turns a status that is no failure into 3. A closed pipe on any
-/// output ends it by SIGPIPE unless `status` is a failure; a signal caught
-/// by catch_interrupts, even one during the closing, turns success into its own status.
+/// output ends it by SIGPIPE (status 141 on Windows) unless `status` is a failure; a
+/// signal caught by catch_interrupts, even one during the closing, turns success into its
+/// own status. On Windows the console is put back first.
 [[noreturn]] void end_process(int status);
 
 }  // namespace zetpa

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -25,7 +22,7 @@ struct run_output {
 run_output run(std::vector<const char*> args, bool logging = false) {
     command_line cl = read_command_line(args, 0);
     cl.layout.logging = logging;
-    int result_fd = ::memfd_create("result", 0), err_fd = ::memfd_create("err", 0);
+    int result_fd = testing::anonymous_file(), err_fd = testing::anonymous_file();
     {
         text_stream result(result_fd, text_stream::buffering::blocks);
         text_stream err(err_fd, text_stream::buffering::blocks);

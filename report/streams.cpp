@@ -1,8 +1,8 @@
 #include "report/streams.h"
 
-#include <fcntl.h>
-
 #include <optional>
+
+#include "report/descriptors.h"
 
 namespace zetpa {
 namespace {
@@ -11,7 +11,7 @@ std::optional<text_stream> log_stream;
 std::optional<text_stream> info_stream;
 
 text_stream* open_into(std::optional<text_stream>& slot, const char* name) {
-    int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = open_for_writing(name);
     if (fd < 0) return nullptr;
     slot.emplace(fd, text_stream::buffering::blocks);
     return &*slot;

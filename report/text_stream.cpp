@@ -1,25 +1,11 @@
 #include "report/text_stream.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 
+#include "report/descriptors.h"
+
 namespace zetpa {
-namespace {
-
-// Waits until `fd` takes data or reports an error; false when the wait itself fails.
-bool wait_until_writable(int fd) {
-    pollfd entry{fd, POLLOUT, 0};
-    for (;;) {
-        int ready = ::poll(&entry, 1, -1);
-        if (ready > 0) return true;  // writable, or an error that the next write reports
-        if (ready < 0 && errno != EINTR) return false;
-    }
-}
-
-}  // namespace
 
 void text_stream::write(std::string_view text) {
     if (failed_) return;
@@ -44,7 +30,7 @@ void text_stream::flush() {
 
 void text_stream::close() {
     flush();
-    if (fd_ >= 0 && ::close(fd_) != 0) failed_ = true;
+    if (fd_ >= 0 && !close_descriptor(fd_)) failed_ = true;
     fd_ = -1;
 }
 
@@ -74,30 +60,34 @@ void text_stream::write_all(const char* data, std::size_t size) {
             failed_ = true;
             return;
         }
-        ssize_t written = ::write(fd_, data, size);
-        if (written >= 0) {
-            data += written;
-            size -= static_cast<std::size_t>(written);
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            // A non-blocking descriptor that is full is no failure: wait until it takes data.
-            if (!wait_until_writable(fd_)) failed_ = true;
-        } else if (errno != EINTR) {
-            fail(errno);
+        write_outcome outcome = write_descriptor(fd_, data, size);
+        switch (outcome.what) {
+            case write_outcome::kind::written:
+                data += outcome.written;
+                size -= outcome.written;
+                break;
+            case write_outcome::kind::interrupted: break;
+            case write_outcome::kind::full:
+                // A non-blocking descriptor that is full is no failure: wait until it takes data.
+                if (!wait_until_writable(fd_)) failed_ = true;
+                break;
+            case write_outcome::kind::broken_pipe: fail(true); break;
+            case write_outcome::kind::failed: fail(false); break;
         }
     }
 }
 
-void text_stream::fail(int error) {
+void text_stream::fail(bool broken_pipe) {
     failed_ = true;
     used_ = 0;
-    if (error == EPIPE) {
+    if (broken_pipe) {
         broken_pipe_ = true;
         if (broken_pipe_action_) broken_pipe_action_();
     }
 }
 
 text_stream::buffering buffering_for(int fd) {
-    return ::isatty(fd) ? text_stream::buffering::per_print : text_stream::buffering::blocks;
+    return is_terminal(fd) ? text_stream::buffering::per_print : text_stream::buffering::blocks;
 }
 
 }  // namespace zetpa

@@ -46,7 +46,7 @@ public:
 private:
     void emit(std::string_view text);
     void write_all(const char* data, std::size_t size);
-    void fail(int error);
+    void fail(bool broken_pipe);
 
     int fd_;
     buffering mode_;

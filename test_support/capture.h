@@ -1,10 +1,8 @@
 #pragma once
 
 // Helpers for tests: capture what a text_stream writes, and convert UTF-8 text to the
-// bytes the program should write using iconv, independently of the program's table.
-
-#include <sys/mman.h>
-#include <unistd.h>
+// bytes the program should write with the platform's own converter (the iconv program,
+// or Windows' code page 932), independently of the program's table.
 
 #include <cstdio>
 #include <functional>
@@ -13,6 +11,12 @@
 
 #include "report/text_stream.h"
 
+#ifdef _WIN32
+#include "test_support/capture_windows.h"
+#else
+#include "test_support/capture_posix.h"
+#endif
+
 namespace zetpa::testing {
 
 /// Everything in a file from its start; closes the descriptor.
@@ -20,7 +24,7 @@ inline std::string read_back(int fd) {
     std::string bytes;
     char buf[4096];
     ::lseek(fd, 0, SEEK_SET);
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+    for (int n; (n = static_cast<int>(::read(fd, buf, sizeof buf))) > 0;)
         bytes.append(buf, static_cast<std::size_t>(n));
     ::close(fd);
     return bytes;
@@ -29,8 +33,7 @@ inline std::string read_back(int fd) {
 /// Runs `body` with a block-buffered stream on an anonymous file; returns the bytes
 /// that reached the file after a flush.
 inline std::string capture(const std::function<void(text_stream&)>& body) {
-    int fd = ::memfd_create("capture", 0);
-    if (fd < 0) throw std::runtime_error("memfd_create");
+    int fd = anonymous_file();
     {
         text_stream stream(fd, text_stream::buffering::blocks);
         body(stream);
@@ -39,29 +42,14 @@ inline std::string capture(const std::function<void(text_stream&)>& body) {
     return read_back(fd);
 }
 
-/// UTF-8 text as CP932 with CR LF line ends, converted by the iconv program.
+/// UTF-8 text as CP932 with CR LF line ends.
 inline std::string expected_bytes(const std::string& utf8) {
-    char path[] = "/tmp/zetpa-iconv-XXXXXX";
-    int fd = ::mkstemp(path);
-    if (fd < 0) throw std::runtime_error("mkstemp");
     std::string crlf;
     for (char c : utf8) {
         if (c == '\n') crlf += '\r';
         crlf += c;
     }
-    if (::write(fd, crlf.data(), crlf.size()) != static_cast<ssize_t>(crlf.size()))
-        throw std::runtime_error("write");
-    ::close(fd);
-    std::string command = std::string("iconv -f UTF-8 -t CP932 ") + path;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) throw std::runtime_error("popen iconv");
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-    int status = ::pclose(pipe);
-    ::unlink(path);
-    if (status != 0) throw std::runtime_error("iconv failed on: " + utf8);
-    return out;
+    return utf8_to_cp932(crlf);
 }
 
 }  // namespace zetpa::testing

@@ -1,24 +1,17 @@
 #pragma once
 
 // Runs the built zetpa as a separate process, for tests of statuses, files and streams.
+// The platform's half (run_binary_posix.h, run_binary_windows.h) starts and waits for
+// the child: spawn_zetpa, finish_zetpa and the spawn_setup it takes.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
-
-extern char** environ;
 
 namespace zetpa::testing {
 
@@ -35,17 +28,16 @@ inline void write_file(const std::filesystem::path& path, const std::string& byt
 
 /// A fresh, empty working directory, removed afterwards.
 class scratch_dir {
-public:
-    scratch_dir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "zetpa-test-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp");
-        path_ = templ;
+  public:
+    scratch_dir();
+    ~scratch_dir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
     }
-    ~scratch_dir() { std::filesystem::remove_all(path_); }
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -54,76 +46,20 @@ struct process_result {
     std::string out, err;
 };
 
-/// How the child's descriptors are set up before it starts, beyond the defaults.
-using spawn_setup = std::function<void(posix_spawn_file_actions_t&)>;
+}  // namespace zetpa::testing
 
-/// What the child inherits beyond its descriptors, as a parent may hand it over.
-struct inherited_state {
-    std::vector<int> blocked{};  // signals blocked in its signal mask
-    std::vector<int> ignored{};  // signals whose action is SIG_IGN
-    rlim_t file_size_limit = RLIM_INFINITY;
-};
+#ifdef _WIN32
+#include "test_support/run_binary_windows.h"
+#else
+#include "test_support/run_binary_posix.h"
+#endif
 
-/// Starts zetpa with `args` in `dir`; standard input is /dev/null, standard output and
-/// standard error go to files there (so both are block-buffered) unless `setup` changes
-/// them. Returns the child's process id.
-inline pid_t spawn_zetpa(const std::vector<std::string>& args, const scratch_dir& dir,
-                         const spawn_setup& setup = {}, const inherited_state& state = {}) {
-    std::string out_path = (dir / ".stdout").string(), err_path = (dir / ".stderr").string();
-    std::string dir_path = dir.path().string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir_path.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    if (setup) setup(actions);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t mask;
-    sigemptyset(&mask);
-    for (int s : state.blocked) sigaddset(&mask, s);
-    posix_spawnattr_setsigmask(&attributes, &mask);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    std::vector<char*> argv;
-    std::string binary = ZETPA_BINARY;
-    argv.push_back(binary.data());
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    // Ignored actions and resource limits pass to the child as this process has them at
-    // the spawn, so they are set here for that moment only.
-    std::vector<struct sigaction> old_actions(state.ignored.size());
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    for (std::size_t i = 0; i < state.ignored.size(); ++i)
-        ::sigaction(state.ignored[i], &ignore, &old_actions[i]);
-    rlimit old_limit{};
-    ::getrlimit(RLIMIT_FSIZE, &old_limit);
-    rlimit limit = old_limit;
-    if (state.file_size_limit != RLIM_INFINITY) limit.rlim_cur = state.file_size_limit;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    pid_t pid;
-    int rc = posix_spawn(&pid, binary.c_str(), &actions, &attributes, argv.data(), environ);
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    for (std::size_t i = 0; i < state.ignored.size(); ++i)
-        ::sigaction(state.ignored[i], &old_actions[i], nullptr);
-
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("posix_spawn");
-    return pid;
-}
+namespace zetpa::testing {
 
 /// Waits for a child started by spawn_zetpa and collects what it wrote.
-inline process_result finish_zetpa(pid_t pid, const scratch_dir& dir) {
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
+inline process_result finish_zetpa(child_process child, const scratch_dir& dir) {
     process_result r;
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    r.status = wait_for_child(child);
     r.out = read_file(dir / ".stdout");
     r.err = read_file(dir / ".stderr");
     std::filesystem::remove(dir / ".stdout");

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace zetpa {
+
+/// Makes the console show the program's bytes as they are. On Windows, when standard
+/// output or standard error is a console, its output code page becomes 932 (Shift-JIS)
+/// and virtual-terminal processing (the colour sequences) is turned on; elsewhere a
+/// terminal takes the bytes as they are and nothing changes.
+void set_up_console();
+
+/// Puts back the code page and the modes that set_up_console found. Only the first call
+/// after set_up_console acts, so every end of the process may call it, from any thread.
+void restore_console();
+
+}  // namespace zetpa

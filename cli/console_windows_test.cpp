@@ -1,0 +1,196 @@
+// The Windows console, on the built program: code page 932 and virtual-terminal
+// processing hold for the run and are put back at its end, Ctrl-C included, and Ctrl-C
+// and Ctrl-Break end a run as SIGINT does. They need a console (CONOUT$); under Wine a
+// process has one only when started on a terminal, so elsewhere they skip.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "report/descriptors.h"
+#include "report/text_stream.h"
+#include "test_support/capture.h"
+#include "test_support/run_binary.h"
+
+namespace zetpa::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr UINT western = 437;
+
+DWORD mode_of(HANDLE h) {
+    DWORD mode = 0;
+    GetConsoleMode(h, &mode);
+    return mode;
+}
+
+std::int64_t figure(const std::string& report, const std::string& label_utf8) {
+    std::string label = expected_bytes(label_utf8);
+    auto at = report.find(label);
+    if (at == std::string::npos) return -1;
+    return std::stoll(report.substr(at + label.size()));
+}
+
+// The test process lets the events pass; the program, sharing its console, gets them.
+BOOL WINAPI let_pass(DWORD) {
+    return TRUE;
+}
+
+// The console's screen buffer, inheritable, in a known state that differs from the one
+// the program sets; put back afterwards.
+class Console : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        console_ =
+            CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        &inherit, OPEN_EXISTING, 0, nullptr);
+        if (console_ == INVALID_HANDLE_VALUE || !GetConsoleMode(console_, &mode_))
+            GTEST_SKIP() << "this process has no console (under Wine: run it on a terminal)";
+        code_page_ = GetConsoleOutputCP();
+        ASSERT_TRUE(SetConsoleOutputCP(western));
+        ASSERT_TRUE(SetConsoleMode(console_, mode_ & ~DWORD{ENABLE_VIRTUAL_TERMINAL_PROCESSING}));
+        SetConsoleCtrlHandler(let_pass, TRUE);
+    }
+    void TearDown() override {
+        if (console_ == INVALID_HANDLE_VALUE) return;
+        SetConsoleCtrlHandler(let_pass, FALSE);
+        if (code_page_) SetConsoleOutputCP(code_page_);
+        SetConsoleMode(console_, mode_);
+        CloseHandle(console_);
+    }
+
+    // zetpa with standard error on the console, standard output on a file.
+    child_process start(const std::vector<std::string>& args, const scratch_dir& dir) {
+        return spawn_zetpa(args, dir, [&](STARTUPINFOA& startup) { startup.hStdError = console_; });
+    }
+
+    HANDLE console_ = INVALID_HANDLE_VALUE;
+    DWORD mode_ = 0;
+    UINT code_page_ = 0;
+};
+
+TEST_F(Console, IsTheTerminal) {
+    HANDLE copy;
+    HANDLE self = GetCurrentProcess();
+    ASSERT_TRUE(DuplicateHandle(self, console_, self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS));
+    int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(copy), _O_WRONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(is_terminal(fd));
+    EXPECT_EQ(buffering_for(fd), text_stream::buffering::per_print);
+    ::_close(fd);
+}
+
+TEST_F(Console, CodePageAndTerminalModeArePutBackAfterARun) {
+    DWORD before = mode_of(console_);
+    scratch_dir dir;
+    process_result p = finish_zetpa(start({"-p", "-s1", "-w20"}, dir), dir);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(GetConsoleOutputCP(), western);
+    EXPECT_EQ(mode_of(console_), before);
+    // The same run as with a file for standard error: the console changes no byte.
+    EXPECT_EQ(p.out, run_zetpa({"-p", "-s1", "-w20"}, dir).out);
+}
+
+TEST_F(Console, ControlEventsEndTheRunLikeALimit) {
+    struct row {
+        DWORD event;
+        int repeats;  // further events within the first second: the same request
+        int status;
+    };
+    const row rows[] = {{CTRL_C_EVENT, 0, 128 + SIGINT},
+                        {CTRL_C_EVENT, 3, 128 + SIGINT},
+                        {CTRL_BREAK_EVENT, 0, 128 + SIGBREAK}};
+    for (const row& r : rows) {
+        SCOPED_TRACE("event " + std::to_string(r.event) + ", repeated " +
+                     std::to_string(r.repeats));
+        scratch_dir dir;
+        DWORD before = mode_of(console_);
+        child_process child = start({"-p", "-s1", "-n0", "-t"}, dir);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((!fs::exists(dir / ".stdout") || fs::file_size(dir / ".stdout") < 4096) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // While the run goes, the console shows Shift-JIS and the colour sequences.
+        EXPECT_EQ(GetConsoleOutputCP(), 932u);
+        EXPECT_TRUE(mode_of(console_) & ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+
+        // Repeats follow at once, as from a key held down or a tool that sends twice.
+        bool sent = true;
+        DWORD error = 0;
+        for (int i = 0; i <= r.repeats && sent; ++i) {
+            sent = GenerateConsoleCtrlEvent(r.event, 0);
+            error = GetLastError();
+        }
+        if (!sent) {
+            // Wine 8 cannot generate Ctrl-Break (error 6); Windows can.
+            std::printf("event %lu cannot be generated here (error %lu); not tested\n", r.event,
+                        error);
+            TerminateProcess(child, 1);
+            finish_zetpa(child, dir);
+            continue;
+        }
+        ASSERT_EQ(WaitForSingleObject(child, 20000), WAIT_OBJECT_0)
+            << "the event did not end the run";
+        process_result p = finish_zetpa(child, dir);
+        EXPECT_EQ(p.status, r.status);
+        EXPECT_EQ(GetConsoleOutputCP(), western);
+        EXPECT_EQ(mode_of(console_), before);
+
+        // Every jackpot up to the stop is listed, and the report that follows counts them.
+        auto report_at = p.out.find("\r\n\r\n");
+        ASSERT_NE(report_at, std::string::npos) << "no report";
+        auto listed = std::count(p.out.begin(),
+                                 p.out.begin() + static_cast<std::ptrdiff_t>(report_at), '\n') +
+                      1;
+        ASSERT_GT(listed, 100);
+        EXPECT_EQ(figure(p.out.substr(report_at), "大当り回数："), listed);
+    }
+}
+
+TEST_F(Console, AnEventAfterTheFirstSecondEndsARunStuckInAWrite) {
+    // Standard output is a pipe that nobody reads: the run stops in a write that never
+    // finishes, and only a later event can end it.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE reader, writer;
+    ASSERT_TRUE(CreatePipe(&reader, &writer, &inherit, 0));
+    SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
+    scratch_dir dir;
+    DWORD before = mode_of(console_);
+    child_process child = spawn_zetpa({"-p", "-s1", "-n0"}, dir, [&](STARTUPINFOA& startup) {
+        startup.hStdOutput = writer;
+        startup.hStdError = console_;
+    });
+    CloseHandle(writer);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(WaitForSingleObject(child, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    auto first = std::chrono::steady_clock::now();
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(WaitForSingleObject(child, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "an event within the first second ended the run";
+
+    std::this_thread::sleep_until(first + std::chrono::milliseconds(1300));
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    bool ended = WaitForSingleObject(child, 10000) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(child, 1);
+    process_result p = finish_zetpa(child, dir);
+    CloseHandle(reader);
+    ASSERT_TRUE(ended) << "the later event did not end the run";
+    EXPECT_EQ(p.status, 128 + SIGINT);
+    EXPECT_EQ(GetConsoleOutputCP(), western);
+    EXPECT_EQ(mode_of(console_), before);
+}
+
+}  // namespace
+}  // namespace zetpa::testing

@@ -1,0 +1,114 @@
+// The Windows form of the process layer: console control events for signals, pipe
+// errors from GetLastError for SIGPIPE, and the console put back at every end.
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <atomic>
+#include <csignal>
+
+#include "cli/console.h"
+#include "cli/process.h"
+#include "report/streams.h"
+#include "sim/stop_request.h"
+
+namespace zetpa {
+namespace {
+
+// Windows has no SIGPIPE; a closed pipe ends the process with the status that a shell
+// reports for it on POSIX, 141.
+constexpr int broken_pipe_signal = 13;
+
+// The signal that each control event stands for, as its exit status tells: Ctrl-C is
+// SIGINT (130), Ctrl-Break the C runtime's SIGBREAK (149), closing the console window a
+// hangup (129).
+constexpr int hangup_signal = 1;
+int signal_for(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+            return SIGINT;
+        case CTRL_BREAK_EVENT:
+            return SIGBREAK;
+        case CTRL_CLOSE_EVENT:
+            return hangup_signal;
+        default:
+            return 0;
+    }
+}
+
+// Events this close to the first are one request, as with signals on POSIX: a key held
+// down, or a tool that sends its event twice.
+constexpr ULONGLONG same_request_ms = 1000;
+
+std::atomic<int> caught_signal{0};
+std::atomic<ULONGLONG> first_signal_at{0};
+
+// Runs on a thread that the system starts for the event.
+BOOL WINAPI on_control_event(DWORD event) {
+    int signal_number = signal_for(event);
+    if (signal_number == 0) return FALSE;
+    ULONGLONG now = GetTickCount64();
+    int none = 0;
+    if (caught_signal.compare_exchange_strong(none, signal_number)) {
+        first_signal_at.store(now);
+        request_stop();
+    } else if (now - first_signal_at.load() > same_request_ms) {
+        // The user insists long after the run was asked to end: end now.
+        end_by_signal(signal_number);
+    }
+    // For a closing window the system ends the process as soon as this returns; wait
+    // here for the run to end it, its files written (the system allows a few seconds).
+    if (event == CTRL_CLOSE_EVENT) Sleep(INFINITE);
+    return TRUE;
+}
+
+}  // namespace
+
+void guard_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::_get_osfhandle(fd) < 0) {
+            // The lowest free number is taken, and every lower one is open by now.
+            int taken = ::_open("NUL", _O_RDONLY);
+            if (taken != fd && taken >= 0) ::_close(taken);
+        }
+        // The streams make CR LF themselves; text mode would double the CR.
+        ::_setmode(fd, _O_BINARY);
+    }
+    set_up_console();
+}
+
+void end_quietly_on_broken_pipe() {
+    text_stream::on_broken_pipe(request_stop);
+}
+
+// Windows has no file-size limit that ends a process; a write past what the disk holds
+// simply fails.
+void fail_writes_past_file_size_limit() {}
+
+// A process started with Ctrl-C disabled (as a new process group is) never receives it,
+// so that stays as the parent set it. The handler stays until the process ends: without
+// it an event during the final closing would end the process at once, the files short
+// and the console not put back.
+void catch_interrupts() {
+    SetConsoleCtrlHandler(on_control_event, TRUE);
+}
+
+void end_by_signal(int signal_number) {
+    restore_console();
+    ExitProcess(static_cast<UINT>(exit_status::interrupted(signal_number)));
+}
+
+void end_process(int status) {
+    close_all_streams();
+    // Standard error cannot report its own loss; the status does.
+    if (!exit_status::is_failure(status) && standard_error().lost_output())
+        status = exit_status::write_failed;
+    if (!exit_status::is_failure(status) && any_broken_pipe()) end_by_signal(broken_pipe_signal);
+    if (status == exit_status::success && caught_signal.load() != 0)
+        status = exit_status::interrupted(caught_signal.load());
+    restore_console();
+    ExitProcess(static_cast<UINT>(status));
+}
+
+}  // namespace zetpa

@@ -1,0 +1,34 @@
+#pragma once
+
+// The few calls on file descriptors that the streams make, one file per platform:
+// descriptors_posix.cpp and descriptors_windows.cpp.
+
+#include <cstddef>
+
+namespace zetpa {
+
+/// What one write call did: how many bytes went out, or why none did.
+struct write_outcome {
+    enum class kind { written, interrupted, full, broken_pipe, failed };
+    kind what;
+    std::size_t written;
+};
+
+/// One write of at most `size` bytes, unchanged; it may write fewer.
+write_outcome write_descriptor(int fd, const char* data, std::size_t size);
+
+/// Waits until a descriptor that was `full` takes data or reports an error; false when
+/// the wait itself fails.
+bool wait_until_writable(int fd);
+
+/// Closes the descriptor; false when the system reports a failure (data lost).
+bool close_descriptor(int fd);
+
+/// True for a terminal, which takes each print at once.
+bool is_terminal(int fd);
+
+/// Creates or empties a file for writing, not inherited by child processes; bytes go out
+/// unchanged. The name is passed to the system as it is. Returns -1 on failure.
+int open_for_writing(const char* name);
+
+}  // namespace zetpa

@@ -1,0 +1,42 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "report/descriptors.h"
+
+namespace zetpa {
+
+write_outcome write_descriptor(int fd, const char* data, std::size_t size) {
+    ssize_t written = ::write(fd, data, size);
+    if (written >= 0) return {write_outcome::kind::written, static_cast<std::size_t>(written)};
+    // With SIGPIPE ignored, a write to a pipe without reader fails with EPIPE.
+    if (errno == EINTR) return {write_outcome::kind::interrupted, 0};
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return {write_outcome::kind::full, 0};
+    if (errno == EPIPE) return {write_outcome::kind::broken_pipe, 0};
+    return {write_outcome::kind::failed, 0};
+}
+
+bool wait_until_writable(int fd) {
+    pollfd entry{fd, POLLOUT, 0};
+    for (;;) {
+        int ready = ::poll(&entry, 1, -1);
+        if (ready > 0) return true;  // writable, or an error that the next write reports
+        if (ready < 0 && errno != EINTR) return false;
+    }
+}
+
+bool close_descriptor(int fd) {
+    return ::close(fd) == 0;
+}
+
+bool is_terminal(int fd) {
+    return ::isatty(fd) != 0;
+}
+
+int open_for_writing(const char* name) {
+    return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+}  // namespace zetpa

@@ -1,0 +1,60 @@
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include "report/descriptors.h"
+
+namespace zetpa {
+namespace {
+
+HANDLE handle_of(int fd) {
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+}  // namespace
+
+// Straight to WriteFile: the C runtime's _write would turn the pipe errors into EINVAL
+// (so does Wine's), and the handle is what the console and pipes are known by.
+write_outcome write_descriptor(int fd, const char* data, std::size_t size) {
+    HANDLE h = handle_of(fd);
+    if (h == INVALID_HANDLE_VALUE) return {write_outcome::kind::failed, 0};
+    DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (WriteFile(h, data, chunk, &written, nullptr))
+        return {write_outcome::kind::written, written};
+    switch (GetLastError()) {
+        // The reader closed its end (232 on Windows, 233 under Wine; 109 once it is gone).
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA:
+        case ERROR_PIPE_NOT_CONNECTED:
+            return {write_outcome::kind::broken_pipe, 0};
+        default:
+            return {write_outcome::kind::failed, 0};
+    }
+}
+
+// WriteFile blocks on a full pipe unless it was set to PIPE_NOWAIT, and then it reports
+// no bytes written rather than a failure; either way it never says `full`.
+bool wait_until_writable(int) {
+    return true;
+}
+
+bool close_descriptor(int fd) {
+    return ::_close(fd) == 0;
+}
+
+// A console handle is one whose mode can be read; _isatty is true for NUL as well.
+bool is_terminal(int fd) {
+    DWORD mode;
+    return GetConsoleMode(handle_of(fd), &mode) != 0;
+}
+
+// Binary, since the streams make the CR LF themselves; the name is in the ANSI code page,
+// as the arguments arrive.
+int open_for_writing(const char* name) {
+    return ::_open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                   _S_IREAD | _S_IWRITE);
+}
+
+}  // namespace zetpa
