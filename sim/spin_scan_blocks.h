@@ -78,16 +78,17 @@ struct run_masks {
     }
 };
 
-/// The lanes' start states: lane j holds the state after `first + j * step` draws.
-template <std::size_t lanes>
-struct lane_strides {
-    std::array<std::uint32_t, lanes> multipliers{}, increments{};
+/// The maps of `first`, `first + step`, `first + 2 * step`, ... draws (random_source::
+/// stride), entry j the map of `first + j * step` draws.
+template <std::size_t n>
+struct stride_table {
+    std::array<std::uint32_t, n> multipliers{}, increments{};
 };
 
-template <std::size_t lanes>
-constexpr lane_strides<lanes> strides_of(std::uint64_t first, std::uint64_t step) {
-    lane_strides<lanes> s;
-    for (std::size_t j = 0; j < lanes; ++j) {
+template <std::size_t n>
+constexpr stride_table<n> strides_of(std::uint64_t first, std::uint64_t step) {
+    stride_table<n> s;
+    for (std::size_t j = 0; j < n; ++j) {
         lcg_stride k = random_source::stride(first + j * step);
         s.multipliers[j] = k.multiplier;
         s.increments[j] = k.increment;
@@ -107,7 +108,7 @@ ZETPA_SCAN_TARGET inline int position_of(std::uint64_t mask, std::uint64_t k) {
 
 /// The state `draws` draws after `before`, through a table of the strides 0, 1, 2, ...
 template <std::size_t n>
-constexpr std::uint32_t state_after_draws(const lane_strides<n>& strides, std::uint32_t before,
+constexpr std::uint32_t state_after_draws(const stride_table<n>& strides, std::uint32_t before,
                                           int draws) {
     const auto j = static_cast<std::size_t>(draws);
     return before * strides.multipliers[j] + strides.increments[j];
