@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "sim/random_source.h"
 #include "sim/run.h"
@@ -164,6 +165,27 @@ TEST_P(FastRun, StopRequestsEndTheRunAfterTheSpinUnderWay) {
     path().run(limits_for({0, -1}), rng, f);
     clear_stop_request();
     EXPECT_EQ(f.final_totals.spins, 1);
+}
+
+TEST_P(FastRun, RunsOnSeveralThreadsAtOnce) {
+    // Each run with its own generator and events, all at the same time: a run that kept
+    // state of its own anywhere else would mix them up.
+    constexpr int threads = 8;
+    std::vector<fingerprint> alone;
+    for (int t = 0; t < threads; ++t)
+        alone.push_back(run_from(static_cast<std::uint32_t>(t) * 7919, {3000000, -1}, &path()));
+    std::vector<std::thread> running;
+    std::vector<char> same(threads);  // not vector<bool>, whose elements share words
+    for (int t = 0; t < threads; ++t) {
+        running.emplace_back([&, t] {
+            const auto u = static_cast<std::size_t>(t);
+            same[u] =
+                run_from(static_cast<std::uint32_t>(t) * 7919, {3000000, -1}, &path()) == alone[u];
+        });
+    }
+    for (std::thread& t : running) t.join();
+    for (int t = 0; t < threads; ++t)
+        EXPECT_TRUE(same[static_cast<std::size_t>(t)]) << "thread " << t;
 }
 
 TEST_P(FastRun, StopFromOutsideLeavesTotalsAndStateOfWholeSpins) {
