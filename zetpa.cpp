@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     end_quietly_on_broken_pipe();
     fail_writes_past_file_size_limit();
     auto clock_seed = static_cast<std::int32_t>(std::time(nullptr));
-    std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+    std::span<const char* const> arguments(argv + 1,
+                                           static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
     command_line cl = read_command_line(arguments, clock_seed);
     text_stream& err = standard_error();
 

@@ -42,9 +42,8 @@ spawn_setup stdout_to(const char* path) {
 }
 
 spawn_setup descriptor_to(int child_fd, int fd) {
-    return [=](posix_spawn_file_actions_t& a) {
-        posix_spawn_file_actions_adddup2(&a, fd, child_fd);
-    };
+    return
+        [=](posix_spawn_file_actions_t& a) { posix_spawn_file_actions_adddup2(&a, fd, child_fd); };
 }
 
 std::uintmax_t size_of(const fs::path& path) {
@@ -114,12 +113,21 @@ TEST(Faults, FailedWritesAreReportedInOrderWithStatusThree) {
     };
     const row rows[] = {
         {{"-p", "-s1", "-w30", "-t"}, false, false, true, "標準出力に書き込めません.\n"},
-        {{"-p", "-s1", "-w30", "-T", "out.log"}, true, true, false,
+        {{"-p", "-s1", "-w30", "-T", "out.log"},
+         true,
+         true,
+         false,
          "ログファイル(out.log)に書き込めません.\n情報出力用ファイル(ZETPA.INF)に書き込めません.\n"},
-        {{"-s1", "-w30", "-t", "out.log"}, true, false, true,
+        {{"-s1", "-w30", "-t", "out.log"},
+         true,
+         false,
+         true,
          "\x1b[31mログファイル(out.log)に書き込めません.\x1b[0m\n"
          "\x1b[31m標準出力に書き込めません.\x1b[0m\n"},
-        {{"-s1", "-w30", "-B"}, false, true, false,
+        {{"-s1", "-w30", "-B"},
+         false,
+         true,
+         false,
          "\x1b[31m情報出力用ファイル(ZETPA.INF)に書き込めません.\x1b[0m\n"},
     };
     for (const row& r : rows) {
@@ -127,7 +135,8 @@ TEST(Faults, FailedWritesAreReportedInOrderWithStatusThree) {
         scratch_dir dir;
         if (r.log_full) fs::create_symlink("/dev/full", dir / "out.log");
         if (r.info_full) fs::create_symlink("/dev/full", dir / "ZETPA.INF");
-        process_result p = run_zetpa(r.args, dir, r.stdout_full ? stdout_to("/dev/full") : spawn_setup{});
+        process_result p =
+            run_zetpa(r.args, dir, r.stdout_full ? stdout_to("/dev/full") : spawn_setup{});
         EXPECT_EQ(p.status, 3);
         EXPECT_EQ(after_finish_message(p.err), expected_bytes(r.messages));
     }
@@ -141,8 +150,9 @@ TEST(Faults, ClosedStandardDescriptorsAreNotReused) {
     // Standard error closed: the log file must not become descriptor 2, or progress
     // lines would land in it. The banner and the progress lines are lost, which only the
     // status can say.
-    process_result p = run_zetpa({"-p", "-s1", "-w20000", "out.log"}, dir,
-                                 [](posix_spawn_file_actions_t& a) { posix_spawn_file_actions_addclose(&a, 2); });
+    process_result p =
+        run_zetpa({"-p", "-s1", "-w20000", "out.log"}, dir,
+                  [](posix_spawn_file_actions_t& a) { posix_spawn_file_actions_addclose(&a, 2); });
     EXPECT_EQ(p.status, 3);
     EXPECT_TRUE(read_file(dir / "out.log") == expected);
     // Standard error on a full disk: the same, and the run's results are whole.
@@ -250,12 +260,14 @@ TEST(Faults, SignalsEndTheRunLikeALimit) {
         for (char c : log) jackpots += c == '\n';
         ASSERT_GT(jackpots, 50);
         EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
-        std::string at_last = run_zetpa({"-p", "-s1", "-t", "-w" + std::to_string(jackpots)}, dir).out;
+        std::string at_last =
+            run_zetpa({"-p", "-s1", "-t", "-w" + std::to_string(jackpots)}, dir).out;
         EXPECT_EQ(at_last.substr(0, log.size()), log);
 
         // The report counts the spins up to the stop: at least to the last jackpot, and
         // fewer than the next one needs.
-        std::string next = run_zetpa({"-p", "-s1", "-t", "-w" + std::to_string(jackpots + 1)}, dir).out;
+        std::string next =
+            run_zetpa({"-p", "-s1", "-t", "-w" + std::to_string(jackpots + 1)}, dir).out;
         EXPECT_EQ(figure(p.out, "大当り回数："), jackpots);
         std::int64_t spins = figure(p.out, "総回転数：");
         EXPECT_GE(spins, figure(at_last, "総回転数："));
@@ -338,7 +350,8 @@ TEST(Faults, ClosedPipeEndsTheRunQuietly) {
         ASSERT_TRUE(ended_within(pid, std::chrono::seconds(60), status, &by_signal));
         EXPECT_EQ(status, 128 + SIGPIPE);
         EXPECT_TRUE(by_signal);
-        EXPECT_EQ(read_file(dir / ".stderr").find(expected_bytes("書き込めません")), std::string::npos);
+        EXPECT_EQ(read_file(dir / ".stderr").find(expected_bytes("書き込めません")),
+                  std::string::npos);
     }
 }
 
@@ -456,7 +469,8 @@ TEST(Faults, SignalWhileWaitingForAFullPipeIsNoFailure) {
     send_and_wait_delivered(pid, SIGINT);
     std::string got;
     char buf[4096];
-    for (ssize_t n; (n = ::read(p[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(p[0], buf, sizeof buf)) > 0;)
+        got.append(buf, static_cast<std::size_t>(n));
     ::close(p[0]);
     process_result r = finish_zetpa(pid, dir);
     EXPECT_EQ(r.status, 130);

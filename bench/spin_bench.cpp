@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,23 +46,8 @@ void run_seed_one(benchmark::State& state, run_function run) {
     state.SetItemsProcessed(state.iterations() * run_spins);
 }
 
-/// simulate_run on `path`, as a run function for the harnesses.
-auto run_on(scan_path path) {
-    return [path](const run_limits& o, random_source& rng, run_events& e) {
-        simulate_run(o, rng, e, path);
-    };
-}
-
 void plain_run(benchmark::State& state) { run_seed_one(state, simulate_run_plain); }
 BENCHMARK(plain_run)->Unit(benchmark::kMillisecond);
-
-void fast_run(benchmark::State& state, scan_path path) {
-    if (!scan_path_available(path)) return state.SkipWithError("path not available here");
-    run_seed_one(state, run_on(path));
-}
-BENCHMARK_CAPTURE(fast_run, portable, scan_path::portable)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(fast_run, avx2, scan_path::avx2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(fast_run, avx512, scan_path::avx512)->Unit(benchmark::kMillisecond);
 
 // Runs with the brief report printed to /dev/null, as the program makes them: the part
 // of the whole-process comparison that depends on the spin loop.
@@ -73,7 +59,8 @@ void brief_report_run(benchmark::State& state, run_function run) {
     layout.brief = layout.report = true;
     const int fd = ::open("/dev/null", O_WRONLY);
     for (auto _ : state) {
-        text_stream out(fd, text_stream::buffering::blocks), err(fd, text_stream::buffering::blocks);
+        text_stream out(fd, text_stream::buffering::blocks),
+            err(fd, text_stream::buffering::blocks);
         random_source rng;
         rng.seed_random(1);
         console_report report(layout, out, out, err);
@@ -88,29 +75,37 @@ void brief_report_run(benchmark::State& state, run_function run) {
 void console_plain_run(benchmark::State& state) { brief_report_run(state, simulate_run_plain); }
 BENCHMARK(console_plain_run)->Unit(benchmark::kMillisecond);
 
-void console_run(benchmark::State& state, scan_path path) {
-    if (!scan_path_available(path)) return state.SkipWithError("path not available here");
-    brief_report_run(state, run_on(path));
-}
-BENCHMARK_CAPTURE(console_run, avx2, scan_path::avx2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(console_run, avx512, scan_path::avx512)->Unit(benchmark::kMillisecond);
-
-// Stretches alone, at the normal and the kakuhen threshold: from each end state the next.
-void scan(benchmark::State& state, scan_path path) {
-    if (!scan_path_available(path)) return state.SkipWithError("path not available here");
-    const auto threshold = static_cast<std::int32_t>(state.range(0));
-    std::uint32_t generator = 1;
-    std::uint64_t spins = 0;
+// The classification alone: 1000 batches of 4096 draws in a row, as a run fills them.
+void batch_fill(benchmark::State& state, const scan_path& path) {
+    constexpr int batches = 1000;
+    batch_masks batch;
     for (auto _ : state) {
-        scan_result r = scan_spins(path, generator, threshold, 1 << 18);
-        generator = r.state * random_source::multiplier + random_source::increment;
-        spins += r.spins;
+        path.code->fill_batch(1, batches - 1, batch);
+        benchmark::DoNotOptimize(batch);
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(spins));
+    state.SetItemsProcessed(state.iterations() * batches * batch_blocks * block_draws);
 }
-BENCHMARK_CAPTURE(scan, portable, scan_path::portable)->Arg(normal_threshold)->Arg(kakuhen_threshold);
-BENCHMARK_CAPTURE(scan, avx2, scan_path::avx2)->Arg(0)->Arg(normal_threshold)->Arg(kakuhen_threshold);
-BENCHMARK_CAPTURE(scan, avx512, scan_path::avx512)->Arg(normal_threshold)->Arg(kakuhen_threshold);
+
+// A benchmark of each kind for each path of the table that this processor can run.
+const bool registered = [] {
+    for (const scan_path& path : scan_paths()) {
+        if (!path.available()) continue;
+        const auto add = [&path](const char* kind, auto benchmark) {
+            return benchmark::RegisterBenchmark((kind + std::string("/") + path.name).c_str(),
+                                                benchmark);
+        };
+        const auto run = [&path](const run_limits& l, random_source& rng, run_events& e) {
+            path.run(l, rng, e);
+        };
+        const auto fast = [run](benchmark::State& s) { run_seed_one(s, run); };
+        const auto console = [run](benchmark::State& s) { brief_report_run(s, run); };
+        const auto fill = [&path](benchmark::State& s) { batch_fill(s, path); };
+        add("fast_run", fast)->Unit(benchmark::kMillisecond);
+        add("console_run", console)->Unit(benchmark::kMillisecond);
+        if (path.has_lanes()) add("batch_fill", fill)->Unit(benchmark::kMicrosecond);
+    }
+    return true;
+}();
 
 }  // namespace
 }  // namespace zetpa

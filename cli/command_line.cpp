@@ -7,7 +7,8 @@ std::int32_t read_number(const char* text) {
     bool negative = false;
     if (*text == '+' || *text == '-') negative = *text++ == '-';
     std::uint32_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + static_cast<std::uint32_t>(*text - '0');
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = value * 10 + static_cast<std::uint32_t>(*text - '0');
     if (negative) value = 0u - value;
     return static_cast<std::int32_t>(value);
 }
@@ -38,9 +39,7 @@ command_line read_command_line(std::span<const char* const> arguments, std::int3
                 ++cl.info_file_openings;
                 layout.report = true;
                 break;
-            case 'b':
-                layout.brief = layout.report = true;
-                break;
+            case 'b': layout.brief = layout.report = true; break;
             case 'B':
                 layout.brief = layout.report = true;
                 ++cl.info_file_openings;
@@ -49,9 +48,7 @@ command_line read_command_line(std::span<const char* const> arguments, std::int3
                 layout.table = true;
                 layout.brief = layout.show_count = layout.show_average = false;
                 break;
-            default:
-                cl.unknown_option = true;
-                return cl;
+            default: cl.unknown_option = true; return cl;
         }
     }
     return cl;

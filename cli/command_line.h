@@ -14,10 +14,10 @@ namespace zetpa {
 struct command_line {
     run_limits limits;
     report_layout layout;
-    std::int32_t seed = 0;  // only its low 16 bits seed the generator
-    bool plain = false;         // -p was read
-    int info_file_openings = 0; // each -T and -B opens ZETPA.INF again
-    bool unknown_option = false; // a letter outside the table stopped the reading
+    std::int32_t seed = 0;                // only its low 16 bits seed the generator
+    bool plain = false;                   // -p was read
+    int info_file_openings = 0;           // each -T and -B opens ZETPA.INF again
+    bool unknown_option = false;          // a letter outside the table stopped the reading
     std::optional<std::string> log_file;  // the first argument that is not an option
 };
 

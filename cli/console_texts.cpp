@@ -18,7 +18,8 @@ void print_banner(text_stream& err) {
 
 void print_usage(text_stream& err) {
     print(err, "%s", colour(yellow));
-    print(err, "使い方 : zetpa [-p][-n回数][-w回数][-s数値][-m][-i][-t][-T][-b][-B][-l][<file>]\n"_sj);
+    print(err,
+          "使い方 : zetpa [-p][-n回数][-w回数][-s数値][-m][-i][-t][-T][-b][-B][-l][<file>]\n"_sj);
     print(err, "    p : プレーン表示（出力画面の色付けなし）\n"_sj);
     print(err, "    n : 試行回数指定\n"_sj);
     print(err, "    w : 大当り回数指定\n"_sj);
@@ -49,20 +50,17 @@ void print_info_file_error(text_stream& err) {
           colour(reset));
 }
 
-
 void print_log_file_write_error(text_stream& err, const char* name) {
-    print(err, "%sログファイル(%s)に書き込めません.%s\n"_sj, colour(red), name,
-          colour(reset));
+    print(err, "%sログファイル(%s)に書き込めません.%s\n"_sj, colour(red), name, colour(reset));
 }
 
 void print_info_file_write_error(text_stream& err) {
-    print(err, "%s情報出力用ファイル(%s)に書き込めません.%s\n"_sj, colour(red),
-          info_file_name, colour(reset));
+    print(err, "%s情報出力用ファイル(%s)に書き込めません.%s\n"_sj, colour(red), info_file_name,
+          colour(reset));
 }
 
 void print_standard_output_write_error(text_stream& err) {
-    print(err, "%s標準出力に書き込めません.%s\n"_sj, colour(red),
-          colour(reset));
+    print(err, "%s標準出力に書き込めません.%s\n"_sj, colour(red), colour(reset));
 }
 
 }  // namespace zetpa

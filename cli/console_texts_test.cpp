@@ -18,14 +18,17 @@ protected:
 
 TEST_F(ConsoleTexts, BannerAndNoticesAreShiftJisWithColours) {
     EXPECT_EQ(capture(print_banner),
-              expected_bytes("\x1b[46mＶＥＲＤＡＭ\x1b[32m【乱数茶房】\x1b[35m番外編２：ＣＲかぼちゃ姫２\n"
-                             "\x1b[36m1995.4.1 by the zetpa developers\x1b[0m\n\n"));
+              expected_bytes(
+                  "\x1b[46mＶＥＲＤＡＭ\x1b[32m【乱数茶房】\x1b[35m番外編２：ＣＲかぼちゃ姫２\n"
+                  "\x1b[36m1995.4.1 by the zetpa developers\x1b[0m\n\n"));
     EXPECT_EQ(capture([](text_stream& s) { print_log_file_notice(s, "out.txt"); }),
-              expected_bytes("\x1b[36mログファイル \x1b[46mout.txt\x1b[36m に結果を出力します.\x1b[0m\n"));
+              expected_bytes(
+                  "\x1b[36mログファイル \x1b[46mout.txt\x1b[36m に結果を出力します.\x1b[0m\n"));
     EXPECT_EQ(capture(print_log_file_error),
               expected_bytes("\x1b[31mログファイルがオープンできません.\x1b[0m\n"));
-    EXPECT_EQ(capture(print_info_file_error),
-              expected_bytes("\x1b[31m情報出力用ファイル(ZETPA.INF)がオープンできません.\x1b[0m\n"));
+    EXPECT_EQ(
+        capture(print_info_file_error),
+        expected_bytes("\x1b[31m情報出力用ファイル(ZETPA.INF)がオープンできません.\x1b[0m\n"));
 }
 
 TEST_F(ConsoleTexts, UsageText) {

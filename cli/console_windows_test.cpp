@@ -40,14 +40,12 @@ std::int64_t figure(const std::string& report, const std::string& label_utf8) {
 }
 
 // The test process lets the events pass; the program, sharing its console, gets them.
-BOOL WINAPI let_pass(DWORD) {
-    return TRUE;
-}
+BOOL WINAPI let_pass(DWORD) { return TRUE; }
 
 // The console's screen buffer, inheritable, in a known state that differs from the one
 // the program sets; put back afterwards.
 class Console : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         console_ =

@@ -26,14 +26,10 @@ constexpr int broken_pipe_signal = 13;
 constexpr int hangup_signal = 1;
 int signal_for(DWORD event) {
     switch (event) {
-        case CTRL_C_EVENT:
-            return SIGINT;
-        case CTRL_BREAK_EVENT:
-            return SIGBREAK;
-        case CTRL_CLOSE_EVENT:
-            return hangup_signal;
-        default:
-            return 0;
+        case CTRL_C_EVENT: return SIGINT;
+        case CTRL_BREAK_EVENT: return SIGBREAK;
+        case CTRL_CLOSE_EVENT: return hangup_signal;
+        default: return 0;
     }
 }
 
@@ -78,9 +74,7 @@ void guard_standard_descriptors() {
     set_up_console();
 }
 
-void end_quietly_on_broken_pipe() {
-    text_stream::on_broken_pipe(request_stop);
-}
+void end_quietly_on_broken_pipe() { text_stream::on_broken_pipe(request_stop); }
 
 // Windows has no file-size limit that ends a process; a write past what the disk holds
 // simply fails.
@@ -90,9 +84,7 @@ void fail_writes_past_file_size_limit() {}
 // so that stays as the parent set it. The handler stays until the process ends: without
 // it an event during the final closing would end the process at once, the files short
 // and the console not put back.
-void catch_interrupts() {
-    SetConsoleCtrlHandler(on_control_event, TRUE);
-}
+void catch_interrupts() { SetConsoleCtrlHandler(on_control_event, TRUE); }
 
 void end_by_signal(int signal_number) {
     restore_console();

@@ -44,7 +44,8 @@ void fuzz_real(const std::uint8_t* data, std::size_t size) {
     std::size_t first = out.find_first_not_of(' ');
     std::string number = out.substr(first);
     std::size_t point = number.find('.');
-    if (decimals > 0 && (point == std::string::npos || number.size() - point - 1 != static_cast<std::size_t>(decimals)))
+    if (decimals > 0 && (point == std::string::npos ||
+                         number.size() - point - 1 != static_cast<std::size_t>(decimals)))
         std::abort();
     if (number.find_first_not_of("0123456789.") != std::string::npos) std::abort();
     // Off by at most half a unit of the last place shown, plus the 16-digit first step.

@@ -7,7 +7,7 @@ namespace zetpa {
 namespace {
 
 constexpr std::array<const char*, 10> sequences = {
-    "\x1b[0m", "\x1b[31m", "\x1b[32m", "\x1b[33m",   "\x1b[32;4m",
+    "\x1b[0m",  "\x1b[31m",   "\x1b[32m", "\x1b[33m", "\x1b[32;4m",
     "\x1b[37m", "\x1b[33;4m", "\x1b[35m", "\x1b[36m", "\x1b[46m",
 };
 

@@ -13,14 +13,13 @@ void console_report::run_started(const run_totals&) {
 
 void console_report::jackpot_drawn(const run_totals& totals) { running_.report_jackpot(totals); }
 
-void console_report::jackpot_settled(const run_totals& totals) {
-    running_.report_progress(totals);
-}
+void console_report::jackpot_settled(const run_totals& totals) { running_.report_progress(totals); }
 
 void console_report::run_finished(run_totals& totals) {
     running_.close_table(totals);
     if (layout_.report) print_final_report(report_, totals);
-    print(err_, "\n\a%s終了しました.%s\n"_sj, colour(colour_slot::cyan), colour(colour_slot::reset));
+    print(err_, "\n\a%s終了しました.%s\n"_sj, colour(colour_slot::cyan),
+          colour(colour_slot::reset));
 }
 
 }  // namespace zetpa

@@ -27,13 +27,9 @@ bool wait_until_writable(int fd) {
     }
 }
 
-bool close_descriptor(int fd) {
-    return ::close(fd) == 0;
-}
+bool close_descriptor(int fd) { return ::close(fd) == 0; }
 
-bool is_terminal(int fd) {
-    return ::isatty(fd) != 0;
-}
+bool is_terminal(int fd) { return ::isatty(fd) != 0; }
 
 int open_for_writing(const char* name) {
     return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

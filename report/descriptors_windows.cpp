@@ -8,9 +8,7 @@
 namespace zetpa {
 namespace {
 
-HANDLE handle_of(int fd) {
-    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-}
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
 }  // namespace
 
@@ -27,22 +25,16 @@ write_outcome write_descriptor(int fd, const char* data, std::size_t size) {
         // The reader closed its end (232 on Windows, 233 under Wine; 109 once it is gone).
         case ERROR_BROKEN_PIPE:
         case ERROR_NO_DATA:
-        case ERROR_PIPE_NOT_CONNECTED:
-            return {write_outcome::kind::broken_pipe, 0};
-        default:
-            return {write_outcome::kind::failed, 0};
+        case ERROR_PIPE_NOT_CONNECTED: return {write_outcome::kind::broken_pipe, 0};
+        default: return {write_outcome::kind::failed, 0};
     }
 }
 
 // WriteFile blocks on a full pipe unless it was set to PIPE_NOWAIT, and then it reports
 // no bytes written rather than a failure; either way it never says `full`.
-bool wait_until_writable(int) {
-    return true;
-}
+bool wait_until_writable(int) { return true; }
 
-bool close_descriptor(int fd) {
-    return ::_close(fd) == 0;
-}
+bool close_descriptor(int fd) { return ::_close(fd) == 0; }
 
 // A console handle is one whose mode can be read; _isatty is true for NUL as well.
 bool is_terminal(int fd) {

@@ -38,7 +38,8 @@ void print_final_report(text_stream& out, const run_totals& t) {
     print(out, "確率変動からの連ちゃんシリーズ総数：%ld\n"_sj, t.chains);
     for (std::int64_t length = 3; length <= t.longest_chain; ++length) {
         std::int64_t count = t.chain_histogram[static_cast<std::size_t>(length)];
-        double share = t.chains <= 0 ? 0 : static_cast<double>(count) * 100.0 / static_cast<double>(t.chains);
+        double share =
+            t.chains <= 0 ? 0 : static_cast<double>(count) * 100.0 / static_cast<double>(t.chains);
         print(out, "[%02d]:%4d(%5.2f%%)|%s\n", length, count, share, histogram_bar(count));
     }
 }

@@ -45,10 +45,11 @@ TEST(FinalReport, LongChainsAndLargeCellsPrintLikeAnyRow) {
     t.chain_histogram[3] = 40000;
     t.chain_histogram[52] = 1;
     std::string out = testing::capture([&](text_stream& s) { print_final_report(s, t); });
-    std::string expected = "\n総回転数：3000000000\n大当り回数：14000000\n平均はまり： 214.29\n"
-                           "確率変動突入数：4666667\n確率変動突入確率：0.3333\n"
-                           "確率変動からの平均連ちゃん数：3.00\n確率変動からの最大連ちゃん数：52\n"
-                           "確率変動からの連ちゃんシリーズ総数：40001\n[03]:40000(100.00%)|";
+    std::string expected =
+        "\n総回転数：3000000000\n大当り回数：14000000\n平均はまり： 214.29\n"
+        "確率変動突入数：4666667\n確率変動突入確率：0.3333\n"
+        "確率変動からの平均連ちゃん数：3.00\n確率変動からの最大連ちゃん数：52\n"
+        "確率変動からの連ちゃんシリーズ総数：40001\n[03]:40000(100.00%)|";
     for (int i = 0; i < 80; ++i) expected += "★";
     expected += "\n";
     for (int n = 4; n < 52; ++n)

@@ -68,8 +68,7 @@ void format_into(std::string& out, std::string_view format, const format_arg* ar
                 assert(arg.type == format_arg::kind::real);
                 append_real(out, arg.real, width, precision < 0 ? 6 : precision);
                 break;
-            default:
-                assert(!"conversion outside the program's formats");
+            default: assert(!"conversion outside the program's formats");
         }
     }
     assert(next == count);

@@ -123,9 +123,13 @@ void append_real(std::string& out, double value, int width, int decimals) {
 
     constexpr std::size_t significant = 16;
     if (d.digits.size() > significant) cut_rounding_half_up(d, d.digits.size() - significant);
-    if (d.exponent < -decimals) cut_rounding_half_up(d, static_cast<std::size_t>(-decimals - d.exponent));
+    if (d.exponent < -decimals)
+        cut_rounding_half_up(d, static_cast<std::size_t>(-decimals - d.exponent));
     // Now value × 10^decimals is an integer: digits followed by zeros.
-    std::string scaled = d.digits == "0" ? "0" : d.digits + std::string(static_cast<std::size_t>(d.exponent + decimals), '0');
+    std::string scaled =
+        d.digits == "0"
+            ? "0"
+            : d.digits + std::string(static_cast<std::size_t>(d.exponent + decimals), '0');
 
     auto places = static_cast<std::size_t>(decimals);
     if (scaled.size() <= places) scaled.insert(0, places + 1 - scaled.size(), '0');

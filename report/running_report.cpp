@@ -53,8 +53,8 @@ void running_report::list_line(const run_totals& t) {
 }
 
 void running_report::progress_line(const run_totals& t) {
-    print(err_, "　%s大当り%8ld回        試行%10ld回%s\n"_sj, colour(colour_slot::green), t.jackpots,
-          t.spins, colour(colour_slot::reset));
+    print(err_, "　%s大当り%8ld回        試行%10ld回%s\n"_sj, colour(colour_slot::green),
+          t.jackpots, t.spins, colour(colour_slot::reset));
 }
 
 void running_report::close_table(const run_totals& t) {

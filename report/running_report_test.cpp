@@ -40,7 +40,8 @@ run_output run(std::vector<const char*> args, bool logging = false) {
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
-    for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
+         start = end + 2)
         out.push_back(text.substr(start, end - start));
     return out;
 }
@@ -49,14 +50,15 @@ TEST(RunningReport, TableLayoutWinsInEveryOrder) {
     const std::string table = run({"-s1", "-w12", "-l"}).result;
     ASSERT_EQ(lines(table).size(), 4u);
     // Cells 11 and 12 (56 + 40 spins after the tenth jackpot on spin 1047), eight free.
-    EXPECT_EQ(lines(table)[3], "   56   40" + std::string(40, ' ') + " :      12       1143   95.25");
-    for (auto args : std::vector<std::vector<const char*>>{
-             {"-s1", "-w12", "-m", "-i", "-b", "-l"},
-             {"-s1", "-w12", "-l", "-m", "-i", "-b"},
-             {"-s1", "-w12", "-i", "-l", "-m"}}) {
+    EXPECT_EQ(lines(table)[3],
+              "   56   40" + std::string(40, ' ') + " :      12       1143   95.25");
+    for (auto args : std::vector<std::vector<const char*>>{{"-s1", "-w12", "-m", "-i", "-b", "-l"},
+                                                           {"-s1", "-w12", "-l", "-m", "-i", "-b"},
+                                                           {"-s1", "-w12", "-i", "-l", "-m"}}) {
         std::string out = run(args).result;
         // -b set the report flag, which -l leaves alone.
-        bool with_report = std::find(args.begin(), args.end(), std::string_view("-b")) != args.end();
+        bool with_report =
+            std::find(args.begin(), args.end(), std::string_view("-b")) != args.end();
         EXPECT_EQ(out.substr(0, table.size()), table);
         EXPECT_EQ(out.size() > table.size(), with_report);
     }
@@ -76,7 +78,8 @@ TEST(RunningReport, TableClosing) {
     // The tenth jackpot (spin 1047) completed the row; the 53 spins after it show nowhere.
     std::vector<std::string> full = lines(run({"-s1", "-n1100", "-l"}).result);
     ASSERT_EQ(full.size(), 3u);
-    EXPECT_EQ(full[2], "  175   12    8   64   31   69   21   29   57  581 :      10       1047  104.70");
+    EXPECT_EQ(full[2],
+              "  175   12    8   64   31   69   21   29   57  581 :      10       1047  104.70");
 }
 
 TEST(RunningReport, BriefAndProgressLinesAtEveryThousandthJackpot) {
@@ -93,9 +96,8 @@ TEST(RunningReport, BriefAndProgressLinesAtEveryThousandthJackpot) {
     EXPECT_EQ(progress[0].substr(0, 2), "\x81\x40");
     EXPECT_EQ(progress[0].find('\x1b'), std::string::npos);
     // Without a log file there is no progress line, in any layout.
-    for (auto args : std::vector<std::vector<const char*>>{{"-s1", "-n500000", "-b"},
-                                                           {"-s1", "-n500000", "-l"},
-                                                           {"-s1", "-n500000"}})
+    for (auto args : std::vector<std::vector<const char*>>{
+             {"-s1", "-n500000", "-b"}, {"-s1", "-n500000", "-l"}, {"-s1", "-n500000"}})
         EXPECT_EQ(lines(run(args).err).size(), 2u);
     EXPECT_EQ(lines(run({"-s1", "-n500000", "-l"}, true).err).size(), 4u);
     EXPECT_EQ(lines(run({"-s1", "-n500000"}, true).err).size(), 4u);

@@ -55,8 +55,9 @@ void close_outputs() {
 }
 
 bool any_broken_pipe() {
-    return (log_stream && log_stream->broken_pipe()) || (info_stream && info_stream->broken_pipe()) ||
-           standard_output().broken_pipe() || standard_error().broken_pipe();
+    return (log_stream && log_stream->broken_pipe()) ||
+           (info_stream && info_stream->broken_pipe()) || standard_output().broken_pipe() ||
+           standard_error().broken_pipe();
 }
 
 void close_all_streams() {

@@ -72,8 +72,8 @@ TEST(RandomSource, DrawBelowDiscardsAtAndAboveTheLimit) {
 }
 
 TEST(RandomSource, AdvanceEqualsSingleSteps) {
-    for (std::uint16_t seed : {std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{12345},
-                               std::uint16_t{65535}}) {
+    for (std::uint16_t seed :
+         {std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{12345}, std::uint16_t{65535}}) {
         random_source stepped = seeded(seed);
         for (std::uint64_t n = 0; n <= 3000; ++n) {
             random_source jumped = seeded(seed);

@@ -4,7 +4,6 @@
 
 #include "sim/random_source.h"
 #include "sim/run_totals.h"
-#include "sim/spin_scan.h"
 
 namespace zetpa {
 
@@ -15,14 +14,10 @@ struct run_limits {
 };
 
 /// Spins until the spin limit or the jackpot limit is met (or a stop is requested),
-/// calling `events` at its fixed points. Makes its stretches of spins without a jackpot
-/// on the widest scan path the processor has. Safe to call from several threads at once,
+/// calling `events` at its fixed points. Makes its spins on the first scan path of the
+/// table that the processor can run (sim/spin_scan.h). Safe to call from several threads at once,
 /// each with its own `rng` and `events`: a run keeps no mutable state outside them but the
 /// stop flag (sim/stop_request.h), which it only reads.
 void simulate_run(const run_limits& limits, random_source& rng, run_events& events);
-
-/// The same run on the scan path `path`, which must be available (for tests and benchmarks).
-void simulate_run(const run_limits& limits, random_source& rng, run_events& events,
-                  scan_path path);
 
 }  // namespace zetpa

@@ -8,19 +8,16 @@
 #include <chrono>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "sim/random_source.h"
 #include "sim/run.h"
 #include "sim/spin_scan.h"
 #include "sim/stop_request.h"
 #include "test_support/plain_run.h"
+#include "test_support/scan_path_tests.h"
 
 namespace zetpa {
-
-// Names the parameter in test listings.
-[[maybe_unused]] static void PrintTo(scan_path path, std::ostream* out) {
-    *out << scan_path_name(path);
-}
 
 namespace {
 
@@ -85,7 +82,7 @@ fingerprint run_from(std::uint32_t state, limits l, const scan_path* path,
     rng.set_state(state);
     fingerprint f(rng, stop_at_jackpot);
     if (path)
-        simulate_run(limits_for(l), rng, f, *path);
+        path->run(limits_for(l), rng, f);
     else
         simulate_run_plain(limits_for(l), rng, f);
     clear_stop_request();
@@ -97,19 +94,12 @@ std::string describe(std::uint32_t state, limits l) {
            ", jackpot limit " + std::to_string(l.jackpots);
 }
 
-class FastRun : public ::testing::TestWithParam<scan_path> {
+class FastRun : public testing::ScanPathTest {
 protected:
-    void SetUp() override {
-        if (!scan_path_available(GetParam()))
-            GTEST_SKIP() << "this build or processor cannot run the " << scan_path_name(GetParam())
-                         << " path";
-    }
-
     // Returns the fast run.
     fingerprint expect_same(std::uint32_t state, limits l, std::int64_t stop_at_jackpot = -1) {
-        const scan_path path = GetParam();
         fingerprint plain = run_from(state, l, nullptr, stop_at_jackpot);
-        fingerprint fast = run_from(state, l, &path, stop_at_jackpot);
+        fingerprint fast = run_from(state, l, &path(), stop_at_jackpot);
         EXPECT_TRUE(fast == plain) << describe(state, l) << ": " << fast.final_totals.spins
                                    << " spins against " << plain.final_totals.spins;
         return fast;
@@ -138,12 +128,18 @@ TEST_P(FastRun, SeedsAtMediumLimits) {
     }
 }
 
+TEST_P(FastRun, DefaultRunsOfAFewSeeds) {
+    // Short enough to run under an emulated processor too (the emulated tests in CMakeLists.txt),
+    // where each path that the processor has must run its own instructions.
+    for (std::uint32_t seed : {1u, 2u, 65535u}) expect_same(seed, {100000, -1});
+}
+
 TEST_P(FastRun, SampledSeedsAtLongLimits) {
     const std::pair<std::uint32_t, limits> runs[] = {
         {1, {100000000, -1}},
         {40000, {123456789, -1}},
-        {65535, {-1, 500000}},        // about 10^8 spins, ending on a jackpot
-        {777, {150000000, 600000}},   // whichever limit comes first
+        {65535, {-1, 500000}},       // about 10^8 spins, ending on a jackpot
+        {777, {150000000, 600000}},  // whichever limit comes first
     };
     for (auto [seed, l] : runs) expect_same(seed, l);
 }
@@ -163,19 +159,38 @@ TEST_P(FastRun, StopRequestsEndTheRunAfterTheSpinUnderWay) {
         for (std::int64_t jackpot : {1, 2, 9, 250}) expect_same(seed, {0, -1}, jackpot);
     // A request made before the run ends it after the first spin.
     request_stop();
-    const scan_path path = GetParam();
     random_source rng;
     rng.seed_random(5);
     fingerprint f(rng);
-    simulate_run(limits_for({0, -1}), rng, f, path);
+    path().run(limits_for({0, -1}), rng, f);
     clear_stop_request();
     EXPECT_EQ(f.final_totals.spins, 1);
+}
+
+TEST_P(FastRun, RunsOnSeveralThreadsAtOnce) {
+    // Each run with its own generator and events, all at the same time: a run that kept
+    // state of its own anywhere else would mix them up.
+    constexpr int threads = 8;
+    std::vector<fingerprint> alone;
+    for (int t = 0; t < threads; ++t)
+        alone.push_back(run_from(static_cast<std::uint32_t>(t) * 7919, {3000000, -1}, &path()));
+    std::vector<std::thread> running;
+    std::vector<char> same(threads);  // not vector<bool>, whose elements share words
+    for (int t = 0; t < threads; ++t) {
+        running.emplace_back([&, t] {
+            const auto u = static_cast<std::size_t>(t);
+            same[u] =
+                run_from(static_cast<std::uint32_t>(t) * 7919, {3000000, -1}, &path()) == alone[u];
+        });
+    }
+    for (std::thread& t : running) t.join();
+    for (int t = 0; t < threads; ++t)
+        EXPECT_TRUE(same[static_cast<std::size_t>(t)]) << "thread " << t;
 }
 
 TEST_P(FastRun, StopFromOutsideLeavesTotalsAndStateOfWholeSpins) {
     // A request from another thread lands anywhere, mostly inside a stretch of losing
     // spins; the run must end as if a spin limit had been met there.
-    const scan_path path = GetParam();
     random_source rng;
     rng.seed_random(31337);
     fingerprint stopped(rng);
@@ -183,7 +198,7 @@ TEST_P(FastRun, StopFromOutsideLeavesTotalsAndStateOfWholeSpins) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         request_stop();
     });
-    simulate_run(limits_for({0, -1}), rng, stopped, path);
+    path().run(limits_for({0, -1}), rng, stopped);
     stopper.join();
     clear_stop_request();
     const run_totals& t = stopped.final_totals;
@@ -193,8 +208,8 @@ TEST_P(FastRun, StopFromOutsideLeavesTotalsAndStateOfWholeSpins) {
     EXPECT_TRUE(stopped == limited) << t.spins << " spins";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllPaths, FastRun, ::testing::ValuesIn(all_scan_paths),
-                         [](const auto& path) { return std::string(scan_path_name(path.param)); });
+INSTANTIATE_TEST_SUITE_P(AllPaths, FastRun, ::testing::ValuesIn(testing::table_paths()),
+                         testing::path_name);
 
 }  // namespace
 }  // namespace zetpa

@@ -66,7 +66,7 @@ constexpr auto N = jackpot_class::normal;
 TEST(SimulateRun, SeedOneFirstTenJackpots) {
     recorder r = run(-1, 10);
     const std::vector<jackpot_seen> expected = {
-        {175, 175, K}, {187, 12, P}, {195, 8, K}, {259, 64, K},  {290, 31, K},
+        {175, 175, K}, {187, 12, P}, {195, 8, K},  {259, 64, K}, {290, 31, K},
         {359, 69, K},  {380, 21, P}, {409, 29, P}, {466, 57, N}, {1047, 581, N},
     };
     EXPECT_EQ(r.jackpots, expected);
@@ -81,8 +81,10 @@ TEST(SimulateRun, SeedOneDefaultRun) {
     EXPECT_EQ(t.chain_total, 338);
     EXPECT_EQ(t.longest_chain, 17);
     EXPECT_EQ(t.kakuhen_left, 0);
-    EXPECT_EQ(t.chain_histogram, histogram({{3, 30}, {4, 8}, {5, 15}, {6, 7}, {7, 4}, {8, 3},
-                                            {9, 1}, {10, 1}, {11, 1}, {17, 1}}));
+    EXPECT_EQ(
+        t.chain_histogram,
+        histogram(
+            {{3, 30}, {4, 8}, {5, 15}, {6, 7}, {7, 4}, {8, 3}, {9, 1}, {10, 1}, {11, 1}, {17, 1}}));
 }
 
 TEST(SimulateRun, JackpotLimitsStopInsideAndAtChainEnds) {

@@ -1,47 +1,72 @@
 #pragma once
 
-// Spins in bulk: the stretch of spins up to the next jackpot, found by classifying many
-// raw draws at once instead of drawing them one by one.
+// The ways of making a run's spins, one scan path each, in one table: every path gives the
+// same runs, draw for draw; they differ in the instruction set they need and in speed.
 
+#include <array>
 #include <cstdint>
 #include <span>
 
+#include "sim/random_source.h"
+#include "sim/run.h"
+#include "sim/run_totals.h"
+
 namespace zetpa {
 
-/// Where a scan ended.
-struct scan_result {
-    std::uint32_t state = 0;  // generator state just after the last draw the spins consumed
-    std::uint64_t spins = 0;  // spins made, the jackpot spin included
-    bool jackpot = false;     // the last spin was a jackpot (its class is not drawn yet)
+/// The vector paths classify the stream of raw draws in blocks of 64 draws, a batch of 64
+/// blocks at a time.
+inline constexpr int block_draws = 64;   // one bit each in a block's masks
+inline constexpr int batch_blocks = 64;  // one bit each in `holds_jackpot`
+
+/// The classification of a batch of consecutive blocks: a bit per draw, in draw order. A
+/// draw is accepted when its value is below 31941, so that it makes a spin; a jackpot
+/// when it is accepted and its value mod 1183 is below the threshold.
+struct batch_masks {
+    std::uint32_t start;  // the state before the batch's first draw
+    std::array<std::uint64_t, batch_blocks> accepted;
+    std::array<std::uint64_t, batch_blocks> jackpot[2];  // at the normal, the kakuhen threshold
+    std::array<std::uint32_t, batch_blocks + 1> accepted_before;  // in the blocks before
+    std::uint64_t holds_jackpot[2];  // bit i: block i has a jackpot at that threshold
 };
 
-/// The ways of computing a scan; all give the same results.
-enum class scan_path : std::uint8_t {
-    portable,  // plain C++, any processor
-    avx2,      // blocks of 64 draws in 16-bit lanes, x86-64 with AVX2
-    avx512,    // blocks of 64 draws, x86-64 with AVX-512 F and BW
+using run_function = void(const run_limits& limits, random_source& rng, run_events& events);
+
+/// What a path's source file compiles, all of it for the path's instruction set. Beside
+/// the run, the pieces of a vector path's walk, so that tests and benchmarks reach exactly
+/// the code the run uses; they are null on a path without vector lanes.
+struct scan_path_code {
+    run_function* run;
+    /// The raw draws after `state`, as the lanes make them; as many as `out` holds.
+    void (*raw_draws)(std::uint32_t state, std::span<std::uint16_t> out);
+    /// Classifies the batch whose first block holds the draw after `state`, then the
+    /// `later` batches after it in turn, as a run does, leaving the last in `batch`; returns
+    /// how many draws before `state` the first block begins (0 to 63).
+    int (*fill_batch)(std::uint32_t state, int later, batch_masks& batch);
+    /// Accepted draws from draw `pos` of block `block` up to, not including, draw `to_pos`
+    /// (0 to 64) of block `to_block` (the same block or a later one).
+    std::uint64_t (*accepted_between)(const batch_masks& batch, int block, int pos, int to_block,
+                                      int to_pos);
+    /// Moves draw `pos` of block `block` on past `spins` accepted draws (at least one, and
+    /// no more than the batch holds from there): `pos` ends on the draw after the last,
+    /// which may be 64.
+    void (*walk_spins)(const batch_masks& batch, int& block, int& pos, std::uint64_t spins);
 };
 
-inline constexpr scan_path all_scan_paths[] = {scan_path::portable, scan_path::avx2,
-                                               scan_path::avx512};
+struct scan_path {
+    const char* name;
+    bool (*available)();  // whether this build and this processor can run it
+    const scan_path_code* code;
 
-const char* scan_path_name(scan_path path);
+    void run(const run_limits& limits, random_source& rng, run_events& events) const {
+        code->run(limits, rng, events);
+    }
+    bool has_lanes() const { return code->fill_batch != nullptr; }
+};
 
-/// Whether this build and this processor can run `path`.
-bool scan_path_available(scan_path path);
+/// Every path of this build, the fastest first (as measured), the portable one last.
+std::span<const scan_path> scan_paths();
 
-/// The widest path available, chosen once per process.
-scan_path widest_scan_path();
-
-/// Spins from the generator state `state` with `threshold` (0..1183) as the jackpot
-/// threshold, each spin drawing until a raw value below 31941 and being a jackpot when that
-/// value mod 1183 is below `threshold`, until the first jackpot or `max_spins` (at least 1)
-/// spins, whichever comes first. Consumes nothing after the last spin's draw.
-scan_result scan_spins(scan_path path, std::uint32_t state, std::int32_t threshold,
-                       std::uint64_t max_spins);
-
-/// The raw draws that follow `state`, made by `path`'s own vector form of the generator;
-/// as many as `out` holds.
-void vector_raw_draws(scan_path path, std::uint32_t state, std::span<std::uint16_t> out);
+/// The first path of the table that the processor can run, chosen once per process.
+const scan_path& chosen_scan_path();
 
 }  // namespace zetpa

@@ -9,44 +9,26 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cassert>
 #include <cstdint>
 
 #include "sim/random_source.h"
-#include "sim/run.h"
 #include "sim/spin_scan.h"
 #include "sim/spin_scan_paths.h"
-#include "sim/stop_request.h"
 
 #define ZETPA_SCAN_TARGET __attribute__((target("avx2,popcnt")))
+#include "sim/lane_walk.h"
 #include "sim/spin_scan_blocks.h"
-#include "sim/run_loop.h"
+#include "sim/upper_half_lanes.h"
 
 namespace zetpa {
 namespace {
 
-// The lanes hold only the upper halves of the states, as 16-bit words, sixteen draws to a
-// vector. A step of the generator, or of any stride (a, c), maps the state h * 2^16 + l to
-// one whose upper half is a_low * h + u(l) (mod 2^16), where u(l) = a_high * l + c_high +
-// (a_low * l + c_low) / 2^16: the lower half l enters only through an addend. The lower
-// halves go round a cycle of their own (random_source::low_half_position), so the addends
-// of a block's lanes are a row of a table laid out by place in that cycle, read in order
-// block after block: a 16-bit multiply and an add per sixteen draws.
-//
-// A lane keeps w = 2 h + 2^15 (mod 2^16): the top bit of h, which no other bit of any
-// later state depends on, is dropped, and the word is biased so that as a signed word it
-// is 2 v - 32768 for the draw's value v, in the order of v: one signed compare tells
-// accepted values from discarded ones, and flipping the top bit back gives 2 v exactly
-// for the remainder's multiply. A step maps these words as a_low * w + 2 u(l), since a_low
-// is odd and so a_low * 2^15 = 2^15 (mod 2^16).
-//
-// Blocks begin only where the lower half's place in its cycle is a multiple of 64, so that
-// the table holds each block's addends in the lanes' own order. The block that holds the
-// draw after some other state begins at the multiple of 64 before that state's place,
-// `lead` draws earlier, and the walk skips those first draws.
-
-constexpr std::uint32_t avx2_block = 64;
-constexpr std::uint32_t low_cycle = 65536;
+// The lanes hold the upper halves of the states as 16-bit words (sim/upper_half_lanes.h),
+// sixteen draws to a vector, biased: a lane keeps w = 2 h + 2^15 (mod 2^16), so that as a
+// signed word it is 2 v - 32768 for the draw's value v, in the order of v, and one signed
+// compare tells accepted values from discarded ones (AVX2 has no unsigned one); flipping
+// the top bit back gives 2 v for the remainder's multiply. The bias stays through a step,
+// since a_low is odd and so a_low * 2^15 = 2^15 (mod 2^16).
 
 /// The 16-bit word (vector * 16 + element) that holds draw `draw` of a block. Word w of a
 /// thirty-two's first vector holds draw w % 8 + w / 8 * 16, of its second draw 8 + the
@@ -60,71 +42,28 @@ constexpr std::size_t avx2_word_of(std::size_t draw) {
 // The signed words of accepted values lie below this one.
 constexpr std::int32_t accepted_word_limit = 2 * spin_draw_limit - 32768;
 
-constexpr lcg_stride avx2_block_stride = random_source::stride(avx2_block);
-constexpr std::uint16_t avx2_block_multiplier = avx2_block_stride.multiplier & 0xFFFF;
-
-/// The addends of a block's words for every block that can begin: entry p + avx2_word_of(d)
-/// for the block that begins at place p of the lower half's cycle (a multiple of 64) and
-/// its draw d, whose lane holds the state at place p + d + 1.
-struct avx2_addend_table {
-    alignas(64) std::array<std::uint16_t, low_cycle> words{};
-
-    constexpr avx2_addend_table() {
-        const std::uint32_t a_low = avx2_block_stride.multiplier & 0xFFFF;
-        const std::uint32_t a_high = avx2_block_stride.multiplier >> 16;
-        const std::uint32_t c_low = avx2_block_stride.increment & 0xFFFF;
-        const std::uint32_t c_high = avx2_block_stride.increment >> 16;
-        std::uint32_t low = 0;  // the lower half at place p + d + 1
-        for (std::size_t p = 0; p < low_cycle; p += avx2_block) {
-            for (std::size_t d = 0; d < avx2_block; ++d) {
-                low = (low * random_source::multiplier + random_source::increment) & 0xFFFF;
-                const std::uint32_t u = a_high * low + c_high + ((a_low * low + c_low) >> 16);
-                words[p + avx2_word_of(d)] = static_cast<std::uint16_t>(2 * u);
-            }
-        }
-    }
-};
-
 // Worked out by the compiler: a run of any length starts without building it.
-constexpr avx2_addend_table avx2_addends;
+constexpr addend_table<avx2_word_of> avx2_addends;
 
 /// Sixty-four draws a block, in four vectors of sixteen words (avx2_word_of says which
 /// draws), stepped a block at a time with the addends of the table.
 class avx2_lanes {
 public:
-    static constexpr int width = static_cast<int>(avx2_block);
+    static constexpr int width = static_cast<int>(lane_block);
 
-    /// How many draws before `state` the block that holds the draw after it begins.
-    static ZETPA_SCAN_TARGET int lead(std::uint32_t state) {
-        return static_cast<int>(random_source::low_half_position(state) % avx2_block);
-    }
+    static ZETPA_SCAN_TARGET int lead(std::uint32_t state) { return lane_lead(state); }
+
+    avx2_lanes() = default;
 
     /// The lanes of the block after `state`, which must have no lead.
-    ZETPA_SCAN_TARGET explicit avx2_lanes(std::uint32_t state)
-        : place_(random_source::low_half_position(state)) {
-        // Any other place would read the table out of line, and past its end.
-        assert(place_ % avx2_block == 0);
-        alignas(32) std::array<std::uint16_t, avx2_block> words;
-        std::uint32_t s = state;
-        for (std::size_t d = 0; d < avx2_block; ++d) {
-            s = s * random_source::multiplier + random_source::increment;
-            words[avx2_word_of(d)] = static_cast<std::uint16_t>(((s >> 15) & 0xFFFE) ^ 0x8000);
-        }
-        const auto* vectors = reinterpret_cast<const __m256i*>(words.data());
+    ZETPA_SCAN_TARGET explicit avx2_lanes(std::uint32_t state) {
+        const block_words<avx2_word_of> first(state, 0x8000);
+        const auto* vectors = reinterpret_cast<const __m256i*>(first.words.data());
         w0_ = _mm256_load_si256(vectors);
         w1_ = _mm256_load_si256(vectors + 1);
         w2_ = _mm256_load_si256(vectors + 2);
         w3_ = _mm256_load_si256(vectors + 3);
-    }
-
-    /// At any threshold.
-    ZETPA_SCAN_TARGET block_masks classify(std::int32_t threshold) const {
-        const __m256i limit = broadcast(fraction_limit(threshold));
-        const std::uint64_t below =
-            bits(greater(limit, fraction(w0_)), greater(limit, fraction(w1_))) |
-            bits(greater(limit, fraction(w2_)), greater(limit, fraction(w3_))) << 32;
-        const std::uint64_t accepted = accepted_draws();
-        return {accepted, below & accepted};
+        place_ = first.place;
     }
 
     /// At the run's two thresholds. Both limits are below 128, so the fractions are
@@ -143,23 +82,23 @@ public:
     }
 
     ZETPA_SCAN_TARGET void next() {
-        const __m256i multiplier = _mm256_set1_epi16(static_cast<short>(avx2_block_multiplier));
+        const __m256i multiplier = _mm256_set1_epi16(static_cast<short>(lane_block_multiplier));
         const auto* addends = reinterpret_cast<const __m256i*>(avx2_addends.words.data() + place_);
         w0_ = _mm256_add_epi16(_mm256_mullo_epi16(w0_, multiplier), _mm256_load_si256(addends));
         w1_ = _mm256_add_epi16(_mm256_mullo_epi16(w1_, multiplier), _mm256_load_si256(addends + 1));
         w2_ = _mm256_add_epi16(_mm256_mullo_epi16(w2_, multiplier), _mm256_load_si256(addends + 2));
         w3_ = _mm256_add_epi16(_mm256_mullo_epi16(w3_, multiplier), _mm256_load_si256(addends + 3));
-        place_ = (place_ + avx2_block) % low_cycle;
+        place_ = (place_ + lane_block) % low_cycle;
     }
 
     ZETPA_SCAN_TARGET void raw_values(std::uint16_t* out) const {
-        alignas(32) std::array<std::uint16_t, avx2_block> words;
+        alignas(32) std::array<std::uint16_t, lane_block> words;
         auto* vectors = reinterpret_cast<__m256i*>(words.data());
         _mm256_store_si256(vectors, _mm256_srli_epi16(twice_value(w0_), 1));
         _mm256_store_si256(vectors + 1, _mm256_srli_epi16(twice_value(w1_), 1));
         _mm256_store_si256(vectors + 2, _mm256_srli_epi16(twice_value(w2_), 1));
         _mm256_store_si256(vectors + 3, _mm256_srli_epi16(twice_value(w3_), 1));
-        for (std::size_t d = 0; d < avx2_block; ++d) out[d] = words[avx2_word_of(d)];
+        for (std::size_t d = 0; d < lane_block; ++d) out[d] = words[avx2_word_of(d)];
     }
 
 private:
@@ -212,22 +151,12 @@ private:
     }
 
     __m256i w0_, w1_, w2_, w3_;  // words 0 to 15, 16 to 31, ... (avx2_word_of)
-    std::uint32_t place_;  // of the block in the lower half's cycle: a multiple of 64
+    std::uint32_t place_;        // of the block in the lower half's cycle: a multiple of 64
 };
 
 }  // namespace
 
-scan_result scan_spins_avx2(std::uint32_t state, std::int32_t threshold, std::uint64_t max_spins) {
-    return scan_blocks<avx2_lanes>(state, threshold, max_spins);
-}
-
-void vector_raw_draws_avx2(std::uint32_t state, std::span<std::uint16_t> out) {
-    raw_draws_of_blocks<avx2_lanes>(state, out.data(), out.size());
-}
-
-void simulate_run_avx2(const run_limits& limits, random_source& rng, run_events& events) {
-    run_in_lanes<avx2_lanes>(limits, rng, events);
-}
+extern const scan_path_code avx2_code = lanes_code<avx2_lanes>();
 
 }  // namespace zetpa
 

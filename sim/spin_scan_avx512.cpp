@@ -1,165 +1,111 @@
-// The scan with AVX-512 (F and BW): sixty-four draws a block, classified as 16-bit values
-// in two vectors, with mask registers for the results. Only these functions are compiled
-// for AVX-512; spin_scan.cpp calls them only on processors that have it.
+// The scan with AVX-512 (F and BW): sixty-four draws a block, as 16-bit words in two
+// vectors, with mask registers for the results. Only these functions are compiled
+// for AVX-512; the table of scan paths
+// (spin_scan.cpp) runs them only on processors that have it.
 
 #if defined(__x86_64__)
 
 #include <immintrin.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 
 #include "sim/random_source.h"
-#include "sim/run.h"
 #include "sim/spin_scan.h"
 #include "sim/spin_scan_paths.h"
-#include "sim/stop_request.h"
 
 #define ZETPA_SCAN_TARGET __attribute__((target("avx512f,avx512bw,popcnt")))
+#include "sim/lane_walk.h"
 #include "sim/spin_scan_blocks.h"
-#include "sim/run_loop.h"
+#include "sim/upper_half_lanes.h"
 
 namespace zetpa {
 namespace {
 
-constexpr std::size_t avx512_lanes_total = 64;
+constexpr std::size_t avx512_word_of(std::size_t draw) { return draw; }
 
-/// The lane (vector * 16 + element) that holds the state after draw `position` of a block.
-constexpr std::size_t avx512_lane_of(std::size_t position) {
-    return position / 32 * 32 + position % 2 * 16 + position % 32 / 2;
-}
+// Worked out by the compiler: a run of any length starts without building it.
+constexpr addend_table<avx512_word_of> avx512_addends;
 
-constexpr lane_strides<avx512_lanes_total> avx512_starts() {
-    lane_strides<avx512_lanes_total> s;
-    for (std::size_t p = 0; p < avx512_lanes_total; ++p) {
-        lcg_stride k = random_source::stride(p + 1);
-        s.multipliers[avx512_lane_of(p)] = k.multiplier;
-        s.increments[avx512_lane_of(p)] = k.increment;
-    }
-    return s;
-}
-
-/// Sixty-four draws a block, in two halves of thirty-two. Each half is two vectors of
-/// sixteen 32-bit states: `even` holds the states after the half's draws 0, 2, .., 30 and
-/// `odd` those after 1, 3, .., 31, so that the upper halves of the two, interleaved, are
-/// the half's thirty-two values in draw order. Four independent vectors keep the multiplier busy
-/// while each waits on its own multiply from the block before.
+/// Sixty-four draws a block, in two vectors of thirty-two words in draw order (see
+/// sim/upper_half_lanes.h), stepped a block at a time with the addends of the table. The
+/// compares go straight into mask registers, a bit per draw in draw order.
 class avx512_lanes {
 public:
-    static constexpr int width = static_cast<int>(avx512_lanes_total);
+    static constexpr int width = static_cast<int>(lane_block);
 
+    static ZETPA_SCAN_TARGET int lead(std::uint32_t state) { return lane_lead(state); }
+
+    avx512_lanes() = default;
+
+    /// The lanes of the block after `state`, which must have no lead.
     ZETPA_SCAN_TARGET explicit avx512_lanes(std::uint32_t state) {
-        const __m512i s = _mm512_set1_epi32(static_cast<int>(state));
-        even_low_ = start(s, 0);
-        odd_low_ = start(s, 1);
-        even_high_ = start(s, 2);
-        odd_high_ = start(s, 3);
+        const block_words<avx512_word_of> first(state, 0);
+        low_ = _mm512_load_si512(first.words.data());
+        high_ = _mm512_load_si512(first.words.data() + 32);
+        place_ = first.place;
     }
 
-    ZETPA_SCAN_TARGET block_masks classify(std::int32_t threshold) const {
-        const __m512i limit = limit_of(threshold);
-        const half_values low = half(even_low_, odd_low_);
-        const half_values high = half(even_high_, odd_high_);
-        return {accepted(low, high), jackpots(low, high, limit)};
-    }
-
-    ZETPA_SCAN_TARGET run_masks classify_run() const {
-        const half_values low = half(even_low_, odd_low_);
-        const half_values high = half(even_high_, odd_high_);
-        return {accepted(low, high),
-                {jackpots(low, high, limit_of(normal_threshold)),
-                 jackpots(low, high, limit_of(kakuhen_threshold))}};
+    [[gnu::always_inline]] ZETPA_SCAN_TARGET run_masks classify_run() const {
+        // The draws whose value is below 31941: the words, 2 v, below twice that.
+        const __m512i limit = _mm512_set1_epi16(static_cast<short>(2 * spin_draw_limit));
+        const halves accepted = {_mm512_cmplt_epu16_mask(low_, limit),
+                                 _mm512_cmplt_epu16_mask(high_, limit)};
+        const __m512i low_fraction = fraction(low_), high_fraction = fraction(high_);
+        return {joined(accepted),
+                {below(accepted, low_fraction, high_fraction, normal_threshold),
+                 below(accepted, low_fraction, high_fraction, kakuhen_threshold)}};
     }
 
     ZETPA_SCAN_TARGET void next() {
-        const __m512i multiplier = _mm512_set1_epi32(static_cast<int>(block_stride.multiplier));
-        const __m512i increment = _mm512_set1_epi32(static_cast<int>(block_stride.increment));
-        even_low_ = _mm512_add_epi32(_mm512_mullo_epi32(even_low_, multiplier), increment);
-        odd_low_ = _mm512_add_epi32(_mm512_mullo_epi32(odd_low_, multiplier), increment);
-        even_high_ = _mm512_add_epi32(_mm512_mullo_epi32(even_high_, multiplier), increment);
-        odd_high_ = _mm512_add_epi32(_mm512_mullo_epi32(odd_high_, multiplier), increment);
+        const __m512i multiplier = _mm512_set1_epi16(static_cast<short>(lane_block_multiplier));
+        const std::uint16_t* addends = avx512_addends.words.data() + place_;
+        low_ = _mm512_add_epi16(_mm512_mullo_epi16(low_, multiplier), _mm512_load_si512(addends));
+        high_ = _mm512_add_epi16(_mm512_mullo_epi16(high_, multiplier),
+                                 _mm512_load_si512(addends + 32));
+        place_ = (place_ + lane_block) % low_cycle;
     }
 
     ZETPA_SCAN_TARGET void raw_values(std::uint16_t* out) const {
-        _mm512_storeu_si512(out, values(even_low_, odd_low_));
-        _mm512_storeu_si512(out + 32, values(even_high_, odd_high_));
+        _mm512_storeu_si512(out, _mm512_srli_epi16(low_, 1));
+        _mm512_storeu_si512(out + 32, _mm512_srli_epi16(high_, 1));
     }
 
 private:
-    static constexpr std::size_t lanes = avx512_lanes_total;
-
-    static constexpr lane_strides<lanes> starts = avx512_starts();
-    static constexpr lcg_stride block_stride = random_source::stride(width);
-
-    struct half_values {
-        __mmask32 accepted;
-        __m512i fraction;
+    /// A mask of each vector's draws.
+    struct halves {
+        __mmask32 low, high;
     };
 
-    /// Vector `vector` of the block after `state` (broadcast).
-    static ZETPA_SCAN_TARGET __m512i start(__m512i state, std::size_t vector) {
-        const std::uint32_t* multipliers = starts.multipliers.data() + 16 * vector;
-        const std::uint32_t* increments = starts.increments.data() + 16 * vector;
-        return _mm512_add_epi32(_mm512_mullo_epi32(state, _mm512_loadu_si512(multipliers)),
-                                _mm512_loadu_si512(increments));
+    /// The two as one mask of the block's draws, in one instruction.
+    static ZETPA_SCAN_TARGET std::uint64_t joined(halves h) {
+        return _cvtmask64_u64(_mm512_kunpackd(h.high, h.low));
     }
 
-    /// The blend takes the even 16-bit slots from `even` shifted down two bytes and the
-    /// odd ones from `odd` as it stands: both states' upper halves, in draw order.
-    static ZETPA_SCAN_TARGET __m512i upper_halves(__m512i even, __m512i odd) {
-        return _mm512_mask_blend_epi16(0xAAAAAAAA, _mm512_bsrli_epi128(even, 2), odd);
+    /// The draws in `accepted` whose remainder fraction is below the limit of `threshold`.
+    static ZETPA_SCAN_TARGET std::uint64_t below(halves accepted, __m512i low_fraction,
+                                                 __m512i high_fraction, std::int32_t threshold) {
+        const __m512i limit = _mm512_set1_epi16(static_cast<short>(fraction_limit(threshold)));
+        return joined({_mm512_mask_cmplt_epu16_mask(accepted.low, low_fraction, limit),
+                       _mm512_mask_cmplt_epu16_mask(accepted.high, high_fraction, limit)});
     }
 
-    static ZETPA_SCAN_TARGET __m512i values(__m512i even, __m512i odd) {
-        return _mm512_and_si512(upper_halves(even, odd), _mm512_set1_epi16(0x7FFF));
+    /// Each word's remainder fraction (see spin_scan_blocks.h).
+    static ZETPA_SCAN_TARGET __m512i fraction(__m512i words) {
+        return _mm512_and_si512(
+            _mm512_mulhi_epu16(words, _mm512_set1_epi16(static_cast<short>(fraction_multiplier))),
+            _mm512_set1_epi16(static_cast<short>(fraction_mask)));
     }
 
-    /// A half's acceptance and remainder fractions, per 16-bit word.
-    static ZETPA_SCAN_TARGET half_values half(__m512i even, __m512i odd) {
-        const __m512i value = values(even, odd);
-        // Twice the value, the remainder's multiply wants.
-        return {_mm512_cmplt_epu16_mask(value, _mm512_set1_epi16(spin_draw_limit)),
-                _mm512_and_si512(
-                    _mm512_mulhi_epu16(_mm512_slli_epi16(value, 1),
-                                       _mm512_set1_epi16(static_cast<short>(fraction_multiplier))),
-                    _mm512_set1_epi16(static_cast<short>(fraction_mask)))};
-    }
-
-    static ZETPA_SCAN_TARGET __m512i limit_of(std::int32_t threshold) {
-        return _mm512_set1_epi16(static_cast<short>(fraction_limit(threshold)));
-    }
-
-    static ZETPA_SCAN_TARGET std::uint64_t accepted(const half_values& low, const half_values& high) {
-        return std::uint64_t{low.accepted} | std::uint64_t{high.accepted} << 32;
-    }
-
-    /// The block's accepted draws whose remainder is below the threshold whose limit is
-    /// `limit`.
-    static ZETPA_SCAN_TARGET std::uint64_t jackpots(const half_values& low, const half_values& high,
-                                                    __m512i limit) {
-        const __mmask32 a = _mm512_mask_cmplt_epu16_mask(low.accepted, low.fraction, limit);
-        const __mmask32 b = _mm512_mask_cmplt_epu16_mask(high.accepted, high.fraction, limit);
-        return std::uint64_t{a} | std::uint64_t{b} << 32;
-    }
-
-    __m512i even_low_, odd_low_, even_high_, odd_high_;  // draws 0..31, then 32..63
+    __m512i low_, high_;   // draws 0 to 31, 32 to 63
+    std::uint32_t place_;  // of the block in the lower half's cycle: a multiple of 64
 };
 
 }  // namespace
 
-scan_result scan_spins_avx512(std::uint32_t state, std::int32_t threshold, std::uint64_t max_spins) {
-    return scan_blocks<avx512_lanes>(state, threshold, max_spins);
-}
-
-void vector_raw_draws_avx512(std::uint32_t state, std::span<std::uint16_t> out) {
-    raw_draws_of_blocks<avx512_lanes>(state, out.data(), out.size());
-}
-
-void simulate_run_avx512(const run_limits& limits, random_source& rng, run_events& events) {
-    run_in_lanes<avx512_lanes>(limits, rng, events);
-}
+extern const scan_path_code avx512_code = lanes_code<avx512_lanes>();
 
 }  // namespace zetpa
 

@@ -54,15 +54,13 @@ constexpr double chain_length_variance = 93.0 / 16;
 // constant there cannot move the theory along with the run.
 constexpr double normal_wait = 1183.0 / 3;
 constexpr double kakuhen_wait = 1183.0 / 22;
-constexpr double wait_variance(double mean) {
-    return mean * (mean - 1);
-}
+constexpr double wait_variance(double mean) { return mean * (mean - 1); }
 constexpr double average_dry_spell =
     normal_state_share * normal_wait + (1 - normal_state_share) * kakuhen_wait;
 
 /// Sums the dry spells by the mode they were spent in; prints nothing.
 class wait_tally : public run_events {
-  public:
+public:
     struct waits {
         std::int64_t jackpots = 0, spins = 0;
     };
@@ -81,7 +79,7 @@ class wait_tally : public run_events {
     void jackpot_settled(const run_totals&) override {}
     void run_finished(run_totals& t) override { final_totals = t; }
 
-  private:
+private:
     bool in_kakuhen_ = false;
 };
 
@@ -161,8 +159,8 @@ TEST(Theory, LongSeededRunMeetsTheModel) {
 
     // The average above mixes the modes, and the normal waits' large variance hides a
     // small error in the kakuhen threshold: 21 instead of 22 moves it by 1.4 spins,
-    // under 3 standard errors at 10^8 spins (under 9 at 10^9). Within one mode the waits are independent
-    // geometric, standard error sqrt(v / jackpots in that mode).
+    // under 3 standard errors at 10^8 spins (under 9 at 10^9). Within one mode the waits are
+    // independent geometric, standard error sqrt(v / jackpots in that mode).
     const wait_tally::waits& normal = tally.normal;
     const wait_tally::waits& kakuhen = tally.kakuhen;
     ASSERT_GT(kakuhen.jackpots, 0);

@@ -28,7 +28,7 @@ inline void write_file(const std::filesystem::path& path, const std::string& byt
 
 /// A fresh, empty working directory, removed afterwards.
 class scratch_dir {
-  public:
+public:
     scratch_dir();
     ~scratch_dir() {
         std::error_code ignored;
@@ -37,7 +37,7 @@ class scratch_dir {
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 

@@ -1,0 +1,324 @@
+#pragma once
+
+// The run on a vector path: its lanes classify the stream of draws a batch of blocks at a
+// time, and a walk goes through the batch from jackpot to jackpot. Included by each vector
+// path's source file after its ZETPA_SCAN_TARGET.
+//
+// Why a batch: the walk then finds the next jackpot with a few bit operations instead of a
+// loop over blocks whose end the processor cannot foresee. A loop that stops at the block
+// with the jackpot ends with a mispredicted branch at every jackpot, and the processor
+// throws away all it began past it; here the only branch of that kind is the end of the
+// batch, some jackpots apart. The batch is classified at both thresholds a run uses, so a
+// jackpot that changes the threshold leaves it as it is, and the loop that classifies it
+// has a fixed length.
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "sim/random_source.h"
+#include "sim/run.h"
+#include "sim/run_loop.h"
+#include "sim/spin_scan.h"
+#include "sim/spin_scan_blocks.h"
+
+namespace zetpa {
+namespace {
+
+/// `bits` moved up by one, with a 1 shifted in when `mask` is empty.
+ZETPA_SCAN_TARGET inline std::uint64_t shift_in_empty(std::uint64_t bits, std::uint64_t mask) {
+#if defined(__x86_64__)
+    // The compare sets the carry exactly when mask is 0 (mask - 1 borrows), and the add
+    // with carry shifts it in: two instructions, where GCC makes four of the expression.
+    asm("cmpq $1, %1\n\tadcq %0, %0" : "+r"(bits) : "r"(mask) : "cc");
+    return bits;
+#else
+    return bits + bits + (mask == 0 ? 1 : 0);
+#endif
+}
+
+constexpr std::uint64_t reversed_bits(std::uint64_t x) {
+    x = (x >> 1 & 0x5555555555555555) | (x & 0x5555555555555555) << 1;
+    x = (x >> 2 & 0x3333333333333333) | (x & 0x3333333333333333) << 2;
+    x = (x >> 4 & 0x0F0F0F0F0F0F0F0F) | (x & 0x0F0F0F0F0F0F0F0F) << 4;
+    return __builtin_bswap64(x);
+}
+
+/// Classifies the batch from `state` on, from the block that `generator` holds (the one
+/// after `state`), and leaves `generator` at the block after the batch. Out of line: one
+/// copy of the loop that classifies, with the lanes inlined into it, for all its callers.
+template <block_lanes lanes>
+[[gnu::noinline]] ZETPA_SCAN_TARGET void fill(batch_masks& batch, lanes& generator,
+                                              std::uint32_t state) {
+    // A copy of the lanes that nothing else can reach: the compiler keeps it in registers,
+    // where stores into the batch might otherwise alias it.
+    lanes g = generator;
+    batch.start = state;
+    std::uint32_t total = 0;
+    std::uint64_t normal = 0, kakuhen = 0;
+    for (int i = 0; i < batch_blocks; ++i) {
+        const run_masks m = g.classify_run();
+        g.next();
+        const auto b = static_cast<std::size_t>(i);
+        batch.accepted[b] = m.accepted;
+        batch.jackpot[0][b] = m.jackpot[0];
+        batch.jackpot[1][b] = m.jackpot[1];
+        batch.accepted_before[b] = total;
+        total += static_cast<std::uint32_t>(draws_in(m.accepted));
+        // Block i's bit, set when it has no jackpot, goes in at the bottom, so that it ends
+        // as bit 63 - i; the two are turned round after the last block.
+        normal = shift_in_empty(normal, m.jackpot[0]);
+        kakuhen = shift_in_empty(kakuhen, m.jackpot[1]);
+    }
+    batch.accepted_before[batch_blocks] = total;
+    batch.holds_jackpot[0] = reversed_bits(~normal);
+    batch.holds_jackpot[1] = reversed_bits(~kakuhen);
+    generator = g;
+}
+
+// The strides of 0 to block_draws + 1 draws (up to the class draw after a jackpot at a
+// block's end), and of 0 to batch_blocks whole blocks.
+constexpr auto draw_strides = strides_of<block_draws + 2>(0, 1);
+constexpr auto block_strides = strides_of<batch_blocks + 1>(0, block_draws);
+
+/// The batch after `batch`, from `generator` at the block after it.
+template <block_lanes lanes>
+ZETPA_SCAN_TARGET void fill_next(batch_masks& batch, lanes& generator) {
+    fill(batch, generator, state_after_draws(block_strides, batch.start, batch_blocks));
+}
+
+/// The state after `draws` draws of block `block` (0 to block_draws + 1 draws): one or two
+/// multiplies and adds from the batch's start.
+ZETPA_SCAN_TARGET inline std::uint32_t state_after(const batch_masks& batch, int block, int draws) {
+    return state_after_draws(draw_strides, state_after_draws(block_strides, batch.start, block),
+                             draws);
+}
+
+/// `scan_path_code::accepted_between`.
+ZETPA_SCAN_TARGET inline std::uint64_t accepted_between(const batch_masks& batch, int block,
+                                                        int pos, int to_block, int to_pos) {
+    const auto b = static_cast<std::size_t>(block), t = static_cast<std::size_t>(to_block);
+    return batch.accepted_before[t] - batch.accepted_before[b] -
+           draws_in(batch.accepted[b] & ~(~std::uint64_t{0} << pos)) +
+           draws_in(batch.accepted[t] &
+                    ~(to_pos == 64 ? std::uint64_t{0} : ~std::uint64_t{0} << to_pos));
+}
+
+/// `scan_path_code::walk_spins`.
+ZETPA_SCAN_TARGET inline void walk_spins(const batch_masks& batch, int& block, int& pos,
+                                         std::uint64_t spins) {
+    for (;;) {
+        const std::uint64_t open =
+            batch.accepted[static_cast<std::size_t>(block)] & (~std::uint64_t{0} << pos);
+        const std::uint64_t here = draws_in(open);
+        if (spins <= here) {
+            pos = position_of(open, spins) + 1;
+            return;
+        }
+        spins -= here;
+        ++block;
+        pos = 0;
+    }
+}
+
+/// Spins made in one step of a walk.
+struct stretch {
+    std::uint64_t spins;  // the jackpot's own spin included
+    bool jackpot;         // the last spin was a jackpot (its class is not drawn yet)
+};
+
+/// The lanes and the batch they classified last: what a walk reads.
+template <block_lanes lanes>
+struct classified_draws {
+    lanes generator;  // at the block after the batch
+    batch_masks batch;
+};
+
+/// A run's walk through the stream of draws, a classified batch at a time.
+///
+/// The walk's place is draw `pos_` of block `block_` of the batch: the next draw the run
+/// consumes, every draw before it consumed. Between steps `pos_` is 0 to 63; a step that
+/// ends past a block's end carries the place into the block it lies in, through the next
+/// batch when it is past the last block. A jackpot's class draw and the spins after it are
+/// draws of the same stream, so the walk goes on from the draw after the class draw; the
+/// blocks never begin anew except after a spin made alone.
+///
+/// The draws are the caller's, apart from the walk: the batch fill, out of line, and the
+/// reports' calls would otherwise see the walk's place, which then could not stay in
+/// registers.
+template <block_lanes lanes>
+class lane_walk {
+public:
+    /// A walk whose next draw is the one after `state`.
+    ZETPA_SCAN_TARGET lane_walk(classified_draws<lanes>& draws, std::uint32_t state)
+        : draws_(draws), batch_(draws.batch) {
+        restart_at(state);
+    }
+
+    /// The generator state after the last draw consumed.
+    ZETPA_SCAN_TARGET std::uint32_t state() const { return state_after(batch_, block_, pos_); }
+
+    /// A spin made alone, as the plain loop makes it, from the walk's place; the blocks
+    /// then begin anew after it. Leaves `rng` at the state after the spin.
+    ZETPA_SCAN_TARGET bool spin_alone(random_source& rng, std::int32_t threshold) {
+        rng.set_state(state());
+        const auto r =
+            static_cast<std::int32_t>(rng.draw_below(spin_draw_limit, spin_draw_divisor));
+        restart_at(rng.state());
+        return r < threshold;
+    }
+
+    /// The spins from the walk's place up to and including the next jackpot at the
+    /// threshold whose masks are `kind`, or the first `left` spins when they come first.
+    ZETPA_SCAN_TARGET stretch walk_stretch(int kind, std::uint64_t left) {
+        std::uint64_t spins = 0;
+        for (;;) {
+            const place end = stretch_end(kind);
+            const std::uint64_t losing = accepted_between(batch_, block_, pos_, end.block, end.pos);
+            if (losing >= left) [[unlikely]] {
+                walk_spins(batch_, block_, pos_, left);
+                carry();
+                return {spins + left, false};
+            }
+            if (!end.jackpot) [[unlikely]] {
+                spins += losing;
+                left -= losing;
+                next_batch();
+                continue;
+            }
+            block_ = end.block;
+            pos_ = end.pos + 1;
+            carry();
+            return {spins + losing + 1, true};
+        }
+    }
+
+    /// The class draw of the jackpot just walked to, scalar, from the walk's place: its
+    /// result (0 is kakuhen). Stepped by hand rather than through draw_below, since the walk
+    /// needs the count of draws; the first comes straight from the block's state. Leaves
+    /// `rng` at the state after it: the reports never draw, but the state is kept exact.
+    ZETPA_SCAN_TARGET std::uint32_t class_draw(random_source& rng) {
+        std::uint32_t state = state_after(batch_, block_, pos_ + 1);
+        int drawn = 1;
+        std::uint32_t value = raw_value(state);
+        while (value >= static_cast<std::uint32_t>(class_draw_limit)) {
+            state = state * random_source::multiplier + random_source::increment;
+            ++drawn;
+            value = raw_value(state);
+        }
+        rng.set_state(state);
+        pos_ += drawn;
+        carry();
+        return value % class_draw_divisor;
+    }
+
+private:
+    /// A draw of the batch; `pos` may be 64, the end of the block.
+    struct place {
+        int block, pos;
+        bool jackpot;  // the draw is a jackpot, else the end of the batch
+    };
+
+    /// Where a stretch from the walk's place ends without a spin limit: at the next
+    /// jackpot, in the walk's block when it holds one at or after the walk's place, else in
+    /// the first later block that holds one; or, without a jackpot in the rest of the batch,
+    /// at the batch's end. Without a branch on which block: whether the next jackpot is in
+    /// the same block is a guess the processor often gets wrong.
+    ZETPA_SCAN_TARGET place stretch_end(int kind) const {
+        const auto& jackpots = batch_.jackpot[kind];
+        const std::uint64_t here = jackpots[static_cast<std::size_t>(block_)] >> pos_;
+        const std::uint64_t blocks = (batch_.holds_jackpot[kind] & (~std::uint64_t{1} << block_)) |
+                                     std::uint64_t{here != 0} << block_;
+        if (blocks == 0) [[unlikely]]
+            return {batch_blocks - 1, block_draws, false};
+        const int found = std::countr_zero(blocks);
+        const int skipped = found == block_ ? pos_ : 0;  // draws of its block before the walk's
+        return {found,
+                std::countr_zero(jackpots[static_cast<std::size_t>(found)] >> skipped) + skipped,
+                true};
+    }
+
+    /// Blocks begin anew, so that the walk's next draw is the one after `state`.
+    ZETPA_SCAN_TARGET void restart_at(std::uint32_t state) {
+        const block_start first = first_block<lanes>(state);
+        draws_.generator = lanes(first.state);
+        fill(batch_, draws_.generator, first.state);
+        block_ = 0;
+        pos_ = first.lead;
+    }
+
+    ZETPA_SCAN_TARGET void next_batch() {
+        fill_next(batch_, draws_.generator);
+        block_ = 0;
+        pos_ = 0;
+    }
+
+    /// A place past its block's end moved into the block it lies in.
+    ZETPA_SCAN_TARGET void carry() {
+        while (pos_ >= block_draws) [[unlikely]] {
+                pos_ -= block_draws;
+                if (++block_ == batch_blocks) {
+                    fill_next(batch_, draws_.generator);
+                    block_ = 0;
+                }
+            }
+    }
+
+    classified_draws<lanes>& draws_;
+    batch_masks& batch_;  // draws_.batch
+    int block_;
+    int pos_;
+};
+
+/// The run with a vector lane type: the walk from jackpot to jackpot.
+template <block_lanes lanes>
+ZETPA_SCAN_TARGET void run_in_lanes(const run_limits& limits, random_source& rng,
+                                    run_events& events) {
+    run_totals totals;
+    events.run_started(totals);
+    classified_draws<lanes> draws;
+    lane_walk<lanes> walk(draws, rng.state());
+    // Only the first spin can find the run's end already there without a jackpot: after any
+    // other, the stop test has just found the jackpot limit unmet and no stop requested.
+    bool alone = can_end_without_jackpot(limits, totals);
+    for (;;) {
+        bool jackpot;
+        if (alone) [[unlikely]] {
+            count_spins(totals, 1);
+            jackpot = walk.spin_alone(rng, totals.jackpot_threshold);
+        } else {
+            const stretch s = walk.walk_stretch(run_masks::index_of(totals.jackpot_threshold),
+                                                spins_before_check(limits, totals));
+            count_spins(totals, s.spins);
+            jackpot = s.jackpot;
+        }
+        if (jackpot) {
+            ++totals.jackpots;
+            handle_jackpot(totals, walk.class_draw(rng), events);
+        }
+        if (run_ends(limits, totals)) break;
+        alone = false;
+    }
+    rng.set_state(walk.state());
+    events.run_finished(totals);
+}
+
+/// `scan_path_code::fill_batch`.
+template <block_lanes lanes>
+ZETPA_SCAN_TARGET int fill_batch_after(std::uint32_t state, int later, batch_masks& batch) {
+    const block_start first = first_block<lanes>(state);
+    lanes generator(first.state);
+    fill(batch, generator, first.state);
+    for (int i = 0; i < later; ++i) fill_next(batch, generator);
+    return first.lead;
+}
+
+/// A vector path's entry in the table of scan paths.
+template <block_lanes lanes>
+constexpr scan_path_code lanes_code() {
+    return {run_in_lanes<lanes>, raw_draws_of_blocks<lanes>, fill_batch_after<lanes>,
+            accepted_between, walk_spins};
+}
+
+}  // namespace
+}  // namespace zetpa
