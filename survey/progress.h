@@ -11,7 +11,7 @@ namespace zetpa {
 /// The progress of a survey, as one line redrawn in place on a terminal: seeds done, the
 /// rate and the time left. Off a terminal it shows nothing.
 class progress_bar {
-  public:
+public:
     using clock = std::chrono::steady_clock;
 
     progress_bar(std::int32_t seeds, bool on_terminal)
@@ -22,7 +22,7 @@ class progress_bar {
     /// Removes the line, if it was ever drawn.
     void clear(text_stream& err);
 
-  private:
+private:
     std::int32_t seeds_;
     bool on_terminal_;
     bool drawn_ = false;

@@ -11,7 +11,7 @@ namespace {
 
 // Keeps only what a row needs: nothing is printed, and a jackpot costs a compare or two.
 class row_sink final : public run_events {
-  public:
+public:
     row_sink(seed_row& row, std::span<const std::int64_t> opening) : row_(row), opening_(opening) {}
 
     void run_started(const run_totals&) override {}
@@ -32,7 +32,7 @@ class row_sink final : public run_events {
             !mismatch_ && t.jackpots >= static_cast<std::int64_t>(opening_.size());
     }
 
-  private:
+private:
     seed_row& row_;
     std::span<const std::int64_t> opening_;
     bool mismatch_ = false;

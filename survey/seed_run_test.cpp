@@ -89,7 +89,7 @@ TEST(SeedRun, RowsEqualWhatZetpaReports) {
 
 // The first dry spells of a run, from the plain loop.
 class opening_recorder : public run_events {
-  public:
+public:
     std::vector<std::int64_t> dry_spells;
     void run_started(const run_totals&) override {}
     void jackpot_drawn(const run_totals& t) override { dry_spells.push_back(t.dry_spins); }

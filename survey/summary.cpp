@@ -41,20 +41,14 @@ bool is_count(figure f) {
 // jackpots on average.
 std::optional<double> theory_of(figure f) {
     switch (f) {
-        case figure::average_dry_spell:
-            return 4.0 / 9 * (1183.0 / 3) + 5.0 / 9 * (1183.0 / 22);
-        case figure::entry_rate:
-            return 1.0 / 3;
-        case figure::average_chain_length:
-            return 4.75;
-        default:
-            return std::nullopt;
+        case figure::average_dry_spell: return 4.0 / 9 * (1183.0 / 3) + 5.0 / 9 * (1183.0 / 22);
+        case figure::entry_rate: return 1.0 / 3;
+        case figure::average_chain_length: return 4.75;
+        default: return std::nullopt;
     }
 }
 
-int decimals_of(figure f) {
-    return f == figure::entry_rate ? 4 : 2;
-}
+int decimals_of(figure f) { return f == figure::entry_rate ? 4 : 2; }
 
 // A value of the figure as the tables show it: counts whole, the rest with fixed decimals.
 std::string shown(figure f, double value, bool as_count) {
@@ -181,44 +175,28 @@ void append_standing(std::string& out, std::span<const seed_row> rows, const see
 
 std::string_view figure_name(figure f) {
     switch (f) {
-        case figure::jackpots:
-            return "jackpots";
-        case figure::average_dry_spell:
-            return "average dry spell";
-        case figure::kakuhen_entries:
-            return "kakuhen entries";
-        case figure::entry_rate:
-            return "entry rate";
-        case figure::chains:
-            return "chains";
-        case figure::average_chain_length:
-            return "average chain length";
-        case figure::longest_chain:
-            return "longest chain";
-        case figure::longest_dry_spell:
-            return "longest dry spell";
+        case figure::jackpots: return "jackpots";
+        case figure::average_dry_spell: return "average dry spell";
+        case figure::kakuhen_entries: return "kakuhen entries";
+        case figure::entry_rate: return "entry rate";
+        case figure::chains: return "chains";
+        case figure::average_chain_length: return "average chain length";
+        case figure::longest_chain: return "longest chain";
+        case figure::longest_dry_spell: return "longest dry spell";
     }
     return "";
 }
 
 std::optional<double> figure_value(const seed_row& r, figure f) {
     switch (f) {
-        case figure::jackpots:
-            return static_cast<double>(r.jackpots);
-        case figure::average_dry_spell:
-            return quotient(r.spins, r.jackpots);
-        case figure::kakuhen_entries:
-            return static_cast<double>(r.kakuhen_entries);
-        case figure::entry_rate:
-            return quotient(r.kakuhen_entries, r.jackpots);
-        case figure::chains:
-            return static_cast<double>(r.chains);
-        case figure::average_chain_length:
-            return quotient(r.chain_total, r.chains);
-        case figure::longest_chain:
-            return static_cast<double>(r.longest_chain);
-        case figure::longest_dry_spell:
-            return static_cast<double>(r.longest_dry_spell);
+        case figure::jackpots: return static_cast<double>(r.jackpots);
+        case figure::average_dry_spell: return quotient(r.spins, r.jackpots);
+        case figure::kakuhen_entries: return static_cast<double>(r.kakuhen_entries);
+        case figure::entry_rate: return quotient(r.kakuhen_entries, r.jackpots);
+        case figure::chains: return static_cast<double>(r.chains);
+        case figure::average_chain_length: return quotient(r.chain_total, r.chains);
+        case figure::longest_chain: return static_cast<double>(r.longest_chain);
+        case figure::longest_dry_spell: return static_cast<double>(r.longest_dry_spell);
     }
     return std::nullopt;
 }

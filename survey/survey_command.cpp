@@ -48,14 +48,12 @@ int output_width() {
     return 80;
 }
 
-void say(const std::string& text) {
-    survey_errors().write("zetpa-survey: " + text + "\n");
-}
+void say(const std::string& text) { survey_errors().write("zetpa-survey: " + text + "\n"); }
 
 // The output while the runs are under way: the progress bar and the CSV rows of the seeds
 // done so far in seed order.
 class survey_output_so_far {
-  public:
+public:
     survey_output_so_far(survey_run& run, std::int32_t seeds, text_stream* csv)
         : run_(run), csv_(csv), progress_(seeds, ::isatty(STDERR_FILENO) != 0) {
         if (csv_) csv_->write(csv_header());
@@ -80,7 +78,7 @@ class survey_output_so_far {
         progress_.clear(survey_errors());
     }
 
-  private:
+private:
     survey_run& run_;
     text_stream* csv_;
     progress_bar progress_;

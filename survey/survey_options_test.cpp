@@ -7,9 +7,7 @@
 namespace zetpa {
 namespace {
 
-survey_command_line read(std::vector<const char*> args) {
-    return read_survey_options(args);
-}
+survey_command_line read(std::vector<const char*> args) { return read_survey_options(args); }
 
 TEST(SurveyOptions, StrictNumbers) {
     EXPECT_EQ(read_strict_number("0"), 0);

@@ -72,9 +72,7 @@ void stop_survey_on_broken_pipe() {
     text_stream::on_broken_pipe(stop_survey);
 }
 
-bool survey_pipe_closed() {
-    return pipe_closed.load(std::memory_order_relaxed);
-}
+bool survey_pipe_closed() { return pipe_closed.load(std::memory_order_relaxed); }
 
 void catch_survey_interrupts() {
     struct sigaction action {};

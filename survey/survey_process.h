@@ -12,9 +12,7 @@ inline constexpr int done = 0;  // or found
 inline constexpr int nothing_found = 1;
 inline constexpr int bad_usage = 2;
 inline constexpr int output_lost = 3;
-constexpr int interrupted(int signal_number) {
-    return 128 + signal_number;
-}
+constexpr int interrupted(int signal_number) { return 128 + signal_number; }
 }  // namespace survey_status
 
 /// Set by an interrupt or a closed pipe: the survey stops between runs. (Never the run's

@@ -18,7 +18,7 @@ namespace zetpa {
 /// chunks, in seed order. Each run is made whole or not at all: a stop is honoured only
 /// between runs, so every row that is done is the row of a complete run.
 class survey_run {
-  public:
+public:
     /// `stop` is looked at before every run; nothing here sets it.
     survey_run(const run_limits& limits, std::int32_t first_seed, std::int32_t seed_count,
                std::vector<std::int64_t> opening, int threads, const std::atomic<bool>& stop);
@@ -41,7 +41,7 @@ class survey_run {
         return {rows_.data(), static_cast<std::size_t>(count)};
     }
 
-  private:
+private:
     void work();
 
     run_limits limits_;
