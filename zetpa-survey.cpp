@@ -12,6 +12,7 @@ using namespace zetpa;
 int main(int argc, char** argv) {
     guard_standard_descriptors();
     stop_survey_on_broken_pipe();
+    fail_writes_past_file_size_limit();
     std::span<const char* const> arguments(argv + 1,
                                            static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
     survey_command_line cl = read_survey_options(arguments);

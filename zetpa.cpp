@@ -11,6 +11,7 @@
 #include "report/streams.h"
 #include "sim/random_source.h"
 #include "sim/run.h"
+#include "sim/stop_request.h"
 
 using namespace zetpa;
 
@@ -41,7 +42,7 @@ bool report_write_failures(text_stream& err, const command_line& cl) {
 
 int main(int argc, char** argv) {
     guard_standard_descriptors();
-    end_quietly_on_broken_pipe();
+    end_quietly_on_broken_pipe(request_stop);
     fail_writes_past_file_size_limit();
     auto clock_seed = static_cast<std::int32_t>(std::time(nullptr));
     std::span<const char* const> arguments(argv + 1,
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
     random_source rng;
     rng.seed_random(static_cast<std::uint16_t>(cl.seed));
     console_report report(cl.layout, *result_stream, *report_stream, err);
-    catch_interrupts();
+    catch_interrupts(request_stop);
     simulate_run(cl.limits, rng, report);
 
     close_outputs();

@@ -9,7 +9,6 @@
 #include <ctime>
 
 #include "report/streams.h"
-#include "sim/stop_request.h"
 
 namespace zetpa {
 namespace {
@@ -22,6 +21,8 @@ constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::int64_t same_request_ns = 1'000'000'000;
 
 volatile std::sig_atomic_t caught_signal = 0;
+// What the first signal does; set before the handlers are.
+void (*stop_on_interrupt)() = nullptr;
 // When the first signal came; written by the handler only, before caught_signal.
 std::timespec first_signal_at{};
 
@@ -37,7 +38,7 @@ extern "C" void on_interrupt(int signal_number) {
     if (caught_signal == 0) {
         first_signal_at = now;
         caught_signal = signal_number;
-        request_stop();
+        stop_on_interrupt();
         return;
     }
     if (nanoseconds_between(first_signal_at, now) <= same_request_ns) return;
@@ -56,14 +57,15 @@ void guard_standard_descriptors() {
     }
 }
 
-void end_quietly_on_broken_pipe() {
+void end_quietly_on_broken_pipe(void (*stop)()) {
     std::signal(SIGPIPE, SIG_IGN);
-    text_stream::on_broken_pipe(request_stop);
+    text_stream::on_broken_pipe(stop);
 }
 
 void fail_writes_past_file_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }
 
-void catch_interrupts() {
+void catch_interrupts(void (*stop)()) {
+    stop_on_interrupt = stop;
     struct sigaction action {};
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
@@ -89,15 +91,19 @@ void end_by_signal(int signal_number) {
     ::_exit(exit_status::interrupted(signal_number));
 }
 
-void end_process(int status) {
-    close_all_streams();
+void end_process(int status, std::initializer_list<text_stream*> outputs, text_stream& errors) {
+    bool broken_pipe = close_streams(outputs, errors);
     // Standard error cannot report its own loss; the status does.
-    if (!exit_status::is_failure(status) && standard_error().lost_output())
+    if (!exit_status::is_failure(status) && errors.lost_output())
         status = exit_status::write_failed;
-    if (!exit_status::is_failure(status) && any_broken_pipe()) end_by_signal(SIGPIPE);
+    if (!exit_status::is_failure(status) && broken_pipe) end_by_signal(SIGPIPE);
     if (status == exit_status::success && caught_signal != 0)
         status = exit_status::interrupted(caught_signal);
     ::_exit(status);
+}
+
+void end_process(int status) {
+    end_process(status, {log_file(), info_file(), &standard_output()}, standard_error());
 }
 
 }  // namespace zetpa

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <initializer_list>
+
 namespace zetpa {
+
+class text_stream;
 
 /// The statuses the process ends with; the only place that knows them.
 namespace exit_status {
@@ -21,34 +25,40 @@ constexpr bool is_failure(int status) { return status > 0 && status < 128; }
 /// (cli/console.h), which every end of the process puts back.
 void guard_standard_descriptors();
 
-/// A closed pipe on any output asks the run to stop after the spin under way; the
-/// process then ends as SIGPIPE ends it, quietly, once the files have all they were
-/// given. (Dying at the failed write itself would lose what the log file and ZETPA.INF
-/// still hold in their blocks.)
-void end_quietly_on_broken_pipe();
+/// A closed pipe on any output calls `stop` (zetpa's: request_stop, so the run stops after
+/// the spin under way); the process then ends as SIGPIPE ends it, quietly, once the files
+/// have all they were given. (Dying at the failed write itself would lose what the log
+/// file and ZETPA.INF still hold in their blocks.)
+void end_quietly_on_broken_pipe(void (*stop)());
 
 /// A write past the file-size limit fails (EFBIG) like any other failed write, instead
 /// of SIGXFSZ ending the process with the files' blocks unwritten.
 void fail_writes_past_file_size_limit();
 
 /// From now on SIGINT, SIGTERM and SIGHUP (on Windows: Ctrl-C, Ctrl-Break and closing
-/// the console window) ask the run to stop after the spin under way.
+/// the console window) call `stop`, which must be safe inside a signal handler (zetpa's:
+/// request_stop, so the run stops after the spin under way).
 /// Any of them within a second of the first is the same request; one after that second
 /// ends the process at once, the way out of a write that never finishes. The handlers
 /// stay until the process ends, so every stream gets all it was given. A signal that the
 /// parent set to be ignored (as nohup does with SIGHUP) stays ignored.
-void catch_interrupts();
+void catch_interrupts(void (*stop)());
 
 /// Ends the process by `signal_number` with its default action, even when the parent
 /// left that signal ignored or blocked; with 128 + the number should the process outlive
 /// it. Safe inside a signal handler.
 [[noreturn]] void end_by_signal(int signal_number);
 
-/// Closes every stream still open, in their fixed order, and ends the process. Output
-/// lost on standard error turns a status that is no failure into 3. A closed pipe on any
-/// output ends it by SIGPIPE (status 141 on Windows) unless `status` is a failure; a
-/// signal caught by catch_interrupts, even one during the closing, turns success into its
-/// own status. On Windows the console is put back first.
+/// Closes `outputs` (null ones skipped) in their order, then `errors`, and ends the
+/// process. Output lost on `errors` turns a status that is no failure into 3. A closed
+/// pipe on any of them ends it by SIGPIPE (status 141 on Windows) unless `status` is a
+/// failure; a signal caught by catch_interrupts, even one during the closing, turns
+/// success into its own status. On Windows the console is put back first.
+[[noreturn]] void end_process(int status, std::initializer_list<text_stream*> outputs,
+                              text_stream& errors);
+
+/// end_process with zetpa's streams in their fixed order: the log file, the info file,
+/// standard output, then standard error.
 [[noreturn]] void end_process(int status);
 
 }  // namespace zetpa

@@ -11,7 +11,6 @@
 #include "cli/console.h"
 #include "cli/process.h"
 #include "report/streams.h"
-#include "sim/stop_request.h"
 
 namespace zetpa {
 namespace {
@@ -38,6 +37,8 @@ int signal_for(DWORD event) {
 constexpr ULONGLONG same_request_ms = 1000;
 
 std::atomic<int> caught_signal{0};
+// What the first event does; null until catch_interrupts.
+std::atomic<void (*)()> stop_on_interrupt{nullptr};
 std::atomic<ULONGLONG> first_signal_at{0};
 
 // Runs on a thread that the system starts for the event.
@@ -48,7 +49,7 @@ BOOL WINAPI on_control_event(DWORD event) {
     int none = 0;
     if (caught_signal.compare_exchange_strong(none, signal_number)) {
         first_signal_at.store(now);
-        request_stop();
+        if (auto stop = stop_on_interrupt.load()) stop();
     } else if (now - first_signal_at.load() > same_request_ms) {
         // The user insists long after the run was asked to end: end now.
         end_by_signal(signal_number);
@@ -74,7 +75,7 @@ void guard_standard_descriptors() {
     set_up_console();
 }
 
-void end_quietly_on_broken_pipe() { text_stream::on_broken_pipe(request_stop); }
+void end_quietly_on_broken_pipe(void (*stop)()) { text_stream::on_broken_pipe(stop); }
 
 // Windows has no file-size limit that ends a process; a write past what the disk holds
 // simply fails.
@@ -84,23 +85,30 @@ void fail_writes_past_file_size_limit() {}
 // so that stays as the parent set it. The handler stays until the process ends: without
 // it an event during the final closing would end the process at once, the files short
 // and the console not put back.
-void catch_interrupts() { SetConsoleCtrlHandler(on_control_event, TRUE); }
+void catch_interrupts(void (*stop)()) {
+    stop_on_interrupt.store(stop);
+    SetConsoleCtrlHandler(on_control_event, TRUE);
+}
 
 void end_by_signal(int signal_number) {
     restore_console();
     ExitProcess(static_cast<UINT>(exit_status::interrupted(signal_number)));
 }
 
-void end_process(int status) {
-    close_all_streams();
+void end_process(int status, std::initializer_list<text_stream*> outputs, text_stream& errors) {
+    bool broken_pipe = close_streams(outputs, errors);
     // Standard error cannot report its own loss; the status does.
-    if (!exit_status::is_failure(status) && standard_error().lost_output())
+    if (!exit_status::is_failure(status) && errors.lost_output())
         status = exit_status::write_failed;
-    if (!exit_status::is_failure(status) && any_broken_pipe()) end_by_signal(broken_pipe_signal);
+    if (!exit_status::is_failure(status) && broken_pipe) end_by_signal(broken_pipe_signal);
     if (status == exit_status::success && caught_signal.load() != 0)
         status = exit_status::interrupted(caught_signal.load());
     restore_console();
     ExitProcess(static_cast<UINT>(status));
+}
+
+void end_process(int status) {
+    end_process(status, {log_file(), info_file(), &standard_output()}, standard_error());
 }
 
 }  // namespace zetpa

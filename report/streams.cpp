@@ -54,15 +54,15 @@ void close_outputs() {
     standard_output().close();
 }
 
-bool any_broken_pipe() {
-    return (log_stream && log_stream->broken_pipe()) ||
-           (info_stream && info_stream->broken_pipe()) || standard_output().broken_pipe() ||
-           standard_error().broken_pipe();
-}
-
-void close_all_streams() {
-    close_outputs();
-    standard_error().close();
+bool close_streams(std::initializer_list<text_stream*> outputs, text_stream& errors) {
+    bool broken_pipe = false;
+    for (text_stream* s : outputs) {
+        if (!s) continue;
+        s->close();
+        broken_pipe = broken_pipe || s->broken_pipe();
+    }
+    errors.close();
+    return broken_pipe || errors.broken_pipe();
 }
 
 }  // namespace zetpa

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 #include "report/text_stream.h"
 
 namespace zetpa {
@@ -23,11 +25,8 @@ text_stream* info_file();
 /// sharing one file lands in order; standard error stays open for what is said after.
 void close_outputs();
 
-/// Whether any of the four streams found its pipe closed.
-bool any_broken_pipe();
-
-/// Closes every stream still open: the log file, the info file, standard output,
-/// standard error, in that order.
-void close_all_streams();
+/// Closes `outputs` (null ones skipped) in their order, then `errors`; true when any of
+/// them found its pipe closed.
+bool close_streams(std::initializer_list<text_stream*> outputs, text_stream& errors);
 
 }  // namespace zetpa

@@ -164,7 +164,9 @@ void run_survey_command(const survey_options& o) {
     }
 
     if (report_lost_output(csv, o)) end_survey(survey_status::output_lost, csv);
-    if (!o.find.empty() && !found) end_survey(survey_status::nothing_found, csv);
+    // A search cut short by a signal or a closed pipe has not looked everywhere: it ends as
+    // the signal or the pipe has it end, not as one that found nothing.
+    if (!o.find.empty() && !found && !partial) end_survey(survey_status::nothing_found, csv);
     end_survey(survey_status::done, csv);
 }
 

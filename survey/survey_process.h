@@ -2,17 +2,18 @@
 
 #include <atomic>
 
+#include "cli/process.h"
 #include "report/text_stream.h"
 
 namespace zetpa {
 
-/// The statuses zetpa-survey ends with, as grep's.
+/// The statuses zetpa-survey ends with, as grep's; a signal N gives 128+N.
 namespace survey_status {
-inline constexpr int done = 0;  // or found
+inline constexpr int done = exit_status::success;  // or found
 inline constexpr int nothing_found = 1;
 inline constexpr int bad_usage = 2;
-inline constexpr int output_lost = 3;
-constexpr int interrupted(int signal_number) { return 128 + signal_number; }
+/// Also what end_process makes of output lost on standard error.
+inline constexpr int output_lost = exit_status::write_failed;
 }  // namespace survey_status
 
 /// Set by an interrupt or a closed pipe: the survey stops between runs. (Never the run's
@@ -24,20 +25,18 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 text_stream& survey_output();
 text_stream& survey_errors();
 
-/// A closed pipe on any output stops the survey; the process then ends as SIGPIPE ends it,
-/// once the other outputs have all they were given.
+/// A closed pipe on any output stops the survey; the process then ends as SIGPIPE ends
+/// it, once the other outputs have all they were given.
 void stop_survey_on_broken_pipe();
 /// Whether an output has found its pipe closed.
 bool survey_pipe_closed();
 
-/// From now on SIGINT, SIGTERM and SIGHUP stop the survey between runs, until the process
-/// ends; any of them within a second of the first is the same request, and one later ends
-/// the process at once. A signal that the parent set to be ignored stays ignored.
+/// From now on SIGINT, SIGTERM and SIGHUP stop the survey between runs, as
+/// catch_interrupts has them ask zetpa's run to stop.
 void catch_survey_interrupts();
 
-/// Flushes `file` (when given), standard output and standard error, and ends the process:
-/// with `status` when it is bad usage or lost output; otherwise by SIGPIPE when an output
-/// found its pipe closed, else with 128+N after signal N, else with `status`.
+/// Closes `file` (when given), standard output and standard error, and ends the process
+/// as end_process does.
 [[noreturn]] void end_survey(int status, text_stream* file = nullptr);
 
 }  // namespace zetpa

@@ -19,8 +19,8 @@ namespace zetpa::testing {
 namespace {
 
 process_result run_survey(const std::vector<std::string>& args, const scratch_dir& dir,
-                          const spawn_setup& setup = {}) {
-    return finish_zetpa(spawn_program(ZETPA_SURVEY_BINARY, args, dir, setup), dir);
+                          const spawn_setup& setup = {}, const inherited_state& state = {}) {
+    return finish_zetpa(spawn_program(ZETPA_SURVEY_BINARY, args, dir, setup, state), dir);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -49,14 +49,23 @@ bool has_ended(pid_t pid) {
            info.si_pid == pid;
 }
 
+// Whether the ended child was ended by a signal, rather than exiting with 128 + its number.
+bool ended_by_signal(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid && (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED);
+}
+
 // Waits for a child for up to a minute; one still running then is killed, and the test fails.
-process_result finish_in_time(pid_t pid, const scratch_dir& dir) {
+// `by_signal`, when given, tells whether a signal ended it.
+process_result finish_in_time(pid_t pid, const scratch_dir& dir, bool* by_signal = nullptr) {
     for (int i = 0; i < 600 && !has_ended(pid); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!has_ended(pid)) {
         ::kill(pid, SIGKILL);
         ADD_FAILURE() << "zetpa-survey did not end";
     }
+    if (by_signal) *by_signal = ended_by_signal(pid);
     return finish_zetpa(pid, dir);
 }
 
@@ -205,20 +214,53 @@ TEST(ZetpaSurvey, InterruptGivesTheLongestCompleteStretchOfSeeds) {
                                          std::to_string(stretch - 1) +
                                          " of seeds 0-65535), each to 20000 jackpots");
     EXPECT_EQ(r.err, "zetpa-survey: stopped after " + count + " of 65536 runs in seed order\n");
+
+    // A search cut short has not found nothing: it ends with the signal's status, not 1.
+    scratch_dir search_dir;
+    pid = spawn_program(
+        ZETPA_SURVEY_BINARY,
+        {"--spins", "0", "--jackpots", "20000", "--find", "1,1,1,1,1", "--csv", "rows.csv"},
+        search_dir);
+    for (int i = 0; i < 300 && lines_of(read_file(search_dir / "rows.csv")).size() < 20; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(pid, SIGTERM);
+    r = finish_in_time(pid, search_dir);
+    EXPECT_EQ(r.status, 128 + SIGTERM);
+    EXPECT_EQ(r.out, "");
 }
 
 TEST(ZetpaSurvey, ClosedPipeEndsQuietlyAndFullDiskIsReported) {
     scratch_dir dir;
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    ::close(fds[0]);  // nobody reads
-    pid_t pid = spawn_program(
-        ZETPA_SURVEY_BINARY, {"--spins", "0", "--jackpots", "20000", "--csv", "-"}, dir,
-        [&](posix_spawn_file_actions_t& a) { posix_spawn_file_actions_adddup2(&a, fds[1], 1); });
-    ::close(fds[1]);
-    process_result r = finish_in_time(pid, dir);
-    EXPECT_EQ(r.status, 128 + SIGPIPE);
-    EXPECT_EQ(r.err, "");
+    // Ended by SIGPIPE itself even when the parent ignores it or blocks it.
+    const inherited_state parents[] = {{}, {.ignored = {SIGPIPE}}, {.blocked = {SIGPIPE}}};
+    for (const inherited_state& parent : parents) {
+        SCOPED_TRACE(parent.ignored.size()   ? "ignored"
+                     : parent.blocked.size() ? "blocked"
+                                             : "default");
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        ::close(fds[0]);  // nobody reads
+        pid_t pid = spawn_program(
+            ZETPA_SURVEY_BINARY, {"--spins", "0", "--jackpots", "20000", "--csv", "-"}, dir,
+            [&](posix_spawn_file_actions_t& a) { posix_spawn_file_actions_adddup2(&a, fds[1], 1); },
+            parent);
+        ::close(fds[1]);
+        bool by_signal = false;
+        process_result r = finish_in_time(pid, dir, &by_signal);
+        EXPECT_EQ(r.status, 128 + SIGPIPE);
+        EXPECT_TRUE(by_signal);
+        EXPECT_EQ(r.err, "");
+    }
+
+    // A file-size limit is a failed write like a full disk, not an end by SIGXFSZ; the
+    // summary, in a file too, runs into it as well.
+    process_result r =
+        run_survey({"--seeds", "0-999", "--csv", "rows.csv"}, dir, {}, {.file_size_limit = 4096});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err,
+              "zetpa-survey: rows.csv: write failed\n"
+              "zetpa-survey: standard output: write failed\n");
+    EXPECT_EQ(std::filesystem::file_size(dir / "rows.csv"), 4096u);
 
     r = run_survey({"--seeds", "0-99", "--csv", "/dev/full"}, dir);
     EXPECT_EQ(r.status, 3);
