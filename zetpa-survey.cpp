@@ -6,11 +6,13 @@
 #include "survey/survey_command.h"
 #include "survey/survey_options.h"
 #include "survey/survey_process.h"
+#include "survey/survey_system.h"
 
 using namespace zetpa;
 
 int main(int argc, char** argv) {
     guard_standard_descriptors();
+    show_utf8_on_console();
     stop_survey_on_broken_pipe();
     fail_writes_past_file_size_limit();
     std::span<const char* const> arguments(argv + 1,

@@ -48,7 +48,10 @@ void restore_console() {
     // Backwards: when both are one console, the first mode read is the one it had.
     for (int i = 1; i >= 0; --i)
         if (outputs[i].changed) SetConsoleMode(outputs[i].handle, outputs[i].mode);
-    if (found_code_page != 0 && found_code_page != shift_jis) SetConsoleOutputCP(found_code_page);
+    // Whatever page the console shows now (a program may have chosen its own after the
+    // set-up), it gets back the one it had.
+    if (found_code_page != 0 && found_code_page != GetConsoleOutputCP())
+        SetConsoleOutputCP(found_code_page);
 }
 
 }  // namespace zetpa

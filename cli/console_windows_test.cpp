@@ -1,7 +1,7 @@
-// The Windows console, on the built program: code page 932 and virtual-terminal
-// processing hold for the run and are put back at its end, Ctrl-C included, and Ctrl-C
-// and Ctrl-Break end a run as SIGINT does. They need a console (CONOUT$); under Wine a
-// process has one only when started on a terminal, so elsewhere they skip.
+// The Windows console, on the built programs: code page 932 (65001 for zetpa-survey)
+// and virtual-terminal processing hold for the run and are put back at its end, Ctrl-C
+// included, and Ctrl-C and Ctrl-Break end a run as SIGINT does. They need a console (CONOUT$);
+// under Wine a process has one only when started on a terminal, so elsewhere they skip.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -188,6 +188,32 @@ TEST_F(Console, AnEventAfterTheFirstSecondEndsARunStuckInAWrite) {
     EXPECT_EQ(p.status, 128 + SIGINT);
     EXPECT_EQ(GetConsoleOutputCP(), western);
     EXPECT_EQ(mode_of(console_), before);
+}
+
+TEST_F(Console, SurveyShowsUtf8AndPutsBackTheCodePageItFound) {
+    // Shift-JIS, zetpa's own page, as well: the survey's is another.
+    for (UINT found : {western, 932u}) {
+        SCOPED_TRACE(found);
+        ASSERT_TRUE(SetConsoleOutputCP(found));
+        scratch_dir dir;
+        child_process child = spawn_program(
+            ZETPA_SURVEY_BINARY, {"--spins", "0", "--jackpots", "20000", "--csv", "rows.csv"}, dir,
+            [&](STARTUPINFOA& startup) { startup.hStdError = console_; });
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((!fs::exists(dir / "rows.csv") || fs::file_size(dir / "rows.csv") < 2048) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(GetConsoleOutputCP(), static_cast<UINT>(CP_UTF8));
+
+        ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+        bool ended = WaitForSingleObject(child, 20000) == WAIT_OBJECT_0;
+        if (!ended) TerminateProcess(child, 1);
+        process_result p = finish_zetpa(child, dir);
+        ASSERT_TRUE(ended) << "the event did not end the survey";
+        EXPECT_EQ(p.status, 128 + SIGINT);
+        EXPECT_EQ(p.out.rfind("PARTIAL survey: ", 0), 0u) << p.out;
+        EXPECT_EQ(GetConsoleOutputCP(), found);
+    }
 }
 
 }  // namespace

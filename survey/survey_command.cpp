@@ -1,18 +1,16 @@
 #include "survey/survey_command.h"
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <optional>
 
+#include "report/descriptors.h"
 #include "survey/progress.h"
 #include "survey/summary.h"
 #include "survey/survey_process.h"
 #include "survey/survey_run.h"
+#include "survey/survey_system.h"
 #include "survey/table.h"
 
 namespace zetpa {
@@ -41,11 +39,8 @@ namespace {
 
 // The columns the histogram may fill: the terminal's width, 80 off a terminal.
 int output_width() {
-    winsize size{};
-    if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
-        size.ws_col > 0)
-        return size.ws_col;
-    return 80;
+    int columns = terminal_columns(1);
+    return columns > 0 ? columns : 80;
 }
 
 void say(const std::string& text) { survey_errors().write("zetpa-survey: " + text + "\n"); }
@@ -55,7 +50,7 @@ void say(const std::string& text) { survey_errors().write("zetpa-survey: " + tex
 class survey_output_so_far {
 public:
     survey_output_so_far(survey_run& run, std::int32_t seeds, text_stream* csv)
-        : run_(run), csv_(csv), progress_(seeds, ::isatty(STDERR_FILENO) != 0) {
+        : run_(run), csv_(csv), progress_(seeds, is_terminal(2)) {
         if (csv_) csv_->write(csv_header());
     }
 
@@ -126,7 +121,7 @@ void run_survey_command(const survey_options& o) {
     if (o.csv_on_standard_output()) {
         csv = &survey_output();
     } else if (o.csv) {
-        int fd = ::open(o.csv->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        int fd = open_for_writing(o.csv->c_str());
         if (fd < 0) {
             say(*o.csv + ": " + std::strerror(errno));
             end_survey(survey_status::bad_usage);

@@ -1,7 +1,5 @@
 #include "survey/survey_process.h"
 
-#include <unistd.h>
-
 namespace zetpa {
 namespace {
 
@@ -20,12 +18,12 @@ void stop_survey_for_closed_pipe() {
 text_stream& survey_output() {
     // Each write of the survey is a whole summary or a piece of many rows: it goes out
     // at once, whatever the output is.
-    static text_stream out(STDOUT_FILENO, text_stream::buffering::per_print, line_ends::lf);
+    static text_stream out(1, text_stream::buffering::per_print, line_ends::lf);
     return out;
 }
 
 text_stream& survey_errors() {
-    static text_stream err(STDERR_FILENO, text_stream::buffering::per_print, line_ends::lf);
+    static text_stream err(2, text_stream::buffering::per_print, line_ends::lf);
     return err;
 }
 

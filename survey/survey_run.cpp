@@ -1,9 +1,9 @@
 #include "survey/survey_run.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <system_error>
+
+#include "survey/survey_system.h"
 
 namespace zetpa {
 namespace {
@@ -85,11 +85,7 @@ std::int32_t survey_run::complete_stretch() {
 
 int thread_count(std::int32_t asked, std::int32_t seeds) {
     std::int32_t n = asked;
-    if (n <= 0) {
-        cpu_set_t set;
-        n = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-        n = std::max(n, 1);
-    }
+    if (n <= 0) n = processors_available();
     // A thread beyond one for each chunk would find no work.
     std::int32_t chunks = (std::max(seeds, 1) + chunk_seeds - 1) / chunk_seeds;
     return static_cast<int>(std::min(n, chunks));

@@ -1,34 +1,18 @@
-// Tests of the zetpa-survey program as a user runs it: outputs, statuses, signals and pipes.
+// Tests of the zetpa-survey program as a user runs it: outputs, statuses and bad usage.
+// Signals, pipes and terminals: zetpa_survey_signals_test.cpp.
 
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
-#include <thread>
 
+#include "survey/run_survey.h"
 #include "survey/seed_run.h"
 #include "survey/table.h"
-#include "test_support/run_binary.h"
 
 namespace zetpa::testing {
 namespace {
-
-process_result run_survey(const std::vector<std::string>& args, const scratch_dir& dir,
-                          const spawn_setup& setup = {}, const inherited_state& state = {}) {
-    return finish_zetpa(spawn_program(ZETPA_SURVEY_BINARY, args, dir, setup, state), dir);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // The whitespace-separated words of the line that begins with `label`.
 std::vector<std::string> words_of(const std::string& text, const std::string& label) {
@@ -40,33 +24,6 @@ std::vector<std::string> words_of(const std::string& text, const std::string& la
         return words;
     }
     return {};
-}
-
-// Whether the child has ended, leaving it to be waited for.
-bool has_ended(pid_t pid) {
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == pid;
-}
-
-// Whether the ended child was ended by a signal, rather than exiting with 128 + its number.
-bool ended_by_signal(pid_t pid) {
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == pid && (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED);
-}
-
-// Waits for a child for up to a minute; one still running then is killed, and the test fails.
-// `by_signal`, when given, tells whether a signal ended it.
-process_result finish_in_time(pid_t pid, const scratch_dir& dir, bool* by_signal = nullptr) {
-    for (int i = 0; i < 600 && !has_ended(pid); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (!has_ended(pid)) {
-        ::kill(pid, SIGKILL);
-        ADD_FAILURE() << "zetpa-survey did not end";
-    }
-    if (by_signal) *by_signal = ended_by_signal(pid);
-    return finish_zetpa(pid, dir);
 }
 
 TEST(ZetpaSurvey, WholeDefaultSurveyHasTheKnownExtremes) {
@@ -186,112 +143,6 @@ TEST(ZetpaSurvey, BadUsageIsOneLineAndStatusTwo) {
     process_result version = run_survey({"--version"}, dir);
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("zetpa-survey ", 0), 0u);
-}
-
-TEST(ZetpaSurvey, InterruptGivesTheLongestCompleteStretchOfSeeds) {
-    scratch_dir dir;
-    // Runs long enough that the survey is far from done when the signal comes.
-    pid_t pid = spawn_program(
-        ZETPA_SURVEY_BINARY,
-        {"--spins", "0", "--jackpots", "20000", "--threads", "3", "--csv", "rows.csv"}, dir);
-    for (int i = 0; i < 300 && lines_of(read_file(dir / "rows.csv")).size() < 20; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ::kill(pid, SIGINT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ::kill(pid, SIGHUP);  // within a second of the first: the same request
-    process_result r = finish_in_time(pid, dir);
-    EXPECT_EQ(r.status, 128 + SIGINT);
-
-    std::vector<std::string> rows = lines_of(read_file(dir / "rows.csv"));
-    ASSERT_GE(rows.size(), 21u);
-    auto stretch = static_cast<std::int32_t>(rows.size() - 1);
-    ASSERT_LT(stretch, 65536);
-    for (std::int32_t seed : {0, stretch / 2, stretch - 1})
-        EXPECT_EQ(rows[static_cast<std::size_t>(seed) + 1] + "\n",
-                  csv_row(survey_seed({0, 20000}, seed)));
-    std::string count = std::to_string(stretch);
-    EXPECT_EQ(lines_of(r.out).at(0), "PARTIAL survey: " + count + " of 65536 runs (seeds 0-" +
-                                         std::to_string(stretch - 1) +
-                                         " of seeds 0-65535), each to 20000 jackpots");
-    EXPECT_EQ(r.err, "zetpa-survey: stopped after " + count + " of 65536 runs in seed order\n");
-
-    // A search cut short has not found nothing: it ends with the signal's status, not 1.
-    scratch_dir search_dir;
-    pid = spawn_program(
-        ZETPA_SURVEY_BINARY,
-        {"--spins", "0", "--jackpots", "20000", "--find", "1,1,1,1,1", "--csv", "rows.csv"},
-        search_dir);
-    for (int i = 0; i < 300 && lines_of(read_file(search_dir / "rows.csv")).size() < 20; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ::kill(pid, SIGTERM);
-    r = finish_in_time(pid, search_dir);
-    EXPECT_EQ(r.status, 128 + SIGTERM);
-    EXPECT_EQ(r.out, "");
-}
-
-TEST(ZetpaSurvey, ClosedPipeEndsQuietlyAndFullDiskIsReported) {
-    scratch_dir dir;
-    // Ended by SIGPIPE itself even when the parent ignores it or blocks it.
-    const inherited_state parents[] = {{}, {.ignored = {SIGPIPE}}, {.blocked = {SIGPIPE}}};
-    for (const inherited_state& parent : parents) {
-        SCOPED_TRACE(parent.ignored.size()   ? "ignored"
-                     : parent.blocked.size() ? "blocked"
-                                             : "default");
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        ::close(fds[0]);  // nobody reads
-        pid_t pid = spawn_program(
-            ZETPA_SURVEY_BINARY, {"--spins", "0", "--jackpots", "20000", "--csv", "-"}, dir,
-            [&](posix_spawn_file_actions_t& a) { posix_spawn_file_actions_adddup2(&a, fds[1], 1); },
-            parent);
-        ::close(fds[1]);
-        bool by_signal = false;
-        process_result r = finish_in_time(pid, dir, &by_signal);
-        EXPECT_EQ(r.status, 128 + SIGPIPE);
-        EXPECT_TRUE(by_signal);
-        EXPECT_EQ(r.err, "");
-    }
-
-    // A file-size limit is a failed write like a full disk, not an end by SIGXFSZ; the
-    // summary, in a file too, runs into it as well.
-    process_result r =
-        run_survey({"--seeds", "0-999", "--csv", "rows.csv"}, dir, {}, {.file_size_limit = 4096});
-    EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err,
-              "zetpa-survey: rows.csv: write failed\n"
-              "zetpa-survey: standard output: write failed\n");
-    EXPECT_EQ(std::filesystem::file_size(dir / "rows.csv"), 4096u);
-
-    r = run_survey({"--seeds", "0-99", "--csv", "/dev/full"}, dir);
-    EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "zetpa-survey: /dev/full: write failed\n");
-    r = run_survey({"--seeds", "0-99"}, dir, [](posix_spawn_file_actions_t& a) {
-        posix_spawn_file_actions_addopen(&a, 1, "/dev/full", O_WRONLY, 0);
-    });
-    EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "zetpa-survey: standard output: write failed\n");
-}
-
-TEST(ZetpaSurvey, ProgressOnlyOnATerminalAndClearedAtTheEnd) {
-    int master, slave;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    scratch_dir dir;
-    pid_t pid = spawn_program(
-        ZETPA_SURVEY_BINARY,
-        {"--seeds", "0-3999", "--spins", "0", "--jackpots", "3000", "--threads", "2"}, dir,
-        [&](posix_spawn_file_actions_t& a) { posix_spawn_file_actions_adddup2(&a, slave, 2); });
-    ::close(slave);
-    std::string err;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
-        err.append(buf, static_cast<std::size_t>(n));
-    ::close(master);
-    process_result r = finish_in_time(pid, dir);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(err.find("/4000 seeds"), std::string::npos) << err;
-    EXPECT_NE(err.find("seeds/s"), std::string::npos) << err;
-    EXPECT_EQ(err.substr(err.size() - 4), "\r\x1b[K");  // the line cleared
-    EXPECT_EQ(r.out.rfind("Survey of 4000 runs", 0), 0u);
 }
 
 }  // namespace

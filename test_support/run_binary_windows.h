@@ -60,11 +60,12 @@ inline HANDLE inheritable_file(const std::filesystem::path& path, DWORD access, 
     return h;
 }
 
-/// Starts zetpa with `args` in `dir`; standard input is NUL, standard output and
+/// Starts `binary` with `args` in `dir`; standard input is NUL, standard output and
 /// standard error go to files there (so both are block-buffered) unless `setup` changes
 /// them.
-inline HANDLE spawn_zetpa(const std::vector<std::string>& args, const scratch_dir& dir,
-                          const spawn_setup& setup = {}, const inherited_state& = {}) {
+inline HANDLE spawn_program(const std::string& binary, const std::vector<std::string>& args,
+                            const scratch_dir& dir, const spawn_setup& setup = {},
+                            const inherited_state& = {}) {
     HANDLE in = inheritable_file("NUL", GENERIC_READ, OPEN_EXISTING);
     HANDLE out = inheritable_file(dir / ".stdout", GENERIC_WRITE, CREATE_ALWAYS);
     HANDLE err = inheritable_file(dir / ".stderr", GENERIC_WRITE, CREATE_ALWAYS);
@@ -75,7 +76,6 @@ inline HANDLE spawn_zetpa(const std::vector<std::string>& args, const scratch_di
     startup.hStdOutput = out;
     startup.hStdError = err;
     if (setup) setup(startup);
-    std::string binary = ZETPA_BINARY;
     std::string command_line = quoted_argument(binary);
     for (const std::string& a : args) command_line += " " + quoted_argument(a);
     PROCESS_INFORMATION child{};
@@ -89,6 +89,12 @@ inline HANDLE spawn_zetpa(const std::vector<std::string>& args, const scratch_di
         throw std::runtime_error("CreateProcess: error " + std::to_string(GetLastError()));
     CloseHandle(child.hThread);
     return child.hProcess;
+}
+
+/// zetpa, started as spawn_program starts a program.
+inline HANDLE spawn_zetpa(const std::vector<std::string>& args, const scratch_dir& dir,
+                          const spawn_setup& setup = {}, const inherited_state& state = {}) {
+    return spawn_program(ZETPA_BINARY, args, dir, setup, state);
 }
 
 /// The exit status.

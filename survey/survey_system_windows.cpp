@@ -1,0 +1,31 @@
+#include <io.h>
+#include <windows.h>
+
+#include <thread>
+
+#include "report/descriptors.h"
+#include "survey/survey_system.h"
+
+namespace zetpa {
+
+int terminal_columns(int fd) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (!is_terminal(fd) || !GetConsoleScreenBufferInfo(h, &info)) return 0;
+    // The visible window, not the buffer, which is often far wider.
+    return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
+int processors_available() {
+    // Every processor group's, as the survey's threads may run in any.
+    DWORD n = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+    if (n == 0) n = std::thread::hardware_concurrency();
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+// restore_console puts back the code page that the console had at the start.
+void show_utf8_on_console() {
+    if (is_terminal(1) || is_terminal(2)) SetConsoleOutputCP(CP_UTF8);
+}
+
+}  // namespace zetpa
