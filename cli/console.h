@@ -9,7 +9,8 @@ namespace zetpa {
 void set_up_console();
 
 /// Puts back the code page and the modes that set_up_console found. Only the first call
-/// after set_up_console acts, so every end of the process may call it, from any thread.
+/// acts; one from another thread meanwhile returns once that is done, so every end of
+/// the process may call it, from any thread. A set_up_console after it changes nothing.
 void restore_console();
 
 }  // namespace zetpa
