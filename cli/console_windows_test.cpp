@@ -154,6 +154,34 @@ TEST_F(Console, ControlEventsEndTheRunLikeALimit) {
     }
 }
 
+TEST_F(Console, AnEventAtStartUpLeavesTheConsoleAsItWas) {
+    // Ctrl-C while the program starts, perhaps before it catches the events (which it
+    // then ends as SIGINT's default would) or while it sets up the console: at every
+    // delay the console is as it was once the process has ended.
+    for (int delay_ms = 0; delay_ms <= 30; ++delay_ms) {
+        SCOPED_TRACE("Ctrl-C after " + std::to_string(delay_ms) + " ms");
+        scratch_dir dir;
+        DWORD before = mode_of(console_);
+        child_process child = start({"-p", "-s1", "-n0", "-t"}, dir);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+        ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+        // Under Wine an event in the new process's first few milliseconds never reaches it.
+        if (WaitForSingleObject(child, 250) == WAIT_TIMEOUT) {
+            EXPECT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+        }
+        bool ended = WaitForSingleObject(child, 10000) == WAIT_OBJECT_0;
+        if (!ended) TerminateProcess(child, 1);
+        process_result p = finish_zetpa(child, dir);
+        ASSERT_TRUE(ended) << "the event did not end the run";
+        EXPECT_EQ(p.status, 128 + SIGINT);
+        EXPECT_EQ(GetConsoleOutputCP(), western);
+        EXPECT_EQ(mode_of(console_), before);
+        // The next delay starts from the known state again.
+        SetConsoleOutputCP(western);
+        SetConsoleMode(console_, before);
+    }
+}
+
 TEST_F(Console, AnEventAfterTheFirstSecondEndsARunStuckInAWrite) {
     // Standard output is a pipe that nobody reads: the run stops in a write that never
     // finishes, and only a later event can end it.

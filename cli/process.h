@@ -18,7 +18,9 @@ constexpr bool is_failure(int status) { return status > 0 && status < 128; }
 /// Puts /dev/null, read-only, into each of descriptors 0, 1 and 2 that is closed, so no
 /// file opened later takes a standard descriptor's number; writes to it then fail. On
 /// Windows (NUL there) it also puts the three into binary mode and sets up the console
-/// (cli/console.h), which every end of the process puts back.
+/// (cli/console.h), which every end of the process puts back; until catch_interrupts a
+/// console event ends the process at once, the console put back, as SIGINT's default
+/// ends it on POSIX.
 void guard_standard_descriptors();
 
 /// A closed pipe on any output asks the run to stop after the spin under way; the

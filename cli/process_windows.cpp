@@ -37,6 +37,8 @@ int signal_for(DWORD event) {
 // down, or a tool that sends its event twice.
 constexpr ULONGLONG same_request_ms = 1000;
 
+// Until catch_interrupts, an event ends the process at once, as a signal's default does.
+std::atomic<bool> catching{false};
 std::atomic<int> caught_signal{0};
 std::atomic<ULONGLONG> first_signal_at{0};
 
@@ -44,6 +46,7 @@ std::atomic<ULONGLONG> first_signal_at{0};
 BOOL WINAPI on_control_event(DWORD event) {
     int signal_number = signal_for(event);
     if (signal_number == 0) return FALSE;
+    if (!catching.load()) end_by_signal(signal_number);
     ULONGLONG now = GetTickCount64();
     int none = 0;
     if (caught_signal.compare_exchange_strong(none, signal_number)) {
@@ -71,6 +74,12 @@ void guard_standard_descriptors() {
         // The streams make CR LF themselves; text mode would double the CR.
         ::_setmode(fd, _O_BINARY);
     }
+    // The handler comes first: an event once the console is changed must put it back.
+    // A process started with Ctrl-C disabled (as a new process group is) never receives
+    // it, so that stays as the parent set it. The handler stays until the process ends:
+    // without it an event during the final closing would end the process at once, the
+    // files short and the console not put back.
+    SetConsoleCtrlHandler(on_control_event, TRUE);
     set_up_console();
 }
 
@@ -80,11 +89,7 @@ void end_quietly_on_broken_pipe() { text_stream::on_broken_pipe(request_stop); }
 // simply fails.
 void fail_writes_past_file_size_limit() {}
 
-// A process started with Ctrl-C disabled (as a new process group is) never receives it,
-// so that stays as the parent set it. The handler stays until the process ends: without
-// it an event during the final closing would end the process at once, the files short
-// and the console not put back.
-void catch_interrupts() { SetConsoleCtrlHandler(on_control_event, TRUE); }
+void catch_interrupts() { catching.store(true); }
 
 void end_by_signal(int signal_number) {
     restore_console();
