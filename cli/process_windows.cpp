@@ -40,6 +40,7 @@ constexpr ULONGLONG same_request_ms = 1000;
 // Until catch_interrupts, an event ends the process at once, as a signal's default does.
 std::atomic<bool> catching{false};
 std::atomic<int> caught_signal{0};
+// 0 until the handler of the first event has stored its time.
 std::atomic<ULONGLONG> first_signal_at{0};
 
 // Runs on a thread that the system starts for the event.
@@ -52,9 +53,12 @@ BOOL WINAPI on_control_event(DWORD event) {
     if (caught_signal.compare_exchange_strong(none, signal_number)) {
         first_signal_at.store(now);
         request_stop();
-    } else if (now - first_signal_at.load() > same_request_ms) {
+    } else {
+        // A first event whose time is not stored yet came just now; one whose thread read
+        // the clock a little later may even lie ahead of this one's.
+        ULONGLONG first = first_signal_at.load();
         // The user insists long after the run was asked to end: end now.
-        end_by_signal(signal_number);
+        if (first != 0 && now > first + same_request_ms) end_by_signal(signal_number);
     }
     // For a closing window the system ends the process as soon as this returns; wait
     // here for the run to end it, its files written (the system allows a few seconds).
