@@ -50,7 +50,7 @@ void catch_interrupts();
 /// lost on standard error turns a status that is no failure into 3. A closed pipe on any
 /// output ends it by SIGPIPE (status 141 on Windows) unless `status` is a failure; a
 /// signal caught by catch_interrupts, even one during the closing, turns success into its
-/// own status. On Windows the console is put back first.
+/// own status. On Windows the console is put back last, once every stream is closed.
 [[noreturn]] void end_process(int status);
 
 }  // namespace zetpa

@@ -71,7 +71,10 @@ BOOL WINAPI on_control_event(DWORD event) {
 void guard_standard_descriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::_get_osfhandle(fd) < 0) {
-            // The lowest free number is taken, and every lower one is open by now.
+            // When the number is free, NUL takes it: the lowest free number is taken, and
+            // every lower one is open by now. msvcrt counts 0, 1 and 2 as open even
+            // without a handle; NUL then gets a higher number and is closed again, and no
+            // later file can take theirs either.
             int taken = ::_open("NUL", _O_RDONLY);
             if (taken != fd && taken >= 0) ::_close(taken);
         }
