@@ -8,7 +8,7 @@
 #         -DWORK=<scratch dir> -DVERSION=<version> [-DLINTIAN=lintian] -P check_package.cmake
 
 # The programs the package holds, each as /usr/bin/<name> with its page <name>.1.
-set(programs zetpa)
+set(programs zetpa zetpa-survey)
 
 foreach(var CPACK DPKG_DEB GZIP CONFIG WORK VERSION)
   if(NOT ${var})

@@ -37,11 +37,12 @@ struct inherited_state {
     rlim_t file_size_limit = RLIM_INFINITY;
 };
 
-/// Starts zetpa with `args` in `dir`; standard input is /dev/null, standard output and
+/// Starts `binary` with `args` in `dir`; standard input is /dev/null, standard output and
 /// standard error go to files there (so both are block-buffered) unless `setup` changes
 /// them. Returns the child's process id.
-inline pid_t spawn_zetpa(const std::vector<std::string>& args, const scratch_dir& dir,
-                         const spawn_setup& setup = {}, const inherited_state& state = {}) {
+inline pid_t spawn_program(const std::string& binary, const std::vector<std::string>& args,
+                           const scratch_dir& dir, const spawn_setup& setup = {},
+                           const inherited_state& state = {}) {
     std::string out_path = (dir / ".stdout").string(), err_path = (dir / ".stderr").string();
     std::string dir_path = dir.path().string();
     posix_spawn_file_actions_t actions;
@@ -61,8 +62,8 @@ inline pid_t spawn_zetpa(const std::vector<std::string>& args, const scratch_dir
     posix_spawnattr_setsigmask(&attributes, &mask);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     std::vector<char*> argv;
-    std::string binary = ZETPA_BINARY;
-    argv.push_back(binary.data());
+    std::string name = binary;
+    argv.push_back(name.data());
     std::vector<std::string> copies = args;
     for (std::string& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -89,6 +90,12 @@ inline pid_t spawn_zetpa(const std::vector<std::string>& args, const scratch_dir
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw std::runtime_error("posix_spawn");
     return pid;
+}
+
+/// zetpa, started as spawn_program starts a program.
+inline pid_t spawn_zetpa(const std::vector<std::string>& args, const scratch_dir& dir,
+                         const spawn_setup& setup = {}, const inherited_state& state = {}) {
+    return spawn_program(ZETPA_BINARY, args, dir, setup, state);
 }
 
 /// The exit status, or 128 + the signal that ended the child.

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Wall-clock time of the whole survey: zetpa-survey on every core against
+# zetpa_survey_plain, the same program with the plain spin loop, on one thread. The two
+# run in turn, RUNS times each, output thrown away; prints the median of each, the ratio
+# of the medians and the load of the machine before and after.
+#
+#   bench/compare_survey.sh BUILD_DIR RUNS [zetpa-survey arguments...]
+#   bench/compare_survey.sh build/release 3
+set -euo pipefail
+
+build=${1:?build directory}
+runs=${2:?number of runs}
+shift 2
+fast="$build/zetpa-survey"
+plain="$build/bench/zetpa_survey_plain"
+for binary in "$fast" "$plain"; do
+    [[ -x $binary ]] || { echo "missing $binary: cmake --build $build --target benchmarks" >&2; exit 1; }
+done
+
+wall() {  # wall-clock seconds of one run of "$@"
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s.%N)
+    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }'
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
+fast_times=() plain_times=()
+for ((i = 0; i < runs; ++i)); do
+    fast_times+=("$(wall "$fast" "$@")")
+    plain_times+=("$(wall "$plain" --threads 1 "$@")")
+done
+fast_median=$(printf '%s\n' "${fast_times[@]}" | median)
+plain_median=$(printf '%s\n' "${plain_times[@]}" | median)
+echo "zetpa-survey $*"
+echo "  all cores, fast loop  wall s: ${fast_times[*]}  median $fast_median"
+echo "  one core, plain loop  wall s: ${plain_times[*]}  median $plain_median"
+awk -v f="$fast_median" -v p="$plain_median" 'BEGIN { if (f > 0) printf "  plain / fast: %.1f\n", p / f }'
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "survey/seed_run.h"
+
+namespace zetpa {
+
+/// The figures that the summary describes, one value per run.
+enum class figure {
+    jackpots,
+    average_dry_spell,
+    kakuhen_entries,
+    entry_rate,
+    chains,
+    average_chain_length,
+    longest_chain,
+    longest_dry_spell,
+};
+inline constexpr std::array all_figures = {
+    figure::jackpots,        figure::average_dry_spell,
+    figure::kakuhen_entries, figure::entry_rate,
+    figure::chains,          figure::average_chain_length,
+    figure::longest_chain,   figure::longest_dry_spell,
+};
+
+std::string_view figure_name(figure f);
+
+/// The figure of one run; none for an average over no jackpot or no chain.
+std::optional<double> figure_value(const seed_row& row, figure f);
+
+inline constexpr std::array<int, 7> percentile_points = {1, 5, 25, 50, 75, 95, 99};
+
+/// How a figure is spread over the runs that have it.
+struct figure_spread {
+    std::size_t runs = 0;      // runs that have the figure
+    std::size_t left_out = 0;  // runs that cannot have it
+    double mean = 0;
+    double deviation = 0;  // the population standard deviation
+    double min = 0, max = 0;
+    std::int32_t min_seed = 0, max_seed = 0;                     // the lowest seed among ties
+    std::array<double, percentile_points.size()> percentiles{};  // nearest rank
+};
+
+/// The spread of `f` over `rows`, which are in seed order.
+figure_spread spread_of(std::span<const seed_row> rows, figure f);
+
+/// The index, in `n` sorted values (at least one), of nearest rank `percent`.
+std::size_t rank_index(std::size_t n, int percent);
+
+/// Where one run's figure stands among the runs that have it.
+struct standing {
+    std::size_t below = 0, equal = 0, above = 0;
+};
+standing standing_of(std::span<const seed_row> rows, figure f, double value);
+
+/// What the summary says about the survey as a whole.
+struct survey_heading {
+    run_limits limits;
+    std::int32_t first_seed = 0;
+    std::int32_t seeds_asked = 0;  // the seeds of the whole survey
+    bool partial = false;          // stopped early: `rows` hold the seeds from the first on
+};
+
+/// The summary of `rows` (in seed order, not empty), with the histogram of jackpots per
+/// run in lines of `width` columns at most, and `ranked`'s figures when given.
+std::string survey_summary(const survey_heading& heading, std::span<const seed_row> rows, int width,
+                           const std::optional<seed_row>& ranked);
+
+/// The width of the histogram's bins for values from `low` to `high`: 1, 2 or 5 times a
+/// power of ten, the narrowest that needs no more than 25 bins.
+std::int64_t bin_width(std::int64_t low, std::int64_t high);
+
+/// The histogram of jackpots per run: one line per bin, each at most `width` columns.
+std::string jackpot_histogram(std::span<const seed_row> rows, int width);
+
+}  // namespace zetpa

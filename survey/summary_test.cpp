@@ -1,0 +1,128 @@
+#include "survey/summary.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+namespace zetpa {
+namespace {
+
+seed_row row(std::int32_t seed, std::int64_t jackpots, std::int64_t chains = 0,
+             std::int64_t chain_total = 0) {
+    seed_row r;
+    r.seed = seed;
+    r.spins = 1000;
+    r.jackpots = jackpots;
+    r.kakuhen_entries = jackpots / 2;
+    r.chains = chains;
+    r.chain_total = chain_total;
+    return r;
+}
+
+TEST(Summary, NearestRankPercentiles) {
+    // The smallest rank with at least p% of the values at or below it.
+    EXPECT_EQ(rank_index(10, 1), 0u);
+    EXPECT_EQ(rank_index(10, 5), 0u);
+    EXPECT_EQ(rank_index(10, 25), 2u);
+    EXPECT_EQ(rank_index(10, 50), 4u);
+    EXPECT_EQ(rank_index(10, 75), 7u);
+    EXPECT_EQ(rank_index(10, 99), 9u);
+    EXPECT_EQ(rank_index(1, 1), 0u);
+    EXPECT_EQ(rank_index(1, 99), 0u);
+    EXPECT_EQ(rank_index(65536, 50), 32767u);
+    EXPECT_EQ(rank_index(65536, 99), 64880u);  // 64880.64 rounded up, less one
+
+    // Jackpots 1 to 100 in a shuffled seed order: percentile p is p.
+    std::vector<seed_row> rows;
+    for (std::int32_t s = 0; s < 100; ++s) rows.push_back(row(s, s * 37 % 100 + 1));
+    figure_spread spread = spread_of(rows, figure::jackpots);
+    for (std::size_t i = 0; i < percentile_points.size(); ++i)
+        EXPECT_EQ(spread.percentiles[i], percentile_points[i]);
+}
+
+TEST(Summary, SpreadKeepsTheLowestSeedOfATieAndLeavesOutRunsWithoutTheFigure) {
+    // Seeds 3 and 5 share the most jackpots, 4 and 8 the fewest; seed 6 has none.
+    const std::vector<seed_row> rows = {row(3, 9, 2, 7), row(4, 1), row(5, 9, 1, 3), row(6, 0),
+                                        row(8, 1, 4, 12)};
+    figure_spread j = spread_of(rows, figure::jackpots);
+    EXPECT_EQ(j.runs, 5u);
+    EXPECT_EQ(j.left_out, 0u);
+    EXPECT_EQ(j.min, 0);
+    EXPECT_EQ(j.min_seed, 6);
+    EXPECT_EQ(j.max, 9);
+    EXPECT_EQ(j.max_seed, 3);
+    EXPECT_DOUBLE_EQ(j.mean, 4);
+    EXPECT_DOUBLE_EQ(j.deviation, std::sqrt((25.0 + 9 + 25 + 16 + 9) / 5));  // population
+
+    figure_spread rate = spread_of(rows, figure::entry_rate);
+    EXPECT_EQ(rate.runs, 4u);
+    EXPECT_EQ(rate.left_out, 1u);  // no jackpot, no rate
+
+    figure_spread chain = spread_of(rows, figure::average_chain_length);
+    EXPECT_EQ(chain.runs, 3u);
+    EXPECT_EQ(chain.left_out, 2u);
+    EXPECT_DOUBLE_EQ(chain.min, 3);  // 12 over 4 at seed 8, 3 over 1 at seed 5
+    EXPECT_EQ(chain.min_seed, 5);
+    EXPECT_DOUBLE_EQ(chain.max, 3.5);
+
+    standing s = standing_of(rows, figure::jackpots, 1);
+    EXPECT_EQ(s.below, 1u);
+    EXPECT_EQ(s.equal, 2u);
+    EXPECT_EQ(s.above, 2u);
+
+    std::vector<seed_row> none = {row(1, 0), row(2, 0)};
+    EXPECT_EQ(spread_of(none, figure::average_dry_spell).runs, 0u);
+    EXPECT_EQ(spread_of(none, figure::average_dry_spell).left_out, 2u);
+}
+
+TEST(Summary, HistogramBinsAndBars) {
+    EXPECT_EQ(bin_width(487, 487), 1);
+    EXPECT_EQ(bin_width(0, 24), 1);
+    EXPECT_EQ(bin_width(0, 25), 2);
+    EXPECT_EQ(bin_width(344, 675), 20);
+    EXPECT_EQ(bin_width(0, 2000000), 100000);
+
+    std::vector<seed_row> rows;
+    for (std::int32_t s = 0; s < 100; ++s) rows.push_back(row(s, 400 + s * s % 37 * 7));
+    for (int width : {80, 132, 40}) {
+        std::istringstream lines(jackpot_histogram(rows, width));
+        std::string line;
+        std::getline(lines, line);  // the blank line ahead
+        std::getline(lines, line);  // the title
+        std::int64_t total = 0;
+        std::size_t longest = 0;
+        while (std::getline(lines, line)) {
+            // Columns: one per byte that does not continue a UTF-8 character.
+            std::size_t columns = 0;
+            for (char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            EXPECT_LE(columns, static_cast<std::size_t>(width)) << line;
+            longest = std::max(longest, columns);
+            total += std::stoll(line.substr(line.rfind(' ')));
+        }
+        EXPECT_EQ(total, 100);
+        EXPECT_EQ(longest, static_cast<std::size_t>(width));
+    }
+}
+
+TEST(Summary, SaysWhatItCoversAndWhatWasLeftOut) {
+    const std::vector<seed_row> rows = {row(3, 9, 2, 7), row(4, 0), row(5, 2)};
+    std::string full = survey_summary({{100000, -1}, 3, 3, false}, rows, 80, std::nullopt);
+    EXPECT_EQ(full.rfind("Survey of 3 runs (seeds 3-5), each of 100000 spins\n", 0), 0u) << full;
+    EXPECT_NE(full.find("average dry spell and entry rate leave out 1 run without a jackpot\n"),
+              std::string::npos);
+    EXPECT_NE(full.find("average chain length leaves out 2 runs without a chain\n"),
+              std::string::npos);
+    std::string partial =
+        survey_summary({{0, 50}, 3, 10, true}, rows, 80, std::optional<seed_row>(row(9, 2)));
+    EXPECT_EQ(
+        partial.rfind(
+            "PARTIAL survey: 3 of 10 runs (seeds 3-5 of seeds 3-12), each to 50 jackpots\n", 0),
+        0u)
+        << partial;
+    EXPECT_NE(partial.find("\nseed 9 "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zetpa

@@ -1,0 +1,171 @@
+#include "survey/survey_command.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+
+#include "survey/progress.h"
+#include "survey/summary.h"
+#include "survey/survey_process.h"
+#include "survey/survey_run.h"
+#include "survey/table.h"
+
+namespace zetpa {
+
+const char survey_help[] =
+    "Usage: zetpa-survey [OPTION]...\n"
+    "Make every run that zetpa can make at the given limits, one for each seed, and sum\n"
+    "them up.\n"
+    "\n"
+    "  --spins N         spins per run (default 100000; 0 for no spin limit)\n"
+    "  --jackpots N      end each run at its N-th jackpot; alone, it drops the spin limit\n"
+    "  --seeds A-B       the seeds to survey (default 0-65535; one number for one seed)\n"
+    "  --threads N       threads to run on (default: one per core)\n"
+    "  --csv FILE        one row per seed into FILE; with -, on standard output in place\n"
+    "                    of the summary\n"
+    "  --rank SEED       add that seed's figures and where each stands to the summary\n"
+    "  --find D1,D2,...  list the seeds whose runs begin with jackpots after these dry\n"
+    "                    spells, with the zetpa command that replays each\n"
+    "  --help            show this help and exit\n"
+    "  --version         show the version and exit\n"
+    "\n"
+    "Exit status: 0 done (or found), 1 nothing found, 2 bad usage, 3 output lost,\n"
+    "128+N stopped by signal N.\n";
+
+namespace {
+
+// The columns the histogram may fill: the terminal's width, 80 off a terminal.
+int output_width() {
+    winsize size{};
+    if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+        size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
+
+void say(const std::string& text) { survey_errors().write("zetpa-survey: " + text + "\n"); }
+
+// The output while the runs are under way: the progress bar and the CSV rows of the seeds
+// done so far in seed order.
+class survey_output_so_far {
+public:
+    survey_output_so_far(survey_run& run, std::int32_t seeds, text_stream* csv)
+        : run_(run), csv_(csv), progress_(seeds, ::isatty(STDERR_FILENO) != 0) {
+        if (csv_) csv_->write(csv_header());
+    }
+
+    void update() {
+        std::int32_t stretch = run_.complete_stretch();
+        std::span<const seed_row> done = run_.rows(stretch);
+        // The rows go out in pieces of about 64 KiB, each in one write.
+        std::string text;
+        for (; csv_ && written_ < stretch && !csv_->broken_pipe(); ++written_) {
+            text += csv_row(done[static_cast<std::size_t>(written_)]);
+            if (text.size() >= 65536 || written_ + 1 == stretch) {
+                csv_->write(text);
+                text.clear();
+            }
+        }
+        progress_.show(survey_errors(), run_.runs_done());
+    }
+    void finish() {
+        update();
+        progress_.clear(survey_errors());
+    }
+
+private:
+    survey_run& run_;
+    text_stream* csv_;
+    progress_bar progress_;
+    std::int32_t written_ = 0;
+};
+
+// The seeds whose runs began as asked, with their replay commands; false when none did.
+bool print_found(text_stream& out, const survey_options& o, std::span<const seed_row> rows) {
+    std::string found;
+    for (const seed_row& row : rows)
+        if (row.begins_as_asked)
+            found += "seed " + std::to_string(row.seed) + ": " +
+                     replay_command(o.limits, row.seed) + "\n";
+    out.write(found);
+    return !found.empty();
+}
+
+// Says which outputs lost text; true when any did. A closed pipe is not a loss: the
+// process ends by SIGPIPE instead.
+bool report_lost_output(text_stream* csv, const survey_options& o) {
+    bool lost = false;
+    if (csv && csv != &survey_output()) {
+        csv->close();
+        if (csv->failed() && !csv->broken_pipe()) {
+            say(*o.csv + ": write failed");
+            lost = true;
+        }
+    }
+    return standard_output_lost() || lost;
+}
+
+}  // namespace
+
+bool standard_output_lost() {
+    text_stream& out = survey_output();
+    out.flush();
+    if (!out.failed() || out.broken_pipe()) return false;
+    say("standard output: write failed");
+    return true;
+}
+
+void run_survey_command(const survey_options& o) {
+    std::optional<text_stream> file;
+    text_stream* csv = nullptr;
+    if (o.csv_on_standard_output()) {
+        csv = &survey_output();
+    } else if (o.csv) {
+        int fd = ::open(o.csv->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            say(*o.csv + ": " + std::strerror(errno));
+            end_survey(survey_status::bad_usage);
+        }
+        csv = &file.emplace(fd, text_stream::buffering::per_print, line_ends::lf);
+    }
+    // A search without rows needs only the runs' first jackpots.
+    run_limits limits =
+        o.find.empty() || o.csv ? o.limits : opening_limits(o.limits, o.find.size());
+
+    catch_survey_interrupts();
+    survey_run run(limits, o.first_seed, o.seed_count(), o.find,
+                   thread_count(o.threads, o.seed_count()), survey_stop);
+    survey_output_so_far so_far(run, o.seed_count(), csv);
+    while (!run.wait(std::chrono::milliseconds(100))) so_far.update();
+    so_far.finish();
+
+    std::int32_t stretch = run.complete_stretch();
+    std::span<const seed_row> rows = run.rows(stretch);
+    bool partial = stretch < o.seed_count();
+    // A closed pipe ends the process quietly, as it ends any other.
+    if (partial && !survey_pipe_closed())
+        say("stopped after " + std::to_string(stretch) + " of " + std::to_string(o.seed_count()) +
+            " runs in seed order");
+
+    bool found = false;
+    text_stream& out = survey_output();
+    if (!o.find.empty()) {
+        found = print_found(out, o, rows);
+    } else if (!o.csv_on_standard_output() && !out.broken_pipe()) {
+        std::optional<seed_row> ranked;
+        if (o.rank_seed) ranked = survey_seed(o.limits, *o.rank_seed);
+        survey_heading heading{o.limits, o.first_seed, o.seed_count(), partial};
+        out.write(survey_summary(heading, rows, output_width(), ranked));
+    }
+
+    if (report_lost_output(csv, o)) end_survey(survey_status::output_lost, csv);
+    if (!o.find.empty() && !found) end_survey(survey_status::nothing_found, csv);
+    end_survey(survey_status::done, csv);
+}
+
+}  // namespace zetpa

@@ -1,0 +1,161 @@
+#include "survey/survey_options.h"
+
+#include <limits>
+
+namespace zetpa {
+
+std::optional<std::int32_t> read_strict_number(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+namespace {
+
+struct reader {
+    survey_options& o;
+    std::string error;
+    bool spins_given = false;
+    bool jackpots_given = false;
+
+    void fail(std::string_view option, std::string_view value, std::string_view why) {
+        if (error.empty())
+            error = std::string(option) + " '" + std::string(value) + "': " + std::string(why);
+    }
+
+    std::optional<std::int32_t> number(std::string_view option, std::string_view value,
+                                       std::int32_t lowest, std::int32_t highest) {
+        std::optional<std::int32_t> n = read_strict_number(value);
+        if (!n) {
+            fail(option, value, "not a whole number from 0 to 2147483647");
+            return std::nullopt;
+        }
+        if (*n < lowest || *n > highest) {
+            fail(option, value,
+                 "must be from " + std::to_string(lowest) + " to " + std::to_string(highest));
+            return std::nullopt;
+        }
+        return n;
+    }
+
+    void seeds(std::string_view value) {
+        std::size_t dash = value.find('-');
+        std::string_view first = value.substr(0, dash);
+        std::string_view last = dash == std::string_view::npos ? first : value.substr(dash + 1);
+        auto a = number("--seeds", first, 0, last_seed);
+        auto b = a ? number("--seeds", last, 0, last_seed) : std::nullopt;
+        if (!a || !b) return;
+        if (*a > *b) return fail("--seeds", value, "the first seed is above the last");
+        o.first_seed = *a;
+        o.end_seed = *b;
+    }
+
+    void find(std::string_view value) {
+        o.find.clear();
+        for (;;) {
+            std::size_t comma = value.find(',');
+            auto d = number("--find", value.substr(0, comma), 1,
+                            std::numeric_limits<std::int32_t>::max());
+            if (!d) return;
+            o.find.push_back(*d);
+            if (comma == std::string_view::npos) return;
+            value.remove_prefix(comma + 1);
+        }
+    }
+
+    void take(std::string_view option, std::string_view value) {
+        constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
+        if (option == "--spins") {
+            std::optional<std::int32_t> n = number(option, value, 0, most);
+            if (!n) return;
+            o.limits.spin_limit = *n;
+            spins_given = true;
+        } else if (option == "--jackpots") {
+            std::optional<std::int32_t> n = number(option, value, 1, most);
+            if (!n) return;
+            o.limits.jackpot_limit = *n;
+            jackpots_given = true;
+        } else if (option == "--seeds") {
+            seeds(value);
+        } else if (option == "--threads") {
+            if (auto n = number(option, value, 1, most)) o.threads = *n;
+        } else if (option == "--csv") {
+            if (value.empty())
+                return fail(option, value, "needs a file name, or - for standard output");
+            o.csv = std::string(value);
+        } else if (option == "--rank") {
+            if (auto n = number(option, value, 0, last_seed)) o.rank_seed = *n;
+        } else if (option == "--find") {
+            find(value);
+        }
+    }
+
+    // The rules that no single option breaks.
+    void check_whole() {
+        if (!error.empty()) return;
+        // --jackpots alone drops the spin limit, as zetpa's -w does.
+        if (jackpots_given && !spins_given) o.limits.spin_limit = 0;
+        if (o.limits.spin_limit == 0 && o.limits.jackpot_limit < 1)
+            error = "--spins 0 without --jackpots: no limit would end the runs";
+        else if (o.csv_on_standard_output() && !o.find.empty())
+            error = "--csv - and --find both write to standard output";
+        else if (o.csv_on_standard_output() && o.rank_seed)
+            error = "--rank adds to the summary, which --csv - replaces";
+        else if (!o.find.empty() && o.rank_seed)
+            error = "--rank adds to the summary, which --find replaces";
+    }
+};
+
+bool takes_value(std::string_view option) {
+    for (std::string_view o :
+         {"--spins", "--jackpots", "--seeds", "--threads", "--csv", "--rank", "--find"})
+        if (option == o) return true;
+    return false;
+}
+
+}  // namespace
+
+survey_command_line read_survey_options(std::span<const char* const> arguments) {
+    survey_command_line cl;
+    reader r{cl.options, {}};
+    for (std::size_t i = 0; i < arguments.size() && r.error.empty(); ++i) {
+        std::string_view argument = arguments[i];
+        std::size_t equals = argument.find('=');
+        std::string_view option = argument.substr(0, equals);
+        if (argument == "--help") {
+            cl.options.help = true;
+        } else if (argument == "--version") {
+            cl.options.version = true;
+        } else if (!takes_value(option)) {
+            r.error = argument.starts_with("-")
+                          ? "unknown option '" + std::string(argument) + "'"
+                          : "unexpected argument '" + std::string(argument) + "'";
+        } else if (equals != std::string_view::npos) {
+            r.take(option, argument.substr(equals + 1));
+        } else if (i + 1 < arguments.size()) {
+            r.take(option, arguments[++i]);
+        } else {
+            r.error = "option '" + std::string(option) + "' needs a value";
+        }
+    }
+    r.check_whole();
+    cl.error = r.error;
+    return cl;
+}
+
+std::string replay_command(const run_limits& limits, std::int32_t seed) {
+    std::string command = "zetpa -s" + std::to_string(seed);
+    // -w drops the spin limit; an -n after it sets it again.
+    if (limits.jackpot_limit >= 1) command += " -w" + std::to_string(limits.jackpot_limit);
+    bool spins_meant = limits.spin_limit > 0;
+    bool spins_default = limits.jackpot_limit < 1 && limits.spin_limit == default_spin_limit;
+    if (spins_meant && !spins_default) command += " -n" + std::to_string(limits.spin_limit);
+    return command;
+}
+
+}  // namespace zetpa

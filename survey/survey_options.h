@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/run.h"
+
+namespace zetpa {
+
+inline constexpr std::int32_t default_spin_limit = 100000;
+inline constexpr std::int32_t last_seed = 65535;  // the seed reaches the generator as 16 bits
+
+/// What the command line asks of a survey.
+struct survey_options {
+    run_limits limits;  // of every run, met as zetpa meets -n and -w
+    std::int32_t first_seed = 0;
+    std::int32_t end_seed = last_seed;  // the last seed surveyed, included
+    std::int32_t threads = 0;           // 0: one per core
+    std::optional<std::string> csv;     // "-" for standard output
+    std::optional<std::int32_t> rank_seed;
+    std::vector<std::int64_t> find;  // the dry spells a run must begin with; empty: no search
+    bool help = false;
+    bool version = false;
+
+    std::int32_t seed_count() const { return end_seed - first_seed + 1; }
+    bool csv_on_standard_output() const { return csv && *csv == "-"; }
+};
+
+/// The options, or the one-line reason why they make no survey.
+struct survey_command_line {
+    survey_options options;
+    std::string error;  // empty when the options are good
+};
+
+/// Reads the arguments after the program's name.
+survey_command_line read_survey_options(std::span<const char* const> arguments);
+
+/// A count as the survey reads it: decimal digits only, 0 to 2147483647, nothing else.
+std::optional<std::int32_t> read_strict_number(std::string_view text);
+
+/// The zetpa command that makes the same run of `seed`.
+std::string replay_command(const run_limits& limits, std::int32_t seed);
+
+}  // namespace zetpa

@@ -1,0 +1,27 @@
+// zetpa-survey: every run that zetpa can make at given limits, at once.
+
+#include <span>
+
+#include "cli/process.h"
+#include "survey/survey_command.h"
+#include "survey/survey_options.h"
+#include "survey/survey_process.h"
+
+using namespace zetpa;
+
+int main(int argc, char** argv) {
+    guard_standard_descriptors();
+    stop_survey_on_broken_pipe();
+    std::span<const char* const> arguments(argv + 1,
+                                           static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+    survey_command_line cl = read_survey_options(arguments);
+    if (!cl.error.empty()) {
+        survey_errors().write("zetpa-survey: " + cl.error + " (see zetpa-survey --help)\n");
+        end_survey(survey_status::bad_usage);
+    }
+    if (cl.options.help || cl.options.version) {
+        survey_output().write(cl.options.help ? survey_help : "zetpa-survey " ZETPA_VERSION "\n");
+        end_survey(standard_output_lost() ? survey_status::output_lost : survey_status::done);
+    }
+    run_survey_command(cl.options);
+}
