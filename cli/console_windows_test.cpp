@@ -183,7 +183,14 @@ TEST_F(Console, AnEventAtStartUpLeavesTheConsoleAsItWas) {
         if (!ended) TerminateProcess(child, 1);
         process_result p = finish_zetpa(child, dir);
         ASSERT_TRUE(ended) << "the event did not end the run";
-        EXPECT_EQ(p.status, 128 + SIGINT);
+        // An event before the program has its handler ends it by the system's default
+        // (STATUS_CONTROL_C_EXIT; 0 under Wine 8), before it has written or changed
+        // anything.
+        if (p.status != 128 + SIGINT) {
+            EXPECT_TRUE(p.status == 0 || p.status == static_cast<int>(STATUS_CONTROL_C_EXIT))
+                << "status " << p.status;
+            EXPECT_EQ(p.out, "");
+        }
         EXPECT_EQ(GetConsoleOutputCP(), western);
         EXPECT_EQ(mode_of(console_), before);
         // The next delay starts from the known state again.
