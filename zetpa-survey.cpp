@@ -2,17 +2,20 @@
 
 #include <span>
 
+#include "cli/console.h"
 #include "cli/process.h"
 #include "survey/survey_command.h"
 #include "survey/survey_options.h"
 #include "survey/survey_process.h"
-#include "survey/survey_system.h"
 
 using namespace zetpa;
 
+// The survey's text is UTF-8: a Windows console shows it in this code page.
+constexpr unsigned utf8_code_page = 65001;
+
 int main(int argc, char** argv) {
     guard_standard_descriptors();
-    show_utf8_on_console();
+    show_code_page(utf8_code_page);
     stop_survey_on_broken_pipe();
     fail_writes_past_file_size_limit();
     std::span<const char* const> arguments(argv + 1,

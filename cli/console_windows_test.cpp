@@ -1,7 +1,8 @@
 // The Windows console, on the built programs: code page 932 (65001 for zetpa-survey)
 // and virtual-terminal processing hold for the run and are put back at its end, Ctrl-C
-// included, and Ctrl-C and Ctrl-Break end a run as SIGINT does. They need a console (CONOUT$);
-// under Wine a process has one only when started on a terminal, so elsewhere they skip.
+// included, and Ctrl-C and Ctrl-Break end a run as SIGINT does. They need a console
+// (CONOUT$); under Wine a process has one only when started on a terminal, so elsewhere
+// the program skips them all.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -42,17 +43,27 @@ std::int64_t figure(const std::string& report, const std::string& label_utf8) {
 // The test process lets the events pass; the program, sharing its console, gets them.
 BOOL WINAPI let_pass(DWORD) { return TRUE; }
 
-// The console's screen buffer, inheritable, in a known state that differs from the one
-// the program sets; put back afterwards.
+// The console's screen buffer, inheritable; INVALID_HANDLE_VALUE when there is none.
+HANDLE open_console() {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE h = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    DWORD mode;
+    if (h != INVALID_HANDLE_VALUE && !GetConsoleMode(h, &mode)) {
+        CloseHandle(h);
+        h = INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+// The console in a known state that differs from the one the program sets; put back
+// afterwards.
 class Console : public ::testing::Test {
 protected:
     void SetUp() override {
-        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        console_ =
-            CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                        &inherit, OPEN_EXISTING, 0, nullptr);
-        if (console_ == INVALID_HANDLE_VALUE || !GetConsoleMode(console_, &mode_))
-            GTEST_SKIP() << "this process has no console (under Wine: run it on a terminal)";
+        console_ = open_console();
+        ASSERT_NE(console_, INVALID_HANDLE_VALUE) << "the console is gone";
+        mode_ = mode_of(console_);
         code_page_ = GetConsoleOutputCP();
         ASSERT_TRUE(SetConsoleOutputCP(western));
         ASSERT_TRUE(SetConsoleMode(console_, mode_ & ~DWORD{ENABLE_VIRTUAL_TERMINAL_PROCESSING}));
@@ -98,59 +109,93 @@ TEST_F(Console, CodePageAndTerminalModeArePutBackAfterARun) {
     EXPECT_EQ(p.out, run_zetpa({"-p", "-s1", "-w20"}, dir).out);
 }
 
-TEST_F(Console, ControlEventsEndTheRunLikeALimit) {
-    struct row {
-        DWORD event;
-        int repeats;  // further events within the first second: the same request
-        int status;
-    };
-    const row rows[] = {{CTRL_C_EVENT, 0, 128 + SIGINT},
-                        {CTRL_C_EVENT, 3, 128 + SIGINT},
-                        {CTRL_BREAK_EVENT, 0, 128 + SIGBREAK}};
-    for (const row& r : rows) {
-        SCOPED_TRACE("event " + std::to_string(r.event) + ", repeated " +
-                     std::to_string(r.repeats));
+struct control_event_case {
+    const char* name;
+    DWORD event;
+    int repeats;  // further events within the first second: the same request
+    int status;
+};
+
+class ControlEvent : public Console, public ::testing::WithParamInterface<control_event_case> {};
+
+TEST_P(ControlEvent, EndsTheRunLikeALimit) {
+    const control_event_case& c = GetParam();
+    scratch_dir dir;
+    DWORD before = mode_of(console_);
+    child_process child = start({"-p", "-s1", "-n0", "-t"}, dir);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((!fs::exists(dir / ".stdout") || fs::file_size(dir / ".stdout") < 4096) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // While the run goes, the console shows Shift-JIS and the colour sequences.
+    EXPECT_EQ(GetConsoleOutputCP(), 932u);
+    EXPECT_TRUE(mode_of(console_) & ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+
+    if (!GenerateConsoleCtrlEvent(c.event, 0)) {
+        DWORD error = GetLastError();
+        TerminateProcess(child, 1);
+        finish_zetpa(child, dir);
+        // Wine 8 cannot generate Ctrl-Break (error 6); Windows can.
+        GTEST_SKIP() << "event " << c.event << " cannot be generated here (error " << error << ")";
+    }
+    // Repeats follow at once, as from a key held down or a tool that sends twice.
+    for (int i = 0; i < c.repeats; ++i) EXPECT_TRUE(GenerateConsoleCtrlEvent(c.event, 0));
+    bool ended = WaitForSingleObject(child, 20000) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(child, 1);
+    process_result p = finish_zetpa(child, dir);
+    ASSERT_TRUE(ended) << "the event did not end the run";
+    EXPECT_EQ(p.status, c.status);
+    EXPECT_EQ(GetConsoleOutputCP(), western);
+    EXPECT_EQ(mode_of(console_), before);
+
+    // Every jackpot up to the stop is listed, and the report that follows counts them.
+    auto report_at = p.out.find("\r\n\r\n");
+    ASSERT_NE(report_at, std::string::npos) << "no report";
+    auto listed =
+        std::count(p.out.begin(), p.out.begin() + static_cast<std::ptrdiff_t>(report_at), '\n') + 1;
+    ASSERT_GT(listed, 100);
+    EXPECT_EQ(figure(p.out.substr(report_at), "大当り回数："), listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, ControlEvent,
+    ::testing::Values(control_event_case{"CtrlC", CTRL_C_EVENT, 0, 128 + SIGINT},
+                      control_event_case{"CtrlCFourTimes", CTRL_C_EVENT, 3, 128 + SIGINT},
+                      control_event_case{"CtrlBreak", CTRL_BREAK_EVENT, 0, 128 + SIGBREAK}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(Console, AnEventAtStartUpLeavesTheConsoleAsItWas) {
+    // Ctrl-C while the program starts, perhaps before it catches the events (which it
+    // then ends as SIGINT's default would) or while it sets up the console: at every
+    // delay the console is as it was once the process has ended.
+    for (int delay_ms = 0; delay_ms <= 30; ++delay_ms) {
+        SCOPED_TRACE("Ctrl-C after " + std::to_string(delay_ms) + " ms");
         scratch_dir dir;
         DWORD before = mode_of(console_);
         child_process child = start({"-p", "-s1", "-n0", "-t"}, dir);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while ((!fs::exists(dir / ".stdout") || fs::file_size(dir / ".stdout") < 4096) &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        // While the run goes, the console shows Shift-JIS and the colour sequences.
-        EXPECT_EQ(GetConsoleOutputCP(), 932u);
-        EXPECT_TRUE(mode_of(console_) & ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-
-        // Repeats follow at once, as from a key held down or a tool that sends twice.
-        bool sent = true;
-        DWORD error = 0;
-        for (int i = 0; i <= r.repeats && sent; ++i) {
-            sent = GenerateConsoleCtrlEvent(r.event, 0);
-            error = GetLastError();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+        ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+        // Under Wine an event in the new process's first few milliseconds never reaches it.
+        if (WaitForSingleObject(child, 250) == WAIT_TIMEOUT) {
+            EXPECT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
         }
-        if (!sent) {
-            // Wine 8 cannot generate Ctrl-Break (error 6); Windows can.
-            std::printf("event %lu cannot be generated here (error %lu); not tested\n", r.event,
-                        error);
-            TerminateProcess(child, 1);
-            finish_zetpa(child, dir);
-            continue;
-        }
-        ASSERT_EQ(WaitForSingleObject(child, 20000), WAIT_OBJECT_0)
-            << "the event did not end the run";
+        bool ended = WaitForSingleObject(child, 10000) == WAIT_OBJECT_0;
+        if (!ended) TerminateProcess(child, 1);
         process_result p = finish_zetpa(child, dir);
-        EXPECT_EQ(p.status, r.status);
+        ASSERT_TRUE(ended) << "the event did not end the run";
+        // An event before the program has its handler ends it by the system's default
+        // (STATUS_CONTROL_C_EXIT; 0 under Wine 8), before it has written or changed
+        // anything.
+        if (p.status != 128 + SIGINT) {
+            EXPECT_TRUE(p.status == 0 || p.status == static_cast<int>(STATUS_CONTROL_C_EXIT))
+                << "status " << p.status;
+            EXPECT_EQ(p.out, "");
+        }
         EXPECT_EQ(GetConsoleOutputCP(), western);
         EXPECT_EQ(mode_of(console_), before);
-
-        // Every jackpot up to the stop is listed, and the report that follows counts them.
-        auto report_at = p.out.find("\r\n\r\n");
-        ASSERT_NE(report_at, std::string::npos) << "no report";
-        auto listed = std::count(p.out.begin(),
-                                 p.out.begin() + static_cast<std::ptrdiff_t>(report_at), '\n') +
-                      1;
-        ASSERT_GT(listed, 100);
-        EXPECT_EQ(figure(p.out.substr(report_at), "大当り回数："), listed);
+        // The next delay starts from the known state again.
+        SetConsoleOutputCP(western);
+        SetConsoleMode(console_, before);
     }
 }
 
@@ -218,3 +263,16 @@ TEST_F(Console, SurveyShowsUtf8AndPutsBackTheCodePageItFound) {
 
 }  // namespace
 }  // namespace zetpa::testing
+
+// Without a console the tests cannot run: the process says so and ends with the status
+// that the build's test driver takes for a skip.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    HANDLE console = zetpa::testing::open_console();
+    if (console == INVALID_HANDLE_VALUE) {
+        std::printf("this process has no console (under Wine: run it on a terminal)\n");
+        return ZETPA_NO_CONSOLE_STATUS;
+    }
+    CloseHandle(console);
+    return RUN_ALL_TESTS();
+}

@@ -22,7 +22,9 @@ constexpr bool is_failure(int status) { return status > 0 && status < 128; }
 /// Puts /dev/null, read-only, into each of descriptors 0, 1 and 2 that is closed, so no
 /// file opened later takes a standard descriptor's number; writes to it then fail. On
 /// Windows (NUL there) it also puts the three into binary mode and sets up the console
-/// (cli/console.h), which every end of the process puts back.
+/// (cli/console.h), which every end of the process puts back; until catch_interrupts a
+/// console event ends the process at once, the console put back, as SIGINT's default
+/// ends it on POSIX.
 void guard_standard_descriptors();
 
 /// A closed pipe on any output calls `stop` (zetpa's: request_stop, so the run stops after
@@ -53,7 +55,8 @@ void catch_interrupts(void (*stop)());
 /// process. Output lost on `errors` turns a status that is no failure into 3. A closed
 /// pipe on any of them ends it by SIGPIPE (status 141 on Windows) unless `status` is a
 /// failure; a signal caught by catch_interrupts, even one during the closing, turns
-/// success into its own status. On Windows the console is put back first.
+/// success into its own status. On Windows the console is put back last, once every
+/// stream is closed.
 [[noreturn]] void end_process(int status, std::initializer_list<text_stream*> outputs,
                               text_stream& errors);
 

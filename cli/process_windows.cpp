@@ -36,23 +36,30 @@ int signal_for(DWORD event) {
 // down, or a tool that sends its event twice.
 constexpr ULONGLONG same_request_ms = 1000;
 
-std::atomic<int> caught_signal{0};
-// What the first event does; null until catch_interrupts.
+// Until catch_interrupts, an event ends the process at once, as a signal's default does.
+std::atomic<bool> catching{false};
+// What the first event does once catching; stored before catching is set.
 std::atomic<void (*)()> stop_on_interrupt{nullptr};
+std::atomic<int> caught_signal{0};
+// 0 until the handler of the first event has stored its time.
 std::atomic<ULONGLONG> first_signal_at{0};
 
 // Runs on a thread that the system starts for the event.
 BOOL WINAPI on_control_event(DWORD event) {
     int signal_number = signal_for(event);
     if (signal_number == 0) return FALSE;
+    if (!catching.load()) end_by_signal(signal_number);
     ULONGLONG now = GetTickCount64();
     int none = 0;
     if (caught_signal.compare_exchange_strong(none, signal_number)) {
         first_signal_at.store(now);
-        if (auto stop = stop_on_interrupt.load()) stop();
-    } else if (now - first_signal_at.load() > same_request_ms) {
+        stop_on_interrupt.load()();
+    } else {
+        // A first event whose time is not stored yet came just now; one whose thread read
+        // the clock a little later may even lie ahead of this one's.
+        ULONGLONG first = first_signal_at.load();
         // The user insists long after the run was asked to end: end now.
-        end_by_signal(signal_number);
+        if (first != 0 && now > first + same_request_ms) end_by_signal(signal_number);
     }
     // For a closing window the system ends the process as soon as this returns; wait
     // here for the run to end it, its files written (the system allows a few seconds).
@@ -65,13 +72,22 @@ BOOL WINAPI on_control_event(DWORD event) {
 void guard_standard_descriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::_get_osfhandle(fd) < 0) {
-            // The lowest free number is taken, and every lower one is open by now.
+            // When the number is free, NUL takes it: the lowest free number is taken, and
+            // every lower one is open by now. msvcrt counts 0, 1 and 2 as open even
+            // without a handle; NUL then gets a higher number and is closed again, and no
+            // later file can take theirs either.
             int taken = ::_open("NUL", _O_RDONLY);
             if (taken != fd && taken >= 0) ::_close(taken);
         }
         // The streams make CR LF themselves; text mode would double the CR.
         ::_setmode(fd, _O_BINARY);
     }
+    // The handler comes first: an event once the console is changed must put it back.
+    // A process started with Ctrl-C disabled (as a new process group is) never receives
+    // it, so that stays as the parent set it. The handler stays until the process ends:
+    // without it an event during the final closing would end the process at once, the
+    // files short and the console not put back.
+    SetConsoleCtrlHandler(on_control_event, TRUE);
     set_up_console();
 }
 
@@ -81,13 +97,9 @@ void end_quietly_on_broken_pipe(void (*stop)()) { text_stream::on_broken_pipe(st
 // simply fails.
 void fail_writes_past_file_size_limit() {}
 
-// A process started with Ctrl-C disabled (as a new process group is) never receives it,
-// so that stays as the parent set it. The handler stays until the process ends: without
-// it an event during the final closing would end the process at once, the files short
-// and the console not put back.
 void catch_interrupts(void (*stop)()) {
     stop_on_interrupt.store(stop);
-    SetConsoleCtrlHandler(on_control_event, TRUE);
+    catching.store(true);
 }
 
 void end_by_signal(int signal_number) {

@@ -11,9 +11,4 @@ int terminal_columns(int fd);
 /// The processors this process may run on; at least 1.
 int processors_available();
 
-/// Has a console show the survey's UTF-8 text as such (on Windows, its output code page
-/// becomes 65001 until the process ends); elsewhere a terminal takes the bytes as they
-/// are and nothing changes. Called after guard_standard_descriptors.
-void show_utf8_on_console();
-
 }  // namespace zetpa

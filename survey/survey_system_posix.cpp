@@ -18,6 +18,4 @@ int processors_available() {
     return n > 0 ? n : 1;
 }
 
-void show_utf8_on_console() {}
-
 }  // namespace zetpa

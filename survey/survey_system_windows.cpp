@@ -23,9 +23,4 @@ int processors_available() {
     return n > 0 ? static_cast<int>(n) : 1;
 }
 
-// restore_console puts back the code page that the console had at the start.
-void show_utf8_on_console() {
-    if (is_terminal(1) || is_terminal(2)) SetConsoleOutputCP(CP_UTF8);
-}
-
 }  // namespace zetpa
