@@ -29,6 +29,7 @@ void progress_bar::show(text_stream& err, std::int32_t done) {
 
 void progress_bar::clear(text_stream& err) {
     if (drawn_) err.write("\r\x1b[K");
+    drawn_ = false;
 }
 
 }  // namespace zetpa

@@ -19,7 +19,7 @@ public:
 
     /// Redraws the line, at most about ten times a second.
     void show(text_stream& err, std::int32_t done);
-    /// Removes the line, if it was ever drawn.
+    /// Removes the line, if it is drawn; the next `show` draws it again at once.
     void clear(text_stream& err);
 
 private:

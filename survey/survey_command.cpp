@@ -50,7 +50,10 @@ void say(const std::string& text) { survey_errors().write("zetpa-survey: " + tex
 class survey_output_so_far {
 public:
     survey_output_so_far(survey_run& run, std::int32_t seeds, text_stream* csv)
-        : run_(run), csv_(csv), progress_(seeds, is_terminal(2)) {
+        : run_(run),
+          csv_(csv),
+          progress_(seeds, is_terminal(2)),
+          rows_on_terminal_(csv_ == &survey_output() && is_terminal(1)) {
         if (csv_) csv_->write(csv_header());
     }
 
@@ -62,6 +65,8 @@ public:
         for (; csv_ && written_ < stretch && !csv_->broken_pipe(); ++written_) {
             text += csv_row(done[static_cast<std::size_t>(written_)]);
             if (text.size() >= 65536 || written_ + 1 == stretch) {
+                // Rows on the progress line's terminal start where the line was, not after it.
+                if (rows_on_terminal_) progress_.clear(survey_errors());
                 csv_->write(text);
                 text.clear();
             }
@@ -77,6 +82,7 @@ private:
     survey_run& run_;
     text_stream* csv_;
     progress_bar progress_;
+    bool rows_on_terminal_;
     std::int32_t written_ = 0;
 };
 

@@ -129,25 +129,51 @@ TEST(ZetpaSurvey, ClosedPipeEndsQuietlyAndFullDiskIsReported) {
 }
 
 TEST(ZetpaSurvey, ProgressOnlyOnATerminalAndClearedAtTheEnd) {
-    int master, slave;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    scratch_dir dir;
-    pid_t pid = spawn_program(
-        ZETPA_SURVEY_BINARY,
-        {"--seeds", "0-3999", "--spins", "0", "--jackpots", "3000", "--threads", "2"}, dir,
-        [&](posix_spawn_file_actions_t& a) { posix_spawn_file_actions_adddup2(&a, slave, 2); });
-    ::close(slave);
-    std::string err;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
-        err.append(buf, static_cast<std::size_t>(n));
-    ::close(master);
-    process_result r = finish_in_time(pid, dir);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(err.find("/4000 seeds"), std::string::npos) << err;
-    EXPECT_NE(err.find("seeds/s"), std::string::npos) << err;
-    EXPECT_EQ(err.substr(err.size() - 4), "\r\x1b[K");  // the line cleared
-    EXPECT_EQ(r.out.rfind("Survey of 4000 runs", 0), 0u);
+    struct case_ {
+        bool rows_on_terminal;  // --csv - with standard output on the same terminal
+    };
+    for (case_ c : {case_{false}, case_{true}}) {
+        SCOPED_TRACE(c.rows_on_terminal ? "rows on the terminal" : "summary off it");
+        int master, slave;
+        ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        scratch_dir dir;
+        std::vector<std::string> arguments = {"--seeds",    "0-3999", "--spins",   "0",
+                                              "--jackpots", "3000",   "--threads", "2"};
+        if (c.rows_on_terminal) arguments.insert(arguments.end(), {"--csv", "-"});
+        pid_t pid =
+            spawn_program(ZETPA_SURVEY_BINARY, arguments, dir, [&](posix_spawn_file_actions_t& a) {
+                posix_spawn_file_actions_adddup2(&a, slave, 2);
+                if (c.rows_on_terminal) posix_spawn_file_actions_adddup2(&a, slave, 1);
+            });
+        ::close(slave);
+        std::string err;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+            err.append(buf, static_cast<std::size_t>(n));
+        ::close(master);
+        process_result r = finish_in_time(pid, dir);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(err.find("/4000 seeds"), std::string::npos) << err;
+        EXPECT_NE(err.find("seeds/s"), std::string::npos) << err;
+        EXPECT_EQ(err.substr(err.size() - 4), "\r\x1b[K");  // the line cleared
+        // Each drawn line is redrawn or cleared before anything else comes after it.
+        for (std::size_t at = 0; (at = err.find(" seeds", at)) != std::string::npos;) {
+            at = err.find("\x1b[K", at);
+            ASSERT_NE(at, std::string::npos);
+            at += 3;
+            if (at < err.size()) {
+                EXPECT_EQ(err[at], '\r') << err.substr(std::max(at, std::size_t{40}) - 40, 80);
+            }
+        }
+        if (c.rows_on_terminal) {
+            // The terminal ends lines in CR LF.
+            std::string last = csv_row(survey_seed({0, 3000}, 3999));
+            last.insert(last.size() - 1, "\r");
+            EXPECT_NE(err.find(last), std::string::npos);
+        } else {
+            EXPECT_EQ(r.out.rfind("Survey of 4000 runs", 0), 0u);
+        }
+    }
 }
 
 }  // namespace
