@@ -92,7 +92,10 @@ std::string seed_range(std::int32_t first, std::int32_t count) {
 
 void append_heading(std::string& out, const survey_heading& h, std::size_t runs) {
     auto count = static_cast<std::int32_t>(runs);
-    if (h.partial)
+    if (count == 0)
+        append(out, "PARTIAL survey: no run of %s complete, each %s\n",
+               seed_range(h.first_seed, h.seeds_asked).c_str(), limits_text(h.limits).c_str());
+    else if (h.partial)
         append(out, "PARTIAL survey: %d of %d runs (%s of %s), each %s\n", count, h.seeds_asked,
                seed_range(h.first_seed, count).c_str(),
                seed_range(h.first_seed, h.seeds_asked).c_str(), limits_text(h.limits).c_str());
@@ -320,6 +323,8 @@ std::string survey_summary(const survey_heading& heading, std::span<const seed_r
     }
     std::string out;
     append_heading(out, heading, rows.size());
+    // With no run done there is nothing to sum up or to stand against.
+    if (rows.empty()) return out;
     append_spreads(out, spreads);
     append_percentiles(out, spreads);
     append_left_out(out, spreads);

@@ -122,6 +122,11 @@ TEST(Summary, SaysWhatItCoversAndWhatWasLeftOut) {
         0u)
         << partial;
     EXPECT_NE(partial.find("\nseed 9 "), std::string::npos);
+    // Stopped before the first run was done: the heading alone.
+    EXPECT_EQ(survey_summary({{0, 50}, 3, 10, true}, {}, 80, std::optional<seed_row>(row(9, 2))),
+              "PARTIAL survey: no run of seeds 3-12 complete, each to 50 jackpots\n");
+    EXPECT_EQ(survey_summary({{0, 50}, 7, 1, true}, {}, 80, std::nullopt),
+              "PARTIAL survey: no run of seed 7 complete, each to 50 jackpots\n");
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ void run_survey_command(const survey_options& o) {
         found = print_found(out, o, rows);
     } else if (!o.csv_on_standard_output() && !out.broken_pipe()) {
         std::optional<seed_row> ranked;
-        if (o.rank_seed) ranked = survey_seed(o.limits, *o.rank_seed);
+        if (o.rank_seed && !rows.empty()) ranked = survey_seed(o.limits, *o.rank_seed);
         survey_heading heading{o.limits, o.first_seed, o.seed_count(), partial};
         out.write(survey_summary(heading, rows, output_width(), ranked));
     }
