@@ -104,38 +104,39 @@ void append_heading(std::string& out, const survey_heading& h, std::size_t runs)
                seed_range(h.first_seed, count).c_str(), limits_text(h.limits).c_str());
 }
 
+// With it, each table fits in 80 columns.
 constexpr int label_width = 20;
 
 void append_spreads(std::string& out, std::span<const figure_spread> spreads) {
-    append(out, "\n%-*s %8s %8s %9s %7s %9s %7s %8s\n", label_width, "per run", "mean", "sd", "min",
+    append(out, "\n%-*s %8s %8s %8s %7s %8s %7s %7s\n", label_width, "per run", "mean", "sd", "min",
            "(seed)", "max", "(seed)", "theory");
     for (figure f : all_figures) {
         const figure_spread& s = spreads[static_cast<std::size_t>(f)];
         append(out, "%-*s", label_width, std::string(figure_name(f)).c_str());
         if (s.runs == 0) {
-            append(out, " %8s %8s %9s %7s %9s %7s", "-", "-", "-", "", "-", "");
+            append(out, " %8s %8s %8s %7s %8s %7s", "-", "-", "-", "", "-", "");
         } else {
-            append(out, " %8s %8s %9s %7s %9s %7s", shown(f, s.mean, false).c_str(),
+            append(out, " %8s %8s %8s %7s %8s %7s", shown(f, s.mean, false).c_str(),
                    shown(f, s.deviation, false).c_str(), shown(f, s.min, is_count(f)).c_str(),
                    ("(" + std::to_string(s.min_seed) + ")").c_str(),
                    shown(f, s.max, is_count(f)).c_str(),
                    ("(" + std::to_string(s.max_seed) + ")").c_str());
         }
         if (std::optional<double> t = theory_of(f))
-            append(out, " %8s", shown(f, *t, false).c_str());
+            append(out, " %7s", shown(f, *t, false).c_str());
         out += '\n';
     }
 }
 
 void append_percentiles(std::string& out, std::span<const figure_spread> spreads) {
     append(out, "\n%-*s", label_width, "percentiles");
-    for (int p : percentile_points) append(out, " %7d%%", p);
+    for (int p : percentile_points) append(out, " %6d%%", p);
     out += '\n';
     for (figure f : all_figures) {
         const figure_spread& s = spreads[static_cast<std::size_t>(f)];
         append(out, "%-*s", label_width, std::string(figure_name(f)).c_str());
         for (double v : s.percentiles)
-            append(out, " %8s", s.runs == 0 ? "-" : shown(f, v, is_count(f)).c_str());
+            append(out, " %7s", s.runs == 0 ? "-" : shown(f, v, is_count(f)).c_str());
         out += '\n';
     }
 }

@@ -21,6 +21,13 @@ seed_row row(std::int32_t seed, std::int64_t jackpots, std::int64_t chains = 0,
     return r;
 }
 
+// The columns a line takes: one per byte that does not continue a UTF-8 character.
+std::size_t columns_of(const std::string& line) {
+    std::size_t columns = 0;
+    for (char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return columns;
+}
+
 TEST(Summary, NearestRankPercentiles) {
     // The smallest rank with at least p% of the values at or below it.
     EXPECT_EQ(rank_index(10, 1), 0u);
@@ -94,9 +101,7 @@ TEST(Summary, HistogramBinsAndBars) {
         std::int64_t total = 0;
         std::size_t longest = 0;
         while (std::getline(lines, line)) {
-            // Columns: one per byte that does not continue a UTF-8 character.
-            std::size_t columns = 0;
-            for (char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            std::size_t columns = columns_of(line);
             EXPECT_LE(columns, static_cast<std::size_t>(width)) << line;
             longest = std::max(longest, columns);
             total += std::stoll(line.substr(line.rfind(' ')));
@@ -122,6 +127,12 @@ TEST(Summary, SaysWhatItCoversAndWhatWasLeftOut) {
         0u)
         << partial;
     EXPECT_NE(partial.find("\nseed 9 "), std::string::npos);
+    for (const std::string& summary : {full, partial}) {
+        std::istringstream lines(summary);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(columns_of(line), 80u) << line;
+        }
+    }
     // Stopped before the first run was done: the heading alone.
     EXPECT_EQ(survey_summary({{0, 50}, 3, 10, true}, {}, 80, std::optional<seed_row>(row(9, 2))),
               "PARTIAL survey: no run of seeds 3-12 complete, each to 50 jackpots\n");
