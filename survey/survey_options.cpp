@@ -1,6 +1,7 @@
 #include "survey/survey_options.h"
 
 #include <limits>
+#include <string>
 
 namespace zetpa {
 
@@ -17,6 +18,14 @@ std::optional<std::int32_t> read_strict_number(std::string_view text) {
 
 namespace {
 
+// An argument as the one-line usage message shows it: in quotes, with '?' for each control
+// character, so that no value can break the line or drive the terminal.
+std::string quoted(std::string_view argument) {
+    std::string q = "'";
+    for (char c : argument) q += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    return q + "'";
+}
+
 struct reader {
     survey_options& o;
     std::string error;
@@ -25,7 +34,7 @@ struct reader {
 
     void fail(std::string_view option, std::string_view value, std::string_view why) {
         if (error.empty())
-            error = std::string(option) + " '" + std::string(value) + "': " + std::string(why);
+            error = std::string(option) + " " + quoted(value) + ": " + std::string(why);
     }
 
     std::optional<std::int32_t> number(std::string_view option, std::string_view value,
@@ -47,9 +56,11 @@ struct reader {
         std::size_t dash = value.find('-');
         std::string_view first = value.substr(0, dash);
         std::string_view last = dash == std::string_view::npos ? first : value.substr(dash + 1);
-        auto a = number("--seeds", first, 0, last_seed);
-        auto b = a ? number("--seeds", last, 0, last_seed) : std::nullopt;
-        if (!a || !b) return;
+        std::optional<std::int32_t> a = read_strict_number(first), b = read_strict_number(last);
+        if (!a || !b || *a > last_seed || *b > last_seed)
+            return fail(
+                "--seeds", value,
+                "not a seed or a range A-B of seeds from 0 to " + std::to_string(last_seed));
         if (*a > *b) return fail("--seeds", value, "the first seed is above the last");
         o.first_seed = *a;
         o.end_seed = *b;
@@ -132,15 +143,14 @@ survey_command_line read_survey_options(std::span<const char* const> arguments) 
         } else if (argument == "--version") {
             cl.options.version = true;
         } else if (!takes_value(option)) {
-            r.error = argument.starts_with("-")
-                          ? "unknown option '" + std::string(argument) + "'"
-                          : "unexpected argument '" + std::string(argument) + "'";
+            r.error = (argument.starts_with("-") ? "unknown option " : "unexpected argument ") +
+                      quoted(argument);
         } else if (equals != std::string_view::npos) {
             r.take(option, argument.substr(equals + 1));
         } else if (i + 1 < arguments.size()) {
             r.take(option, arguments[++i]);
         } else {
-            r.error = "option '" + std::string(option) + "' needs a value";
+            r.error = "option " + quoted(option) + " needs a value";
         }
     }
     r.check_whole();

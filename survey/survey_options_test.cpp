@@ -87,12 +87,35 @@ TEST(SurveyOptions, BadUsageIsRefused) {
         {"--csv", "-", "--find", "3"},
         {"--csv", "-", "--rank", "3"},
         {"--find", "3", "--rank", "3"},
+        {"--spins", "1\n2"},
+        {"--seeds=\r7"},
+        {"--bogus\x1b[2J"},
+        {"stray\x7f\t"},
     };
     for (const auto& args : cases) {
         survey_command_line cl = read(args);
         EXPECT_NE(cl.error, "") << args[0] << (args.size() > 1 ? args[1] : "");
-        EXPECT_EQ(cl.error.find('\n'), std::string::npos);
+        // One line of plain text, whatever the arguments hold.
+        for (char c : cl.error) EXPECT_FALSE(c < 0x20 || c == 0x7f) << cl.error;
     }
+}
+
+TEST(SurveyOptions, BadUsageMessagesQuoteTheWholeValue) {
+    struct message_case {
+        std::vector<const char*> args;
+        const char* error;
+    };
+    const message_case cases[] = {
+        {{"--seeds", "1-"}, "--seeds '1-': not a seed or a range A-B of seeds from 0 to 65535"},
+        {{"--seeds", "-5"}, "--seeds '-5': not a seed or a range A-B of seeds from 0 to 65535"},
+        {{"--seeds", "0-65536"},
+         "--seeds '0-65536': not a seed or a range A-B of seeds from 0 to 65535"},
+        {{"--seeds", "5-3"}, "--seeds '5-3': the first seed is above the last"},
+        {{"--spins", "1\n2"}, "--spins '1?2': not a whole number from 0 to 2147483647"},
+        {{"--csv", "-", "x\x1b[2J"}, "unexpected argument 'x?[2J'"},
+        {{"--bogus\r"}, "unknown option '--bogus?'"},
+    };
+    for (const message_case& c : cases) EXPECT_EQ(read(c.args).error, c.error);
 }
 
 TEST(SurveyOptions, ReplayCommandsMakeTheSameRun) {
