@@ -17,21 +17,31 @@ for binary in "$fast" "$plain"; do
     [[ -x $binary ]] || { echo "missing $binary: cmake --build $build --target benchmarks" >&2; exit 1; }
 done
 
-wall() {  # wall-clock seconds of one run of "$@"
-    local start end
+wall() {  # wall-clock seconds of one run of "$@"; a failed run ends the comparison
+    local start end status=0
     start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
+    "$@" >/dev/null 2>"$errors" || status=$?
     end=$(date +%s.%N)
+    if ((status != 0)); then
+        echo "failed with status $status: $*" >&2
+        cat "$errors" >&2
+        return 1
+    fi
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }'
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
 fast_times=() plain_times=()
 for ((i = 0; i < runs; ++i)); do
-    fast_times+=("$(wall "$fast" "$@")")
-    plain_times+=("$(wall "$plain" --threads 1 "$@")")
+    # A command substitution's status is lost inside an array assignment: take it first.
+    t=$(wall "$fast" "$@") || exit 1
+    fast_times+=("$t")
+    t=$(wall "$plain" --threads 1 "$@") || exit 1
+    plain_times+=("$t")
 done
 fast_median=$(printf '%s\n' "${fast_times[@]}" | median)
 plain_median=$(printf '%s\n' "${plain_times[@]}" | median)
