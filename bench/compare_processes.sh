@@ -17,9 +17,7 @@ runs=${2:?number of runs}
 shift 2
 fast="$build/zetpa"
 plain="$build/bench/zetpa_plain"
-for binary in "$fast" "$plain"; do
-    [[ -x $binary ]] || { echo "missing $binary: cmake --build $build --target benchmarks" >&2; exit 1; }
-done
+source "$(dirname "$0")/compare_common.sh"
 [[ -x /usr/bin/time ]] || { echo "needs /usr/bin/time (Debian: apt-get install time)" >&2; exit 1; }
 
 repeat=${REPEAT:-1}
@@ -34,8 +32,6 @@ seconds() {  # CPU seconds of one run of "$@", averaged over $repeat runs in a r
     awk -v n="$repeat" '{ printf (n > 1 ? "%.5f\n" : "%.3f\n"), ($1 + $2) / n }' "$out"
     rm -f "$out"
 }
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 seconds "$fast" "$@" >/dev/null
 seconds "$plain" "$@" >/dev/null

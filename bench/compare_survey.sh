@@ -13,9 +13,7 @@ runs=${2:?number of runs}
 shift 2
 fast="$build/zetpa-survey"
 plain="$build/bench/zetpa_survey_plain"
-for binary in "$fast" "$plain"; do
-    [[ -x $binary ]] || { echo "missing $binary: cmake --build $build --target benchmarks" >&2; exit 1; }
-done
+source "$(dirname "$0")/compare_common.sh"
 
 wall() {  # wall-clock seconds of one run of "$@"; a failed run ends the comparison
     local start end status=0
@@ -29,8 +27,6 @@ wall() {  # wall-clock seconds of one run of "$@"; a failed run ends the compari
     fi
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }'
 }
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
 errors=$(mktemp)
