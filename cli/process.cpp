@@ -93,13 +93,9 @@ void end_by_signal(int signal_number) {
 
 void end_process(int status, std::initializer_list<text_stream*> outputs, text_stream& errors) {
     bool broken_pipe = close_streams(outputs, errors);
-    // Standard error cannot report its own loss; the status does.
-    if (!exit_status::is_failure(status) && errors.lost_output())
-        status = exit_status::write_failed;
-    if (!exit_status::is_failure(status) && broken_pipe) end_by_signal(SIGPIPE);
-    if (status == exit_status::success && caught_signal != 0)
-        status = exit_status::interrupted(caught_signal);
-    ::_exit(status);
+    auto end = exit_status::settle_end(status, errors.lost_output(), broken_pipe, caught_signal);
+    if (end.by_closed_pipe) end_by_signal(SIGPIPE);
+    ::_exit(end.status);
 }
 
 void end_process(int status) {

@@ -17,6 +17,21 @@ inline constexpr int write_failed = 3;
 constexpr int interrupted(int signal_number) { return 128 + signal_number; }
 /// A failure that a closed pipe must not hide: a start-up error or lost output.
 constexpr bool is_failure(int status) { return status > 0 && status < 128; }
+
+/// How a process ends once its streams are closed: with `status`, or by SIGPIPE.
+struct process_end {
+    int status;
+    bool by_closed_pipe;
+};
+/// The order of precedence: a failure, lost output on standard error included (which only
+/// the status can report), then a closed pipe, then a caught signal (0 for none).
+constexpr process_end settle_end(int status, bool errors_lost, bool broken_pipe,
+                                 int caught_signal) {
+    if (!is_failure(status) && errors_lost) status = write_failed;
+    if (!is_failure(status) && broken_pipe) return {status, true};
+    if (status == success && caught_signal != 0) status = interrupted(caught_signal);
+    return {status, false};
+}
 }  // namespace exit_status
 
 /// Puts /dev/null, read-only, into each of descriptors 0, 1 and 2 that is closed, so no

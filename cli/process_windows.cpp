@@ -109,14 +109,11 @@ void end_by_signal(int signal_number) {
 
 void end_process(int status, std::initializer_list<text_stream*> outputs, text_stream& errors) {
     bool broken_pipe = close_streams(outputs, errors);
-    // Standard error cannot report its own loss; the status does.
-    if (!exit_status::is_failure(status) && errors.lost_output())
-        status = exit_status::write_failed;
-    if (!exit_status::is_failure(status) && broken_pipe) end_by_signal(broken_pipe_signal);
-    if (status == exit_status::success && caught_signal.load() != 0)
-        status = exit_status::interrupted(caught_signal.load());
+    auto end =
+        exit_status::settle_end(status, errors.lost_output(), broken_pipe, caught_signal.load());
+    if (end.by_closed_pipe) end_by_signal(broken_pipe_signal);
     restore_console();
-    ExitProcess(static_cast<UINT>(status));
+    ExitProcess(static_cast<UINT>(end.status));
 }
 
 void end_process(int status) {

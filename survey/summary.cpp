@@ -60,14 +60,6 @@ std::string shown(figure f, double value, bool as_count) {
     return s;
 }
 
-std::vector<double> values_of(std::span<const seed_row> rows, figure f) {
-    std::vector<double> values;
-    values.reserve(rows.size());
-    for (const seed_row& row : rows)
-        if (std::optional<double> v = figure_value(row, f)) values.push_back(*v);
-    return values;
-}
-
 std::string limits_text(const run_limits& l) {
     std::string s;
     bool spins = l.spin_limit > 0, jackpots = l.jackpot_limit >= 1;
@@ -215,6 +207,8 @@ std::size_t rank_index(std::size_t n, int percent) {
 figure_spread spread_of(std::span<const seed_row> rows, figure f) {
     figure_spread s;
     double sum = 0;
+    std::vector<double> values;
+    values.reserve(rows.size());
     for (const seed_row& row : rows) {
         std::optional<double> v = figure_value(row, f);
         if (!v) {
@@ -225,11 +219,11 @@ figure_spread spread_of(std::span<const seed_row> rows, figure f) {
         if (s.runs == 0 || *v < s.min) s.min = *v, s.min_seed = row.seed;
         if (s.runs == 0 || *v > s.max) s.max = *v, s.max_seed = row.seed;
         sum += *v;
+        values.push_back(*v);
         ++s.runs;
     }
     if (s.runs == 0) return s;
     s.mean = sum / static_cast<double>(s.runs);
-    std::vector<double> values = values_of(rows, f);
     double squares = 0;
     for (double v : values) squares += (v - s.mean) * (v - s.mean);
     s.deviation = std::sqrt(squares / static_cast<double>(s.runs));
@@ -313,6 +307,10 @@ std::string jackpot_histogram(std::span<const seed_row> rows, int width) {
 
 std::string survey_summary(const survey_heading& heading, std::span<const seed_row> rows, int width,
                            const std::optional<seed_row>& ranked) {
+    std::string out;
+    append_heading(out, heading, rows.size());
+    // With no run done there is nothing to sum up or to stand against.
+    if (rows.empty()) return out;
     // One thread for each figure: on one core the eight take some 20 ms for every seed,
     // after the runs have ended, a good part of a whole survey's wall time.
     std::array<figure_spread, all_figures.size()> spreads;
@@ -322,10 +320,6 @@ std::string survey_summary(const survey_heading& heading, std::span<const seed_r
             threads.emplace_back(
                 [&spreads, rows, f] { spreads[static_cast<std::size_t>(f)] = spread_of(rows, f); });
     }
-    std::string out;
-    append_heading(out, heading, rows.size());
-    // With no run done there is nothing to sum up or to stand against.
-    if (rows.empty()) return out;
     append_spreads(out, spreads);
     append_percentiles(out, spreads);
     append_left_out(out, spreads);

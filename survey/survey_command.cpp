@@ -103,7 +103,7 @@ bool report_lost_output(text_stream* csv, const survey_options& o) {
     bool lost = false;
     if (csv && csv != &survey_output()) {
         csv->close();
-        if (csv->failed() && !csv->broken_pipe()) {
+        if (csv->lost_output()) {
             say(*o.csv + ": write failed");
             lost = true;
         }
@@ -116,7 +116,7 @@ bool report_lost_output(text_stream* csv, const survey_options& o) {
 bool standard_output_lost() {
     text_stream& out = survey_output();
     out.flush();
-    if (!out.failed() || out.broken_pipe()) return false;
+    if (!out.lost_output()) return false;
     say("standard output: write failed");
     return true;
 }

@@ -11,7 +11,8 @@
 
 namespace zetpa {
 
-inline constexpr std::int32_t default_spin_limit = 100000;
+/// zetpa's own spin limit when no -n is given.
+inline constexpr std::int32_t default_spin_limit = run_limits{}.spin_limit;
 inline constexpr std::int32_t last_seed = 65535;  // the seed reaches the generator as 16 bits
 
 /// What the command line asks of a survey.
