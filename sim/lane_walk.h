@@ -76,9 +76,9 @@ template <block_lanes lanes>
     generator = g;
 }
 
-// The strides of 0 to block_draws + 1 draws (up to the class draw after a jackpot at a
-// block's end), and of 0 to batch_blocks whole blocks.
-constexpr auto draw_strides = strides_of<block_draws + 2>(0, 1);
+// The strides of 0 to block_draws draws (a place is carried into the next block before
+// the class draw reads one past it), and of 0 to batch_blocks whole blocks.
+constexpr auto draw_strides = strides_of<block_draws + 1>(0, 1);
 constexpr auto block_strides = strides_of<batch_blocks + 1>(0, block_draws);
 
 /// The batch after `batch`, from `generator` at the block after it.
@@ -87,7 +87,7 @@ ZETPA_SCAN_TARGET void fill_next(batch_masks& batch, lanes& generator) {
     fill(batch, generator, state_after_draws(block_strides, batch.start, batch_blocks));
 }
 
-/// The state after `draws` draws of block `block` (0 to block_draws + 1 draws): one or two
+/// The state after `draws` draws of block `block` (0 to block_draws draws): one or two
 /// multiplies and adds from the batch's start.
 ZETPA_SCAN_TARGET inline std::uint32_t state_after(const batch_masks& batch, int block, int draws) {
     return state_after_draws(draw_strides, state_after_draws(block_strides, batch.start, block),
@@ -126,6 +126,16 @@ struct stretch {
     std::uint64_t spins;  // the jackpot's own spin included
     bool jackpot;         // the last spin was a jackpot (its class is not drawn yet)
 };
+
+/// Starts `generator` and fills `batch` with the blocks of the draws after `state`; returns
+/// how many draws of the first block come before that state's next draw.
+template <block_lanes lanes>
+ZETPA_SCAN_TARGET int start_batch(batch_masks& batch, lanes& generator, std::uint32_t state) {
+    const block_start first = first_block<lanes>(state);
+    generator = lanes(first.state);
+    fill(batch, generator, first.state);
+    return first.lead;
+}
 
 /// The lanes and the batch they classified last: what a walk reads.
 template <block_lanes lanes>
@@ -240,11 +250,8 @@ private:
 
     /// Blocks begin anew, so that the walk's next draw is the one after `state`.
     ZETPA_SCAN_TARGET void restart_at(std::uint32_t state) {
-        const block_start first = first_block<lanes>(state);
-        draws_.generator = lanes(first.state);
-        fill(batch_, draws_.generator, first.state);
+        pos_ = start_batch(batch_, draws_.generator, state);
         block_ = 0;
-        pos_ = first.lead;
     }
 
     ZETPA_SCAN_TARGET void next_batch() {
@@ -306,11 +313,10 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_limits& limits, random_source& rng
 /// `scan_path_code::fill_batch`.
 template <block_lanes lanes>
 ZETPA_SCAN_TARGET int fill_batch_after(std::uint32_t state, int later, batch_masks& batch) {
-    const block_start first = first_block<lanes>(state);
-    lanes generator(first.state);
-    fill(batch, generator, first.state);
+    lanes generator;
+    const int lead = start_batch(batch, generator, state);
     for (int i = 0; i < later; ++i) fill_next(batch, generator);
-    return first.lead;
+    return lead;
 }
 
 /// A vector path's entry in the table of scan paths.

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -111,6 +112,7 @@ template <std::size_t n>
 constexpr std::uint32_t state_after_draws(const stride_table<n>& strides, std::uint32_t before,
                                           int draws) {
     const auto j = static_cast<std::size_t>(draws);
+    assert(j < n);
     return before * strides.multipliers[j] + strides.increments[j];
 }
 

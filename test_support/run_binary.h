@@ -56,6 +56,12 @@ struct process_result {
 
 namespace zetpa::testing {
 
+/// zetpa, started as spawn_program starts a program.
+inline child_process spawn_zetpa(const std::vector<std::string>& args, const scratch_dir& dir,
+                                 const spawn_setup& setup = {}, const inherited_state& state = {}) {
+    return spawn_program(ZETPA_BINARY, args, dir, setup, state);
+}
+
 /// Waits for a child started by spawn_zetpa and collects what it wrote.
 inline process_result finish_zetpa(child_process child, const scratch_dir& dir) {
     process_result r;

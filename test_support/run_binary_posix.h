@@ -92,12 +92,6 @@ inline pid_t spawn_program(const std::string& binary, const std::vector<std::str
     return pid;
 }
 
-/// zetpa, started as spawn_program starts a program.
-inline pid_t spawn_zetpa(const std::vector<std::string>& args, const scratch_dir& dir,
-                         const spawn_setup& setup = {}, const inherited_state& state = {}) {
-    return spawn_program(ZETPA_BINARY, args, dir, setup, state);
-}
-
 /// The exit status, or 128 + the signal that ended the child.
 inline int wait_for_child(pid_t pid) {
     int wstatus = 0;

@@ -91,12 +91,6 @@ inline HANDLE spawn_program(const std::string& binary, const std::vector<std::st
     return child.hProcess;
 }
 
-/// zetpa, started as spawn_program starts a program.
-inline HANDLE spawn_zetpa(const std::vector<std::string>& args, const scratch_dir& dir,
-                          const spawn_setup& setup = {}, const inherited_state& state = {}) {
-    return spawn_program(ZETPA_BINARY, args, dir, setup, state);
-}
-
 /// The exit status.
 inline int wait_for_child(HANDLE child) {
     WaitForSingleObject(child, INFINITE);
