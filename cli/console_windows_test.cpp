@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -41,6 +42,8 @@ std::int64_t figure(const std::string& report, const std::string& label_utf8) {
 }
 
 // The test process lets the events pass; the program, sharing its console, gets them.
+// The handler stays for the whole test run: an event reaches each process on a thread
+// of its own, which under load may run long after the test that sent it has ended.
 BOOL WINAPI let_pass(DWORD) { return TRUE; }
 
 // The console's screen buffer, inheritable; INVALID_HANDLE_VALUE when there is none.
@@ -67,11 +70,9 @@ protected:
         code_page_ = GetConsoleOutputCP();
         ASSERT_TRUE(SetConsoleOutputCP(western));
         ASSERT_TRUE(SetConsoleMode(console_, mode_ & ~DWORD{ENABLE_VIRTUAL_TERMINAL_PROCESSING}));
-        SetConsoleCtrlHandler(let_pass, TRUE);
     }
     void TearDown() override {
         if (console_ == INVALID_HANDLE_VALUE) return;
-        SetConsoleCtrlHandler(let_pass, FALSE);
         if (code_page_) SetConsoleOutputCP(code_page_);
         SetConsoleMode(console_, mode_);
         CloseHandle(console_);
@@ -168,25 +169,35 @@ TEST_F(Console, AnEventAtStartUpLeavesTheConsoleAsItWas) {
     // Ctrl-C while the program starts, perhaps before it catches the events (which it
     // then ends as SIGINT's default would) or while it sets up the console: at every
     // delay the console is as it was once the process has ended.
-    for (int delay_ms = 0; delay_ms <= 30; ++delay_ms) {
+    constexpr int delays = 31;
+    int stuck_before_start = 0;
+    for (int delay_ms = 0; delay_ms < delays; ++delay_ms) {
         SCOPED_TRACE("Ctrl-C after " + std::to_string(delay_ms) + " ms");
         scratch_dir dir;
         DWORD before = mode_of(console_);
         child_process child = start({"-p", "-s1", "-n0", "-t"}, dir);
         std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
         ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
-        // Under Wine an event in the new process's first few milliseconds never reaches it.
-        if (WaitForSingleObject(child, 250) == WAIT_TIMEOUT) {
+        // Under Wine an event that comes while the new process starts up may never reach
+        // it, and on a busy machine the start-up can take longer than a quarter second:
+        // the event is sent again until one ends the process.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        bool ended = false;
+        while (!(ended = WaitForSingleObject(child, 250) == WAIT_OBJECT_0) &&
+               std::chrono::steady_clock::now() < deadline)
             EXPECT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
-        }
-        bool ended = WaitForSingleObject(child, 10000) == WAIT_OBJECT_0;
         if (!ended) TerminateProcess(child, 1);
         process_result p = finish_zetpa(child, dir);
-        ASSERT_TRUE(ended) << "the event did not end the run";
-        // An event before the program has its handler ends it by the system's default
-        // (STATUS_CONTROL_C_EXIT; 0 under Wine 8), before it has written or changed
-        // anything.
-        if (p.status != 128 + SIGINT) {
+        if (!ended) {
+            // An event in the process's first moments, before the program runs, meets the
+            // system's own handling; under Wine that can stop for good in the process's
+            // exit. The program has then done nothing: no output, the console untouched.
+            EXPECT_EQ(p.out, "") << "the program ran, and the events did not end it";
+            ++stuck_before_start;
+        } else if (p.status != 128 + SIGINT) {
+            // An event before the program has its handler ends it by the system's default
+            // (STATUS_CONTROL_C_EXIT; 0 under Wine 8), before it has written or changed
+            // anything.
             EXPECT_TRUE(p.status == 0 || p.status == static_cast<int>(STATUS_CONTROL_C_EXIT))
                 << "status " << p.status;
             EXPECT_EQ(p.out, "");
@@ -197,6 +208,12 @@ TEST_F(Console, AnEventAtStartUpLeavesTheConsoleAsItWas) {
         SetConsoleOutputCP(western);
         SetConsoleMode(console_, before);
     }
+    // Rare, and never the rule: most delays must end by an event.
+    EXPECT_LT(stuck_before_start, delays / 4)
+        << stuck_before_start << " of " << delays << " processes never ended";
+    if (stuck_before_start > 0)
+        std::printf("%d of %d processes stopped for good before the program started\n",
+                    stuck_before_start, delays);
 }
 
 TEST_F(Console, AnEventAfterTheFirstSecondEndsARunStuckInAWrite) {
@@ -213,7 +230,15 @@ TEST_F(Console, AnEventAfterTheFirstSecondEndsARunStuckInAWrite) {
         startup.hStdError = console_;
     });
     CloseHandle(writer);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The run has started once the pipe holds its first bytes (an event sent while the
+    // process still starts up may never reach it under Wine); soon after, the pipe is full.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    DWORD waiting = 0;
+    while (PeekNamedPipe(reader, nullptr, 0, nullptr, &waiting, nullptr) && waiting == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(waiting, 0u) << "the run wrote nothing";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(WaitForSingleObject(child, 0), static_cast<DWORD>(WAIT_TIMEOUT));
 
     auto first = std::chrono::steady_clock::now();
@@ -274,5 +299,6 @@ int main(int argc, char** argv) {
         return ZETPA_NO_CONSOLE_STATUS;
     }
     CloseHandle(console);
+    SetConsoleCtrlHandler(zetpa::testing::let_pass, TRUE);
     return RUN_ALL_TESTS();
 }

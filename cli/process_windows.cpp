@@ -70,6 +70,14 @@ BOOL WINAPI on_control_event(DWORD event) {
 }  // namespace
 
 void guard_standard_descriptors() {
+    // The handler comes first, as early as the program can: an event once the console is
+    // changed must put it back, and one before the program catches events then ends it at
+    // once (see end_by_signal) rather than by the system's default, which runs the
+    // libraries' clean-up. A process started with Ctrl-C disabled (as a new process
+    // group is) never receives it, so that stays as the parent set it. The handler stays
+    // until the process ends: without it an event during the final closing would end the
+    // process at once, the files short and the console not put back.
+    SetConsoleCtrlHandler(on_control_event, TRUE);
     for (int fd = 0; fd <= 2; ++fd) {
         if (::_get_osfhandle(fd) < 0) {
             // When the number is free, NUL takes it: the lowest free number is taken, and
@@ -82,12 +90,6 @@ void guard_standard_descriptors() {
         // The streams make CR LF themselves; text mode would double the CR.
         ::_setmode(fd, _O_BINARY);
     }
-    // The handler comes first: an event once the console is changed must put it back.
-    // A process started with Ctrl-C disabled (as a new process group is) never receives
-    // it, so that stays as the parent set it. The handler stays until the process ends:
-    // without it an event during the final closing would end the process at once, the
-    // files short and the console not put back.
-    SetConsoleCtrlHandler(on_control_event, TRUE);
     set_up_console();
 }
 
@@ -104,7 +106,13 @@ void catch_interrupts(void (*stop)()) {
 
 void end_by_signal(int signal_number) {
     restore_console();
-    ExitProcess(static_cast<UINT>(exit_status::interrupted(signal_number)));
+    // At once, as a signal's default action ends a process: no library's clean-up runs.
+    // The event's thread calls this while the main thread may hold a lock of the C
+    // runtime or the heap, and ExitProcess, which ends the other threads first and then
+    // runs that clean-up, could wait for such a lock forever.
+    auto status = static_cast<UINT>(exit_status::interrupted(signal_number));
+    TerminateProcess(GetCurrentProcess(), status);
+    ExitProcess(status);
 }
 
 void end_process(int status, std::initializer_list<text_stream*> outputs, text_stream& errors) {
