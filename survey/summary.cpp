@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "report/real_format.h"
+
 namespace zetpa {
 namespace {
 
@@ -30,6 +32,14 @@ std::optional<double> quotient(std::int64_t dividend, std::int64_t divisor) {
     return static_cast<double>(dividend) / static_cast<double>(divisor);
 }
 
+// The average dry spell as zetpa's report computes it: the quotient passed through single
+// precision, whose digits are not always the double's (report_average).
+std::optional<double> zetpa_average(std::int64_t spins, std::int64_t jackpots) {
+    std::optional<double> q = quotient(spins, jackpots);
+    if (q) q = static_cast<double>(static_cast<float>(*q));
+    return q;
+}
+
 bool is_count(figure f) {
     return f != figure::average_dry_spell && f != figure::entry_rate &&
            f != figure::average_chain_length;
@@ -50,14 +60,11 @@ std::optional<double> theory_of(figure f) {
 
 int decimals_of(figure f) { return f == figure::entry_rate ? 4 : 2; }
 
-// A value of the figure as the tables show it: counts whole, the rest with fixed decimals.
+// A value of the figure as the tables show it: counts whole, the rest with fixed decimals,
+// rounded as zetpa's report rounds (an exact half up), so a run's figures show the digits
+// that zetpa shows for it.
 std::string shown(figure f, double value, bool as_count) {
-    std::string s;
-    if (as_count)
-        append(s, "%.0f", value);
-    else
-        append(s, "%.*f", decimals_of(f), value);
-    return s;
+    return format_real(value, 0, as_count ? 0 : decimals_of(f));
 }
 
 std::string limits_text(const run_limits& l) {
@@ -162,8 +169,8 @@ void append_standing(std::string& out, std::span<const seed_row> rows, const see
                              ? 0
                              : (static_cast<double>(s.below) + static_cast<double>(s.equal) / 2) *
                                    100 / static_cast<double>(runs);
-        append(out, " %9s %9zu %9zu %9zu %8.1f%%\n", shown(f, *v, is_count(f)).c_str(), s.below,
-               s.equal, s.above, percent);
+        append(out, " %9s %9zu %9zu %9zu %8s%%\n", shown(f, *v, is_count(f)).c_str(), s.below,
+               s.equal, s.above, format_real(percent, 0, 1).c_str());
     }
 }
 
@@ -186,7 +193,7 @@ std::string_view figure_name(figure f) {
 std::optional<double> figure_value(const seed_row& r, figure f) {
     switch (f) {
         case figure::jackpots: return static_cast<double>(r.jackpots);
-        case figure::average_dry_spell: return quotient(r.spins, r.jackpots);
+        case figure::average_dry_spell: return zetpa_average(r.spins, r.jackpots);
         case figure::kakuhen_entries: return static_cast<double>(r.kakuhen_entries);
         case figure::entry_rate: return quotient(r.kakuhen_entries, r.jackpots);
         case figure::chains: return static_cast<double>(r.chains);

@@ -91,6 +91,63 @@ TEST(ZetpaSurvey, OutputDoesNotDependOnTheThreads) {
     EXPECT_TRUE(csv == expected);
 }
 
+// The values of zetpa's final statistics, in their order: each line's text after its
+// full-width colon (U+FF1A, 0x81 0x46 in Shift-JIS), the banner's line left out.
+std::vector<std::string> final_report_values(const std::string& out) {
+    std::vector<std::string> values;
+    for (std::string line : lines_of(out)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::size_t colon = line.find("\x81\x46");
+        if (colon != std::string::npos) values.push_back(line.substr(colon + 2));
+    }
+    if (values.size() > 8) values.erase(values.begin(), values.end() - 8);
+    for (std::string& v : values) v.erase(0, v.find_first_not_of(' '));
+    return values;
+}
+
+TEST(ZetpaSurvey, RankedFiguresShowZetpasOwnDigits) {
+    // Seeds whose ratios printf would round otherwise than zetpa: 61's average chain
+    // length is 5.125 (zetpa 5.13), 1247's entry rate 159/480 = 0.33125 (zetpa 0.3313);
+    // at ten million spins 15648's and 26916's average chain lengths end in a 5 too.
+    struct limit_case {
+        std::vector<std::string> survey_limit, zetpa_limit;
+        std::vector<std::int32_t> seeds;
+    };
+    const std::vector<limit_case> cases = {
+        {{}, {}, {0, 1, 61, 138, 1247, 1643, 7262, 30042}},
+        {{"--spins", "10000000"}, {"-n10000000"}, {61, 1247, 15648, 26916}},
+    };
+    scratch_dir dir;
+    for (const limit_case& c : cases) {
+        for (std::int32_t seed : c.seeds) {
+            SCOPED_TRACE(seed);
+            std::string s = std::to_string(seed);
+            std::vector<std::string> survey_args = {"--seeds", s, "--rank", s};
+            survey_args.insert(survey_args.end(), c.survey_limit.begin(), c.survey_limit.end());
+            std::vector<std::string> zetpa_args = {"-p", "-b", "-s" + s};
+            zetpa_args.insert(zetpa_args.end(), c.zetpa_limit.begin(), c.zetpa_limit.end());
+            process_result survey = run_survey(survey_args, dir);
+            process_result z = run_zetpa(zetpa_args, dir);
+            ASSERT_EQ(survey.status, 0) << survey.err;
+            std::vector<std::string> report = final_report_values(z.out);
+            ASSERT_EQ(report.size(), 8u) << z.out;
+            std::string ranked = survey.out.substr(survey.out.find("\nseed " + s));
+            // zetpa's order: spins, jackpots, average dry spell, kakuhen entries, entry
+            // rate, average chain length, longest chain, chains.
+            const std::vector<std::pair<std::string, std::size_t>> figures = {
+                {"jackpots", 1},   {"average dry spell", 2},    {"kakuhen entries", 3},
+                {"entry rate", 4}, {"average chain length", 5}, {"longest chain", 6},
+                {"chains", 7},
+            };
+            for (const auto& [label, at] : figures) {
+                std::vector<std::string> words = words_of(ranked, label);
+                ASSERT_FALSE(words.empty()) << label;
+                EXPECT_EQ(words[0], report[at]) << label;
+            }
+        }
+    }
+}
+
 TEST(ZetpaSurvey, FindListsTheSeedsWithTheirReplayCommands) {
     scratch_dir dir;
     // Seed 1 begins with dry spells of 175, 12 and 8.
