@@ -158,8 +158,9 @@ TEST(ZetpaSurvey, FindListsTheSeedsWithTheirReplayCommands) {
     EXPECT_EQ(found[0].rfind("seed ", 0), 0u);
     for (const std::string& line : found) {
         std::int32_t seed = std::stoi(line.substr(5));
-        std::string command = line.substr(line.find(": ") + 2);
-        EXPECT_EQ(command, "zetpa -s" + std::to_string(seed) + " -w30");
+        std::string commands = line.substr(line.find(": ") + 2);
+        EXPECT_EQ(commands, "zetpa -s" + std::to_string(seed) +
+                                " -w30; zetpa-survey --jackpots 30 --rank " + std::to_string(seed));
         // The command, run, begins as asked.
         process_result z = run_zetpa({"-p", "-m", "-s" + std::to_string(seed), "-w30"}, dir);
         std::vector<std::string> jackpots = lines_of(z.out);
@@ -167,21 +168,31 @@ TEST(ZetpaSurvey, FindListsTheSeedsWithTheirReplayCommands) {
         EXPECT_EQ(jackpots[0], "       1   175\r");
         EXPECT_EQ(jackpots[1], "       2    12\r");
     }
-    EXPECT_NE(r.out.find("seed 1: zetpa -s1 -w30\n"), std::string::npos);
+    EXPECT_NE(r.out.find("seed 1: zetpa -s1 -w30; zetpa-survey --jackpots 30 --rank 1\n"),
+              std::string::npos);
 
-    // Five jackpots on the first five spins: no seed.
+    // Five jackpots on the first five spins: no seed, and one line that says so.
     r = run_survey({"--find", "1,1,1,1,1"}, dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err,
+              "zetpa-survey: no run of seeds 0-65535 begins with the dry spells 1,1,1,1,1\n");
+    r = run_survey({"--find", "175", "--seeds", "2"}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zetpa-survey: no run of seed 2 begins with the dry spells 175\n");
 }
 
 TEST(ZetpaSurvey, BadUsageIsOneLineAndStatusTwo) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--spins", "12x"},  {"--spins", "0"},
-        {"--jackpots", "0"}, {"--seeds", "0-70000"},
-        {"--threads", "-2"}, {"--find", "1,,2"},
-        {"--frobnicate"},    {"--csv", "no/such/dir/rows.csv"},
+        {"--spins", "12x"},
+        {"--spins", "0"},
+        {"--jackpots", "0"},
+        {"--seeds", "0-70000"},
+        {"--threads", "-2"},
+        {"--find", "1,,2"},
+        {"--frobnicate"},
+        {"--csv", "no/such/dir/rows.csv"},
+        {"--csv", "no/such\x1b[2J/rows.csv"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + " " + (args.size() > 1 ? args[1] : ""));
@@ -193,6 +204,11 @@ TEST(ZetpaSurvey, BadUsageIsOneLineAndStatusTwo) {
         EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
         EXPECT_FALSE(std::filesystem::exists(dir / "rows.csv"));
     }
+    // A file name is echoed as any value is, in quotes, with '?' for a control character.
+    scratch_dir bad;
+    EXPECT_EQ(run_survey({"--csv", "no/such\x1b[2J/rows.csv"}, bad)
+                  .err.rfind("zetpa-survey: 'no/such?[2J/rows.csv': ", 0),
+              0u);
     scratch_dir dir;
     process_result help = run_survey({"--help"}, dir);
     EXPECT_EQ(help.status, 0);
