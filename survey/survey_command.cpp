@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "platform/descriptors.h"
@@ -12,6 +13,7 @@
 #include "survey/survey_process.h"
 #include "survey/survey_run.h"
 #include "survey/table.h"
+#include "survey/theory.h"
 
 namespace zetpa {
 
@@ -123,6 +125,19 @@ bool report_lost_output(text_stream* csv, const survey_options& o) {
     return standard_output_lost() || lost;
 }
 
+// Each histogram's chance of a bin, from the law that the theory gives its figure.
+histogram_chances histogram_chances_at(const run_limits& limits) {
+    auto theory = std::make_shared<const survey_theory>(theory_at(limits));
+    auto chance_of = [&theory](figure f) -> bin_chance {
+        if (!(*theory)[f].law) return {};
+        return [theory, f](std::int64_t low, std::int64_t high) {
+            return law_share(*(*theory)[f].law, static_cast<double>(low),
+                             static_cast<double>(high));
+        };
+    };
+    return {chance_of(figure::jackpots), chance_of(figure::longest_dry_spell)};
+}
+
 }  // namespace
 
 bool standard_output_lost() {
@@ -173,7 +188,8 @@ void run_survey_command(const survey_options& o) {
         std::optional<seed_row> ranked;
         if (o.rank_seed && !rows.empty()) ranked = survey_seed(o.limits, *o.rank_seed);
         survey_heading heading{o.limits, o.first_seed, o.seed_count(), partial};
-        out.write(survey_summary(heading, rows, output_width(), ranked));
+        out.write(
+            survey_summary(heading, rows, output_width(), ranked, histogram_chances_at(o.limits)));
     }
 
     if (report_lost_output(csv, o)) end_survey(survey_status::output_lost, csv);
