@@ -7,6 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "report/real_format.h"
+#include "survey/overlap.h"
+
 namespace zetpa {
 namespace {
 
@@ -30,6 +33,14 @@ std::optional<double> quotient(std::int64_t dividend, std::int64_t divisor) {
     return static_cast<double>(dividend) / static_cast<double>(divisor);
 }
 
+// The average dry spell as zetpa's report computes it: the quotient passed through single
+// precision, whose digits are not always the double's (report_average).
+std::optional<double> zetpa_average(std::int64_t spins, std::int64_t jackpots) {
+    std::optional<double> q = quotient(spins, jackpots);
+    if (q) q = static_cast<double>(static_cast<float>(*q));
+    return q;
+}
+
 bool is_count(figure f) {
     return f != figure::average_dry_spell && f != figure::entry_rate &&
            f != figure::average_chain_length;
@@ -50,14 +61,11 @@ std::optional<double> theory_of(figure f) {
 
 int decimals_of(figure f) { return f == figure::entry_rate ? 4 : 2; }
 
-// A value of the figure as the tables show it: counts whole, the rest with fixed decimals.
+// A value of the figure as the tables show it: counts whole, the rest with fixed decimals,
+// rounded as zetpa's report rounds (an exact half up), so a run's figures show the digits
+// that zetpa shows for it.
 std::string shown(figure f, double value, bool as_count) {
-    std::string s;
-    if (as_count)
-        append(s, "%.0f", value);
-    else
-        append(s, "%.*f", decimals_of(f), value);
-    return s;
+    return format_real(value, 0, as_count ? 0 : decimals_of(f));
 }
 
 std::string limits_text(const run_limits& l) {
@@ -162,9 +170,44 @@ void append_standing(std::string& out, std::span<const seed_row> rows, const see
                              ? 0
                              : (static_cast<double>(s.below) + static_cast<double>(s.equal) / 2) *
                                    100 / static_cast<double>(runs);
-        append(out, " %9s %9zu %9zu %9zu %8.1f%%\n", shown(f, *v, is_count(f)).c_str(), s.below,
-               s.equal, s.above, percent);
+        append(out, " %9s %9zu %9zu %9zu %8s%%\n", shown(f, *v, is_count(f)).c_str(), s.below,
+               s.equal, s.above, format_real(percent, 0, 1).c_str());
     }
+}
+
+// What the tables leave unsaid: what standing is, which way is luck, and how far the runs
+// are one another's repeats.
+void append_legend(std::string& out, const draw_overlap& overlap) {
+    out +=
+        "\nstanding: the share of the runs below the value, those equal to it counted half\n"
+        "luck: more jackpots, kakuhen entries and chains, a higher entry rate and longer\n"
+        "  chains are lucky; a longer average or longest dry spell is unlucky\n";
+    // Two runs that read the same place on the cycle draw the same values from there on,
+    // and once they are in step (the same draw in the same mode) they run alike to the
+    // end of the shorter.
+    double shared = overlap.read == 0 ? 0
+                                      : static_cast<double>(overlap.shared) * 100 /
+                                            static_cast<double>(overlap.read);
+    append(out,
+           "overlap: the runs start on one cycle of 2^32 draws; %s%% of the draws they read\n"
+           "  are read by more than one run, so the runs are not all independent evenings\n",
+           format_real(shared, 0, 1).c_str());
+}
+
+// The histogram of a whole-number figure over the runs.
+std::string figure_histogram(std::span<const seed_row> rows, figure f, int width,
+                             const std::optional<seed_row>& ranked, const bin_chance& chance) {
+    histogram_request h;
+    h.title = std::string(figure_name(f)) + " per run";
+    h.values.reserve(rows.size());
+    for (const seed_row& row : rows)
+        h.values.push_back(static_cast<std::int64_t>(*figure_value(row, f)));
+    if (ranked) {
+        h.ranked = static_cast<std::int64_t>(*figure_value(*ranked, f));
+        h.ranked_seed = ranked->seed;
+    }
+    h.chance = chance;
+    return count_histogram(h, width);
 }
 
 }  // namespace
@@ -186,7 +229,7 @@ std::string_view figure_name(figure f) {
 std::optional<double> figure_value(const seed_row& r, figure f) {
     switch (f) {
         case figure::jackpots: return static_cast<double>(r.jackpots);
-        case figure::average_dry_spell: return quotient(r.spins, r.jackpots);
+        case figure::average_dry_spell: return zetpa_average(r.spins, r.jackpots);
         case figure::kakuhen_entries: return static_cast<double>(r.kakuhen_entries);
         case figure::entry_rate: return quotient(r.kakuhen_entries, r.jackpots);
         case figure::chains: return static_cast<double>(r.chains);
@@ -255,58 +298,9 @@ standing standing_of(std::span<const seed_row> rows, figure f, double value) {
     return s;
 }
 
-std::int64_t bin_width(std::int64_t low, std::int64_t high) {
-    constexpr std::int64_t most_bins = 25;
-    for (std::int64_t scale = 1;; scale *= 10)
-        for (std::int64_t m : {1, 2, 5})
-            if (high / (m * scale) - low / (m * scale) < most_bins) return m * scale;
-}
-
-std::string jackpot_histogram(std::span<const seed_row> rows, int width) {
-    if (rows.empty()) return {};
-    std::int64_t low = rows.front().jackpots, high = low;
-    for (const seed_row& r : rows)
-        low = std::min(low, r.jackpots), high = std::max(high, r.jackpots);
-    std::int64_t bin = bin_width(low, high);
-    std::int64_t first = low / bin, bins = high / bin - first + 1;
-    std::vector<std::int64_t> counts(static_cast<std::size_t>(bins));
-    for (const seed_row& r : rows) ++counts[static_cast<std::size_t>(r.jackpots / bin - first)];
-    std::int64_t tallest = *std::max_element(counts.begin(), counts.end());
-
-    auto label = [&](std::int64_t i) {
-        std::string s;
-        std::int64_t from = (first + i) * bin;
-        if (bin == 1)
-            append(s, "%lld", static_cast<long long>(from));
-        else
-            append(s, "%lld-%lld", static_cast<long long>(from),
-                   static_cast<long long>(from + bin - 1));
-        return s;
-    };
-    std::size_t label_w = 0, count_w = std::to_string(tallest).size();
-    for (std::int64_t i = 0; i < bins; ++i) label_w = std::max(label_w, label(i).size());
-    // Label, " |", the bar, a blank and the count.
-    int bar_columns = std::max(10, width - static_cast<int>(label_w + 3 + count_w));
-
-    static constexpr const char* eighths[] = {"", "▏", "▎", "▍", "▌", "▋", "▊", "▉"};
-    std::string out = "\njackpots per run: runs in each bin\n";
-    for (std::int64_t i = 0; i < bins; ++i) {
-        std::int64_t c = counts[static_cast<std::size_t>(i)];
-        // Eighths of a column, rounded to nearest in whole numbers.
-        std::int64_t units = (c * bar_columns * 8 + tallest / 2) / tallest;
-        if (c > 0) units = std::max<std::int64_t>(units, 1);
-        std::string bar;
-        for (std::int64_t k = units / 8; k > 0; --k) bar += "█";
-        bar += eighths[units % 8];
-        int used = static_cast<int>(units / 8 + (units % 8 ? 1 : 0));
-        append(out, "%*s |%s%*s %*lld\n", static_cast<int>(label_w), label(i).c_str(), bar.c_str(),
-               bar_columns - used, "", static_cast<int>(count_w), static_cast<long long>(c));
-    }
-    return out;
-}
-
 std::string survey_summary(const survey_heading& heading, std::span<const seed_row> rows, int width,
-                           const std::optional<seed_row>& ranked) {
+                           const std::optional<seed_row>& ranked,
+                           const histogram_chances& chances) {
     std::string out;
     append_heading(out, heading, rows.size());
     // With no run done there is nothing to sum up or to stand against.
@@ -324,7 +318,10 @@ std::string survey_summary(const survey_heading& heading, std::span<const seed_r
     append_percentiles(out, spreads);
     append_left_out(out, spreads);
     if (ranked) append_standing(out, rows, *ranked);
-    out += jackpot_histogram(rows, width);
+    append_legend(out, overlap_of(rows));
+    out += figure_histogram(rows, figure::jackpots, width, ranked, chances.jackpots);
+    out +=
+        figure_histogram(rows, figure::longest_dry_spell, width, ranked, chances.longest_dry_spell);
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "survey/histogram.h"
 #include "survey/seed_run.h"
 #include "survey/theory.h"
 
@@ -48,16 +49,18 @@ struct survey_heading {
     bool partial = false;          // stopped early: `rows` hold the seeds from the first on
 };
 
-/// The summary of `rows` (in seed order, not empty), with the histogram of jackpots per
-/// run in lines of `width` columns at most, and `ranked`'s figures when given.
+/// What the histograms show beside their bars: a truly random machine's chance of each
+/// bin, for the jackpots and for the longest dry spell; empty where it is not at hand.
+struct histogram_chances {
+    bin_chance jackpots;
+    bin_chance longest_dry_spell;
+};
+
+/// The summary of `rows` (in seed order, not empty): the tables, `ranked`'s figures when
+/// given, a legend, and the histograms of jackpots and of the longest dry spell per run
+/// in lines of `width` columns at most.
 std::string survey_summary(const survey_heading& heading, std::span<const seed_row> rows, int width,
-                           const std::optional<seed_row>& ranked);
-
-/// The width of the histogram's bins for values from `low` to `high`: 1, 2 or 5 times a
-/// power of ten, the narrowest that needs no more than 25 bins.
-std::int64_t bin_width(std::int64_t low, std::int64_t high);
-
-/// The histogram of jackpots per run: one line per bin, each at most `width` columns.
-std::string jackpot_histogram(std::span<const seed_row> rows, int width);
+                           const std::optional<seed_row>& ranked,
+                           const histogram_chances& chances = {});
 
 }  // namespace zetpa

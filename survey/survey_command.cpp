@@ -5,12 +5,12 @@
 #include <cstring>
 #include <optional>
 
-#include "report/descriptors.h"
+#include "platform/descriptors.h"
+#include "platform/system.h"
 #include "survey/progress.h"
 #include "survey/summary.h"
 #include "survey/survey_process.h"
 #include "survey/survey_run.h"
-#include "survey/survey_system.h"
 #include "survey/table.h"
 
 namespace zetpa {
@@ -86,15 +86,27 @@ private:
     std::int32_t written_ = 0;
 };
 
-// The seeds whose runs began as asked, with their replay commands; false when none did.
+// The seeds whose runs began as asked, each with the command that replays it and the one
+// that ranks it (after a semicolon, so that the line's commands run as they stand); false
+// when none did.
 bool print_found(text_stream& out, const survey_options& o, std::span<const seed_row> rows) {
     std::string found;
     for (const seed_row& row : rows)
         if (row.begins_as_asked)
             found += "seed " + std::to_string(row.seed) + ": " +
-                     replay_command(o.limits, row.seed) + "\n";
+                     replay_command(o.limits, row.seed) + "; " + rank_command(o.limits, row.seed) +
+                     "\n";
     out.write(found);
     return !found.empty();
+}
+
+std::string nothing_found_text(const survey_options& o) {
+    std::string spells;
+    for (std::int64_t d : o.find) spells += (spells.empty() ? "" : ",") + std::to_string(d);
+    std::string seeds = o.seed_count() == 1 ? "seed " + std::to_string(o.first_seed)
+                                            : "seeds " + std::to_string(o.first_seed) + "-" +
+                                                  std::to_string(o.end_seed);
+    return "no run of " + seeds + " begins with the dry spells " + spells;
 }
 
 // Says which outputs lost text; true when any did. A closed pipe is not a loss: the
@@ -104,7 +116,7 @@ bool report_lost_output(text_stream* csv, const survey_options& o) {
     if (csv && csv != &survey_output()) {
         csv->close();
         if (csv->lost_output()) {
-            say(*o.csv + ": write failed");
+            say(quoted(*o.csv) + ": write failed");
             lost = true;
         }
     }
@@ -129,7 +141,7 @@ void run_survey_command(const survey_options& o) {
     } else if (o.csv) {
         int fd = open_for_writing(o.csv->c_str());
         if (fd < 0) {
-            say(*o.csv + ": " + std::strerror(errno));
+            say(quoted(*o.csv) + ": " + std::strerror(errno));
             end_survey(survey_status::bad_usage);
         }
         csv = &file.emplace(fd, text_stream::buffering::per_print, line_ends::lf);
@@ -167,7 +179,10 @@ void run_survey_command(const survey_options& o) {
     if (report_lost_output(csv, o)) end_survey(survey_status::output_lost, csv);
     // A search cut short by a signal or a closed pipe has not looked everywhere: it ends as
     // the signal or the pipe has it end, not as one that found nothing.
-    if (!o.find.empty() && !found && !partial) end_survey(survey_status::nothing_found, csv);
+    if (!o.find.empty() && !found && !partial) {
+        say(nothing_found_text(o));
+        end_survey(survey_status::nothing_found, csv);
+    }
     end_survey(survey_status::done, csv);
 }
 
