@@ -81,7 +81,8 @@ std::string count_histogram(const histogram_request& h, int width) {
         auto at = static_cast<std::size_t>(i);
         std::vector<std::string> cells = bar_cells(counts[at], scale, bar_columns);
         if (!expected.empty()) {
-            auto column = static_cast<std::size_t>(expected[at] * bar_columns / static_cast<double>(scale));
+            auto column =
+                static_cast<std::size_t>(expected[at] * bar_columns / static_cast<double>(scale));
             cells[std::min(column, cells.size() - 1)] = expected_mark;
         }
         std::string line = std::string(label_w - bin_label((first + i) * bin, bin).size(), ' ') +

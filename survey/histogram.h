@@ -13,11 +13,11 @@ using bin_chance = std::function<double(std::int64_t low, std::int64_t high)>;
 
 /// A histogram of a whole-number figure over the runs.
 struct histogram_request {
-    std::string title;                  // what is counted, such as "jackpots per run"
-    std::vector<std::int64_t> values;   // one for each run
-    std::optional<std::int64_t> ranked; // the ranked seed's value: its bin is marked
+    std::string title;                   // what is counted, such as "jackpots per run"
+    std::vector<std::int64_t> values;    // one for each run
+    std::optional<std::int64_t> ranked;  // the ranked seed's value: its bin is marked
     std::int32_t ranked_seed = 0;
-    bin_chance chance;                  // empty: no expected counts
+    bin_chance chance;  // empty: no expected counts
 };
 
 /// The width of the histogram's bins for values from `low` to `high`: 1, 2 or 5 times a

@@ -27,6 +27,8 @@ const char survey_help[] =
     "  --csv FILE        one row per seed into FILE; with -, on standard output in place\n"
     "                    of the summary\n"
     "  --rank SEED       add that seed's figures and where each stands to the summary\n"
+    "  --theory          print what a truly random machine gives at the limits, for\n"
+    "                    each figure, and make no run\n"
     "  --find D1,D2,...  list the seeds whose runs begin with jackpots after these dry\n"
     "                    spells, with the zetpa command that replays each\n"
     "  --help            show this help and exit\n"
@@ -134,6 +136,11 @@ bool standard_output_lost() {
 }
 
 void run_survey_command(const survey_options& o) {
+    if (o.theory) {
+        survey_output().write(theory_lines(theory_at(o.limits)));
+        if (standard_output_lost()) end_survey(survey_status::output_lost);
+        end_survey(survey_status::done);
+    }
     std::optional<text_stream> file;
     text_stream* csv = nullptr;
     if (o.csv_on_standard_output()) {
@@ -173,7 +180,9 @@ void run_survey_command(const survey_options& o) {
         std::optional<seed_row> ranked;
         if (o.rank_seed && !rows.empty()) ranked = survey_seed(o.limits, *o.rank_seed);
         survey_heading heading{o.limits, o.first_seed, o.seed_count(), partial};
-        out.write(survey_summary(heading, rows, output_width(), ranked));
+        survey_theory theory = theory_at(o.limits);
+        out.write(
+            survey_summary(heading, rows, output_width(), ranked, chances_of(theory), &theory));
     }
 
     if (report_lost_output(csv, o)) end_survey(survey_status::output_lost, csv);
