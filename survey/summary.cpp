@@ -46,19 +46,6 @@ bool is_count(figure f) {
            f != figure::average_chain_length;
 }
 
-// The long-run values that the machine's odds fix. Per jackpot, the machine is in normal
-// mode 4/9 of the time (394.33 spins to a jackpot) and in kakuhen 5/9 (53.77 spins); a
-// chain ends after two plain jackpots in a row, each 2/3 likely, so it lasts 1 + 3 + 3/4
-// jackpots on average.
-std::optional<double> theory_of(figure f) {
-    switch (f) {
-        case figure::average_dry_spell: return 4.0 / 9 * (1183.0 / 3) + 5.0 / 9 * (1183.0 / 22);
-        case figure::entry_rate: return 1.0 / 3;
-        case figure::average_chain_length: return 4.75;
-        default: return std::nullopt;
-    }
-}
-
 int decimals_of(figure f) { return f == figure::entry_rate ? 4 : 2; }
 
 // A value of the figure as the tables show it: counts whole, the rest with fixed decimals,
@@ -107,9 +94,17 @@ void append_heading(std::string& out, const survey_heading& h, std::size_t runs)
 // With it, each table fits in 80 columns.
 constexpr int label_width = 20;
 
-void append_spreads(std::string& out, std::span<const figure_spread> spreads) {
-    append(out, "\n%-*s %8s %8s %8s %7s %8s %7s %7s\n", label_width, "per run", "mean", "sd", "min",
-           "(seed)", "max", "(seed)", "theory");
+const figure_theory* theory_for(const survey_theory* theory, figure f) {
+    return theory ? &(*theory)[f] : nullptr;
+}
+
+// Under each figure's row, what a truly random machine gives, as exactly as it is shown.
+constexpr const char* theory_label = "  theory";
+
+void append_spreads(std::string& out, std::span<const figure_spread> spreads,
+                    const survey_theory* theory) {
+    append(out, "\n%-*s %8s %8s %8s %7s %8s %7s\n", label_width, "per run", "mean", "sd", "min",
+           "(seed)", "max", "(seed)");
     for (figure f : all_figures) {
         const figure_spread& s = spreads[static_cast<std::size_t>(f)];
         append(out, "%-*s", label_width, std::string(figure_name(f)).c_str());
@@ -122,13 +117,19 @@ void append_spreads(std::string& out, std::span<const figure_spread> spreads) {
                    shown(f, s.max, is_count(f)).c_str(),
                    ("(" + std::to_string(s.max_seed) + ")").c_str());
         }
-        if (std::optional<double> t = theory_of(f))
-            append(out, " %7s", shown(f, *t, false).c_str());
         out += '\n';
+        if (const figure_theory* t = theory_for(theory, f)) {
+            auto or_dash = [f](const std::optional<double>& v) {
+                return v ? shown(f, *v, false) : std::string("-");
+            };
+            append(out, "%-*s %8s %8s\n", label_width, theory_label, or_dash(t->mean).c_str(),
+                   or_dash(t->deviation).c_str());
+        }
     }
 }
 
-void append_percentiles(std::string& out, std::span<const figure_spread> spreads) {
+void append_percentiles(std::string& out, std::span<const figure_spread> spreads,
+                        const survey_theory* theory) {
     append(out, "\n%-*s", label_width, "percentiles");
     for (int p : percentile_points) append(out, " %6d%%", p);
     out += '\n';
@@ -138,6 +139,15 @@ void append_percentiles(std::string& out, std::span<const figure_spread> spreads
         for (double v : s.percentiles)
             append(out, " %7s", s.runs == 0 ? "-" : shown(f, v, is_count(f)).c_str());
         out += '\n';
+        if (const figure_theory* t = theory_for(theory, f)) {
+            append(out, "%-*s", label_width, theory_label);
+            if (t->law)
+                for (double v : law_percentiles(*t->law))
+                    append(out, " %7s", shown(f, v, is_count(f)).c_str());
+            else
+                for (std::size_t i = 0; i < percentile_points.size(); ++i) append(out, " %7s", "-");
+            out += '\n';
+        }
     }
 }
 
@@ -153,9 +163,24 @@ void append_left_out(std::string& out, std::span<const figure_spread> spreads) {
                no_chain == 1 ? "" : "s");
 }
 
-void append_standing(std::string& out, std::span<const seed_row> rows, const seed_row& ranked) {
-    append(out, "\nseed %-*d %9s %9s %9s %9s %9s\n", label_width - 5, ranked.seed, "value", "below",
+// Where the ranked run stands on a truly random machine, in percent; none without a law.
+std::optional<double> random_standing(const figure_theory* t, const seed_row& ranked, figure f) {
+    if (!t || !t->law) return std::nullopt;
+    // The law holds the average dry spell as spins over jackpots in double precision, the
+    // quotient before zetpa's pass through single precision.
+    std::optional<double> v = f == figure::average_dry_spell
+                                  ? quotient(ranked.spins, ranked.jackpots)
+                                  : figure_value(ranked, f);
+    if (!v) return std::nullopt;
+    return law_standing(*t->law, *v) * 100;
+}
+
+void append_standing(std::string& out, std::span<const seed_row> rows, const seed_row& ranked,
+                     const survey_theory* theory) {
+    append(out, "\nseed %-*d %9s %9s %9s %9s %9s", label_width - 5, ranked.seed, "value", "below",
            "equal", "above", "standing");
+    if (theory) append(out, " %9s", "random");
+    out += '\n';
     for (figure f : all_figures) {
         append(out, "%-*s", label_width, std::string(figure_name(f)).c_str());
         std::optional<double> v = figure_value(ranked, f);
@@ -170,8 +195,13 @@ void append_standing(std::string& out, std::span<const seed_row> rows, const see
                              ? 0
                              : (static_cast<double>(s.below) + static_cast<double>(s.equal) / 2) *
                                    100 / static_cast<double>(runs);
-        append(out, " %9s %9zu %9zu %9zu %8s%%\n", shown(f, *v, is_count(f)).c_str(), s.below,
+        append(out, " %9s %9zu %9zu %9zu %8s%%", shown(f, *v, is_count(f)).c_str(), s.below,
                s.equal, s.above, format_real(percent, 0, 1).c_str());
+        if (std::optional<double> r = random_standing(theory_for(theory, f), ranked, f))
+            append(out, " %8s%%", format_real(*r, 0, 1).c_str());
+        else if (theory)
+            append(out, " %9s", "-");
+        out += '\n';
     }
 }
 
@@ -299,8 +329,8 @@ standing standing_of(std::span<const seed_row> rows, figure f, double value) {
 }
 
 std::string survey_summary(const survey_heading& heading, std::span<const seed_row> rows, int width,
-                           const std::optional<seed_row>& ranked,
-                           const histogram_chances& chances) {
+                           const std::optional<seed_row>& ranked, const histogram_chances& chances,
+                           const survey_theory* theory) {
     std::string out;
     append_heading(out, heading, rows.size());
     // With no run done there is nothing to sum up or to stand against.
@@ -314,14 +344,47 @@ std::string survey_summary(const survey_heading& heading, std::span<const seed_r
             threads.emplace_back(
                 [&spreads, rows, f] { spreads[static_cast<std::size_t>(f)] = spread_of(rows, f); });
     }
-    append_spreads(out, spreads);
-    append_percentiles(out, spreads);
+    append_spreads(out, spreads, theory);
+    append_percentiles(out, spreads, theory);
     append_left_out(out, spreads);
-    if (ranked) append_standing(out, rows, *ranked);
+    if (ranked) append_standing(out, rows, *ranked, theory);
     append_legend(out, overlap_of(rows));
     out += figure_histogram(rows, figure::jackpots, width, ranked, chances.jackpots);
     out +=
         figure_histogram(rows, figure::longest_dry_spell, width, ranked, chances.longest_dry_spell);
+    return out;
+}
+
+histogram_chances chances_of(const survey_theory& theory) {
+    histogram_chances c;
+    auto chance = [&theory](figure f) -> bin_chance {
+        if (!theory[f].law) return {};
+        return [law = *theory[f].law](std::int64_t low, std::int64_t high) {
+            return law_share(law, static_cast<double>(low), static_cast<double>(high));
+        };
+    };
+    c.jackpots = chance(figure::jackpots);
+    c.longest_dry_spell = chance(figure::longest_dry_spell);
+    return c;
+}
+
+std::string theory_lines(const survey_theory& theory) {
+    std::string out;
+    for (figure f : all_figures) {
+        const figure_theory& t = theory[f];
+        int decimals = f == figure::entry_rate ? 5 : f == figure::average_chain_length ? 4 : 3;
+        auto value = [](const std::optional<double>& v, int places) {
+            return v ? format_real(*v, 0, places) : std::string("-");
+        };
+        out += std::string(figure_name(f)) + "\t" + value(t.mean, decimals) + "\t" +
+               value(t.deviation, decimals);
+        // The average dry spell's percentiles are quotients: shown as its values are.
+        int places = is_count(f) ? 0 : decimals_of(f);
+        for (std::size_t i = 0; i < percentile_points.size(); ++i)
+            out += "\t" +
+                   (t.law ? format_real(law_percentiles(*t.law)[i], 0, places) : std::string("-"));
+        out += '\n';
+    }
     return out;
 }
 

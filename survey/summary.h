@@ -56,11 +56,20 @@ struct histogram_chances {
     bin_chance longest_dry_spell;
 };
 
-/// The summary of `rows` (in seed order, not empty): the tables, `ranked`'s figures when
-/// given, a legend, and the histograms of jackpots and of the longest dry spell per run
-/// in lines of `width` columns at most.
+/// The chances of `theory` for the histograms' bins.
+histogram_chances chances_of(const survey_theory& theory);
+
+/// The summary of `rows` (in seed order, not empty): the tables, with `theory`'s row
+/// under each figure's when given, `ranked`'s figures when given, a legend, and the
+/// histograms of jackpots and of the longest dry spell per run in lines of `width`
+/// columns at most.
 std::string survey_summary(const survey_heading& heading, std::span<const seed_row> rows, int width,
                            const std::optional<seed_row>& ranked,
-                           const histogram_chances& chances = {});
+                           const histogram_chances& chances = {},
+                           const survey_theory* theory = nullptr);
+
+/// The theory on its own: a line per figure with its name, a tab, and the mean, the
+/// deviation and the seven percentiles separated by tabs, "-" where a value is not given.
+std::string theory_lines(const survey_theory& theory);
 
 }  // namespace zetpa

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <memory>
 #include <optional>
 
 #include "platform/descriptors.h"
@@ -13,7 +12,6 @@
 #include "survey/survey_process.h"
 #include "survey/survey_run.h"
 #include "survey/table.h"
-#include "survey/theory.h"
 
 namespace zetpa {
 
@@ -29,6 +27,8 @@ const char survey_help[] =
     "  --csv FILE        one row per seed into FILE; with -, on standard output in place\n"
     "                    of the summary\n"
     "  --rank SEED       add that seed's figures and where each stands to the summary\n"
+    "  --theory          print what a truly random machine gives at the limits, for\n"
+    "                    each figure, and make no run\n"
     "  --find D1,D2,...  list the seeds whose runs begin with jackpots after these dry\n"
     "                    spells, with the zetpa command that replays each\n"
     "  --help            show this help and exit\n"
@@ -125,19 +125,6 @@ bool report_lost_output(text_stream* csv, const survey_options& o) {
     return standard_output_lost() || lost;
 }
 
-// Each histogram's chance of a bin, from the law that the theory gives its figure.
-histogram_chances histogram_chances_at(const run_limits& limits) {
-    auto theory = std::make_shared<const survey_theory>(theory_at(limits));
-    auto chance_of = [&theory](figure f) -> bin_chance {
-        if (!(*theory)[f].law) return {};
-        return [theory, f](std::int64_t low, std::int64_t high) {
-            return law_share(*(*theory)[f].law, static_cast<double>(low),
-                             static_cast<double>(high));
-        };
-    };
-    return {chance_of(figure::jackpots), chance_of(figure::longest_dry_spell)};
-}
-
 }  // namespace
 
 bool standard_output_lost() {
@@ -149,6 +136,11 @@ bool standard_output_lost() {
 }
 
 void run_survey_command(const survey_options& o) {
+    if (o.theory) {
+        survey_output().write(theory_lines(theory_at(o.limits)));
+        if (standard_output_lost()) end_survey(survey_status::output_lost);
+        end_survey(survey_status::done);
+    }
     std::optional<text_stream> file;
     text_stream* csv = nullptr;
     if (o.csv_on_standard_output()) {
@@ -188,8 +180,9 @@ void run_survey_command(const survey_options& o) {
         std::optional<seed_row> ranked;
         if (o.rank_seed && !rows.empty()) ranked = survey_seed(o.limits, *o.rank_seed);
         survey_heading heading{o.limits, o.first_seed, o.seed_count(), partial};
+        survey_theory theory = theory_at(o.limits);
         out.write(
-            survey_summary(heading, rows, output_width(), ranked, histogram_chances_at(o.limits)));
+            survey_summary(heading, rows, output_width(), ranked, chances_of(theory), &theory));
     }
 
     if (report_lost_output(csv, o)) end_survey(survey_status::output_lost, csv);

@@ -29,6 +29,7 @@ struct reader {
     std::string error;
     bool spins_given = false;
     bool jackpots_given = false;
+    bool seeds_given = false;
 
     void fail(std::string_view option, std::string_view value, std::string_view why) {
         if (error.empty())
@@ -92,6 +93,7 @@ struct reader {
             jackpots_given = true;
         } else if (option == "--seeds") {
             seeds(value);
+            seeds_given = true;
         } else if (option == "--threads") {
             if (auto n = number(option, value, 1, most)) o.threads = *n;
         } else if (option == "--csv") {
@@ -118,6 +120,12 @@ struct reader {
             error = "--rank adds to the summary, which --csv - replaces";
         else if (!o.find.empty() && o.rank_seed)
             error = "--rank adds to the summary, which --find replaces";
+        else if (o.theory && (seeds_given || o.rank_seed || o.csv || !o.find.empty()))
+            error =
+                std::string("--theory makes no run, so it takes no ") + (seeds_given   ? "--seeds"
+                                                                         : o.rank_seed ? "--rank"
+                                                                         : o.csv       ? "--csv"
+                                                                                       : "--find");
     }
 };
 
@@ -141,6 +149,8 @@ survey_command_line read_survey_options(std::span<const char* const> arguments) 
             cl.options.help = true;
         } else if (argument == "--version") {
             cl.options.version = true;
+        } else if (argument == "--theory") {
+            cl.options.theory = true;
         } else if (!takes_value(option)) {
             r.error = (argument.starts_with("-") ? "unknown option " : "unexpected argument ") +
                       quoted(argument);

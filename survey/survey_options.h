@@ -24,6 +24,7 @@ struct survey_options {
     std::optional<std::string> csv;     // "-" for standard output
     std::optional<std::int32_t> rank_seed;
     std::vector<std::int64_t> find;  // the dry spells a run must begin with; empty: no search
+    bool theory = false;             // the theory's figures alone, with no run made
     bool help = false;
     bool version = false;
 
