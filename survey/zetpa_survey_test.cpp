@@ -176,6 +176,11 @@ TEST(ZetpaSurvey, HistogramsMarkTheRankedBinAndTheExpectedCounts) {
         }
         EXPECT_EQ(ranked, 1);
     }
+    // The legend names what the rows and columns beside the survey's are.
+    for (const char* legend : {"\ntheory: what a truly random machine", "\nstanding: the share",
+                               "\nrandom: the same standing on a truly random machine",
+                               "\nluck: more jackpots", "\noverlap: the runs start"})
+        EXPECT_NE(r.out.find(legend), std::string::npos) << legend;
     // Every line, legend and histograms included, within 80 columns.
     for (const std::string& line : lines_of(r.out)) {
         std::size_t columns = 0;
