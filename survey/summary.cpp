@@ -342,20 +342,23 @@ std::string survey_summary(const survey_heading& heading, std::span<const seed_r
     append_heading(out, heading, rows.size());
     // With no run done there is nothing to sum up or to stand against.
     if (rows.empty()) return out;
-    // One thread for each figure: on one core the eight take some 20 ms for every seed,
-    // after the runs have ended, a good part of a whole survey's wall time.
+    // One thread for each figure and one for the overlap: on one core the eight figures
+    // take some 20 ms for every seed and the overlap as long, after the runs have ended,
+    // a good part of a whole survey's wall time.
     std::array<figure_spread, all_figures.size()> spreads;
+    draw_overlap overlap;
     {
         std::vector<std::jthread> threads;
         for (figure f : all_figures)
             threads.emplace_back(
                 [&spreads, rows, f] { spreads[static_cast<std::size_t>(f)] = spread_of(rows, f); });
+        threads.emplace_back([&overlap, rows] { overlap = overlap_of(rows); });
     }
     append_spreads(out, spreads, theory);
     append_percentiles(out, spreads, theory);
     append_left_out(out, spreads);
     if (ranked) append_standing(out, rows, *ranked, theory);
-    append_legend(out, overlap_of(rows), theory != nullptr, ranked.has_value());
+    append_legend(out, overlap, theory != nullptr, ranked.has_value());
     out += figure_histogram(rows, figure::jackpots, width, ranked, chances.jackpots);
     out +=
         figure_histogram(rows, figure::longest_dry_spell, width, ranked, chances.longest_dry_spell);
