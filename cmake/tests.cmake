@@ -29,6 +29,7 @@ add_executable(zetpa_tests
   survey/progress_test.cpp
   survey/seed_run_test.cpp
   survey/summary_test.cpp
+  survey/theory_test.cpp
   survey/survey_options_test.cpp
   survey/zetpa_survey_test.cpp
   zetpa_test.cpp

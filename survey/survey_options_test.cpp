@@ -129,6 +129,30 @@ TEST(SurveyOptions, BadUsageMessagesQuoteTheWholeValue) {
     for (const message_case& c : cases) EXPECT_EQ(read(c.args).error, c.error);
 }
 
+TEST(SurveyOptions, TheoryAloneTakesLimitsOnly) {
+    survey_command_line cl =
+        read({"--theory", "--jackpots", "12", "--spins", "5000", "--threads", "2"});
+    ASSERT_EQ(cl.error, "");
+    EXPECT_TRUE(cl.options.theory);
+    EXPECT_EQ(cl.options.limits.spin_limit, 5000);
+    EXPECT_EQ(cl.options.limits.jackpot_limit, 12);
+    EXPECT_TRUE(read({"--jackpots=7", "--theory"}).options.theory);
+
+    struct message_case {
+        std::vector<const char*> args;
+        const char* error;
+    };
+    const message_case cases[] = {
+        {{"--theory", "--seeds", "0-65535"}, "--theory makes no run, so it takes no --seeds"},
+        {{"--seeds", "3", "--theory"}, "--theory makes no run, so it takes no --seeds"},
+        {{"--theory", "--rank", "1"}, "--theory makes no run, so it takes no --rank"},
+        {{"--csv", "out.csv", "--theory"}, "--theory makes no run, so it takes no --csv"},
+        {{"--theory", "--find", "175,12"}, "--theory makes no run, so it takes no --find"},
+        {{"--theory", "--spins", "0"}, "--spins 0 without --jackpots: no limit would end the runs"},
+    };
+    for (const message_case& c : cases) EXPECT_EQ(read(c.args).error, c.error);
+}
+
 TEST(SurveyOptions, ReplayCommandsMakeTheSameRun) {
     EXPECT_EQ(replay_command({100000, -1}, 7), "zetpa -s7");
     EXPECT_EQ(replay_command({5000, -1}, 7), "zetpa -s7 -n5000");

@@ -293,6 +293,19 @@ double chains_within_long(std::int64_t n, int y, bool in_jackpots, const chain_l
 
 }  // namespace
 
+double dry_spells_within_by_recursion(std::int64_t n, std::int64_t x) {
+    return x >= n ? 1 : dry_spells_within_exact(n, x)[0];
+}
+double dry_spells_within_by_root(std::int64_t n, std::int64_t x) {
+    return dry_spells_within_long(n, x);
+}
+double chains_within_by_recursion(std::int64_t n, int y, bool in_jackpots) {
+    return chains_within_exact(n, y, in_jackpots);
+}
+double chains_within_by_root(std::int64_t n, int y, bool in_jackpots) {
+    return chains_within_long(n, y, in_jackpots, chain_length_law(std::max(y, 3)));
+}
+
 figure_law longest_dry_spell_law(const run_length& run) {
     std::vector<double> cumulative;
     const std::int64_t n = run.length;

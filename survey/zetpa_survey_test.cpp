@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <sstream>
 
+#include "report/real_format.h"
 #include "survey/run_survey.h"
 #include "survey/seed_run.h"
 #include "survey/table.h"
+#include "survey/theory.h"
 
 namespace zetpa::testing {
 namespace {
@@ -234,6 +236,10 @@ TEST(ZetpaSurvey, BadUsageIsOneLineAndStatusTwo) {
         {"--frobnicate"},
         {"--csv", "no/such/dir/rows.csv"},
         {"--csv", "no/such\x1b[2J/rows.csv"},
+        {"--theory", "--seeds", "5"},
+        {"--theory", "--rank", "1"},
+        {"--theory", "--csv", "rows.csv"},
+        {"--theory", "--find", "175"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + " " + (args.size() > 1 ? args[1] : ""));
@@ -257,6 +263,44 @@ TEST(ZetpaSurvey, BadUsageIsOneLineAndStatusTwo) {
     process_result version = run_survey({"--version"}, dir);
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("zetpa-survey ", 0), 0u);
+}
+
+TEST(ZetpaSurvey, TheSummaryShowsTheTheoryUnderEachFigure) {
+    scratch_dir dir;
+    process_result r = run_survey({"--seeds", "0-99", "--rank", "5"}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = lines_of(r.out);
+    survey_theory theory = theory_at({100000, -1});
+    // In both tables, the theory's row comes right under its figure's.
+    int rows = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].rfind("  theory ", 0) != 0) continue;
+        ++rows;
+        EXPECT_NE(lines[i - 1].rfind("  ", 0), 0u) << lines[i - 1];
+    }
+    EXPECT_EQ(rows, 16);
+    EXPECT_NE(r.out.find("\n  theory               487.15    37.58\n"), std::string::npos) << r.out;
+    seed_row five = survey_seed({100000, -1}, 5);
+    std::vector<std::string> ranked;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("seed 5 ", 0) == 0) ranked = words_of(lines[i + 1], "jackpots");
+    ASSERT_EQ(ranked.size(), 6u) << r.out;
+    EXPECT_EQ(ranked[0], std::to_string(five.jackpots));
+    double random = law_standing(*theory[figure::jackpots].law, static_cast<double>(five.jackpots));
+    EXPECT_EQ(ranked[5], format_real(random * 100, 0, 1) + "%");
+}
+
+TEST(ZetpaSurvey, TheoryAloneMakesNoRun) {
+    scratch_dir dir;
+    process_result r = run_survey({"--theory", "--spins", "2147483647"}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 8u) << r.out;
+    EXPECT_EQ(lines[0].rfind("jackpots\t10468737.906\t5510.574\t", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[7].rfind("longest dry spell\t6274.336\t505.110\t5446\t5615\t5918\t6191\t", 0),
+              0u)
+        << lines[7];
 }
 
 }  // namespace
