@@ -59,6 +59,19 @@ void fail_writes_past_file_size_limit();
 /// parent set to be ignored (as nohup does with SIGHUP) stays ignored.
 void catch_interrupts(void (*stop)());
 
+/// Calls `call(context)` with SIGINT, SIGTERM and SIGHUP blocked in the calling thread, then
+/// puts its mask back. Every thread started meanwhile keeps them blocked for good, so that
+/// the threads that were there before (the main one) take them all, one handler at a time;
+/// one that comes meanwhile waits until the mask is back. On Windows, where each event
+/// comes on a thread of its own, `call` is simply called.
+void call_with_interrupts_blocked(void (*call)(void*), void* context);
+
+/// call_with_interrupts_blocked for a function object, typically one that starts threads.
+template <class F>
+void with_interrupts_blocked(F&& start) {
+    call_with_interrupts_blocked([](void* f) { (*static_cast<F*>(f))(); }, &start);
+}
+
 /// Ends the process by `signal_number` with its default action, even when the parent
 /// left that signal ignored or blocked; with 128 + the number should the process outlive
 /// it. Safe inside a signal handler.

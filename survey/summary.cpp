@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/process.h"
+
 namespace zetpa {
 namespace {
 
@@ -316,9 +318,12 @@ std::string survey_summary(const survey_heading& heading, std::span<const seed_r
     std::array<figure_spread, all_figures.size()> spreads;
     {
         std::vector<std::jthread> threads;
-        for (figure f : all_figures)
-            threads.emplace_back(
-                [&spreads, rows, f] { spreads[static_cast<std::size_t>(f)] = spread_of(rows, f); });
+        with_interrupts_blocked([&] {
+            for (figure f : all_figures)
+                threads.emplace_back([&spreads, rows, f] {
+                    spreads[static_cast<std::size_t>(f)] = spread_of(rows, f);
+                });
+        });
     }
     append_spreads(out, spreads);
     append_percentiles(out, spreads);
