@@ -60,9 +60,9 @@ bool wait_until_running(const scratch_dir& dir, pid_t pid) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (read_file(dir / "rows.csv").empty()) {
         siginfo_t info{};
-        bool ended = ::waitid(P_PID, static_cast<id_t>(pid), &info,
-                              WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                     info.si_pid == pid;
+        bool ended =
+            ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid;
         if (ended || std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -123,10 +123,10 @@ TEST(SignalBursts, OneRequestHoweverTheSignalsOfABurstInterleave) {
             scratch_dir dir;
             // Long enough to be far from done when the burst comes, on more threads than
             // there are signals.
-            pid_t pid = spawn_program(ZETPA_SURVEY_BINARY,
-                                      {"--spins", "0", "--jackpots", "20000", "--threads", "16",
-                                       "--csv", "rows.csv"},
-                                      dir);
+            pid_t pid = spawn_program(
+                ZETPA_SURVEY_BINARY,
+                {"--spins", "0", "--jackpots", "20000", "--threads", "16", "--csv", "rows.csv"},
+                dir);
             ASSERT_TRUE(wait_until_running(dir, pid));
             send_burst(pid, b.signals);
             ending end = wait_for_end(pid);

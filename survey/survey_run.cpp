@@ -50,7 +50,8 @@ survey_run::survey_run(const run_limits& limits, std::int32_t first_seed, std::i
 }
 
 survey_run::~survey_run() {
-    for (std::thread& t : threads_) t.join();
+    for (std::thread& t : threads_)
+        if (t.joinable()) t.join();
 }
 
 void survey_run::work() {
@@ -76,8 +77,14 @@ void survey_run::work() {
 }
 
 bool survey_run::wait(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex_);
-    return ended_.wait_for(lock, timeout, [this] { return threads_running_ == 0; });
+    {
+        std::unique_lock lock(mutex_);
+        if (!ended_.wait_for(lock, timeout, [this] { return threads_running_ == 0; })) return false;
+    }
+    // Their stacks go back to the system now, for whatever comes after the runs.
+    for (std::thread& t : threads_)
+        if (t.joinable()) t.join();
+    return true;
 }
 
 std::int32_t survey_run::complete_stretch() {
