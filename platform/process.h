@@ -32,12 +32,13 @@ constexpr process_end settle_end(int status, bool errors_lost, bool broken_pipe,
 }
 }  // namespace exit_status
 
-/// Puts /dev/null, read-only, into each of descriptors 0, 1 and 2 that is closed, so no
-/// file opened later takes a standard descriptor's number; writes to it then fail. On
-/// Windows (NUL there) it also puts the three into binary mode and sets up the console
-/// (platform/console.h), which every end of the process puts back; until catch_interrupts a
-/// console event ends the process at once, the console put back, as SIGINT's default
-/// ends it on POSIX.
+/// Puts a placeholder into each of descriptors 0, 1 and 2 that is closed, so no file
+/// opened later takes a standard descriptor's number: the root folder, which writes fail
+/// on and which no name reaching the descriptor (/dev/stdout) can open for writing; on
+/// Windows NUL, read-only, which no name reaches. On Windows it also puts the three into binary
+/// mode and sets up the console (platform/console.h), which every end of the process puts back;
+/// until catch_interrupts a console event ends the process at once, the console put back, as
+/// SIGINT's default ends it on POSIX.
 void guard_standard_descriptors();
 
 /// A closed pipe on any output calls `stop` (zetpa's: request_stop, so the run stops after

@@ -70,8 +70,10 @@ extern "C" void on_interrupt(int signal_number) {
 void guard_standard_descriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // The lowest free number is taken, and every lower one is open by now.
-        int taken = ::open("/dev/null", O_RDONLY);
+        // The lowest free number is taken, and every lower one is open by now. A directory:
+        // writes to it fail, and a name that reaches it (/dev/stdout, /dev/fd/2) cannot be
+        // opened for writing, where /dev/null would take the output and lose it.
+        int taken = ::open("/", O_RDONLY | O_DIRECTORY);
         if (taken != fd && taken >= 0) ::close(taken);
     }
 }
