@@ -58,8 +58,8 @@ TEST(StartupSignals, ASignalWhileAFileWaitsToOpenEndsWithWhatWasWritten) {
     // The banner is written before the log file is opened, ZETPA.INF while the options are
     // read, before the banner; the survey's CSV file before anything.
     scratch_dir reference_dir;
-    std::string banner = run_zetpa({"-p", "-s1", "-w30", "no/such/folder/out.log"}, reference_dir)
-                             .err;
+    std::string banner =
+        run_zetpa({"-p", "-s1", "-w30", "no/such/folder/out.log"}, reference_dir).err;
     const std::string log_error = expected_bytes("ログファイルがオープンできません.\n");
     ASSERT_TRUE(banner.ends_with(log_error));
     banner.resize(banner.size() - log_error.size());

@@ -73,6 +73,22 @@ VectorPaths/LanePath.BatchMatchesScalarClassification/*:AllPaths/FastRun.Default
   endforeach()
 endif()
 
+# A format that does not fit its arguments stops the build: each case of
+# report/format_check_cases.cpp is compiled alone and must fail at the check, by name;
+# the one that fits must compile.
+set(format_cases fits real_for_d integer_for_f too_few_arguments too_many_arguments
+    conversion_of_no_kind lone_percent_at_the_end precision_for_d text_for_ld_in_shift_jis)
+foreach(format_case IN LISTS format_cases)
+  add_test(NAME FormatCheck.${format_case}
+           COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only -I${CMAKE_CURRENT_SOURCE_DIR}
+                   -DFORMAT_CASE=${format_case}
+                   ${CMAKE_CURRENT_SOURCE_DIR}/report/format_check_cases.cpp)
+  if(NOT format_case STREQUAL "fits")
+    set_tests_properties(FormatCheck.${format_case} PROPERTIES
+                         PASS_REGULAR_EXPRESSION "format_does_not_fit_its_arguments")
+  endif()
+endforeach()
+
 add_test(NAME ManPage.RendersWithoutWarnings
          COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_CURRENT_SOURCE_DIR}/zetpa.1
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/lint_man_page.cmake)
