@@ -8,11 +8,11 @@
 
 #include "platform/descriptors.h"
 #include "platform/system.h"
+#include "survey/csv.h"
 #include "survey/progress.h"
 #include "survey/summary.h"
 #include "survey/survey_process.h"
 #include "survey/survey_run.h"
-#include "survey/table.h"
 
 namespace zetpa {
 
