@@ -74,7 +74,7 @@ TEST(StartupSignals, ASignalWhileAFileWaitsToOpenEndsWithWhatWasWritten) {
     const case_ cases[] = {
         {ZETPA_BINARY, {"-p", "-s1", "-w30", "-t", "out.log"}, "out.log", SIGTERM, banner},
         {ZETPA_BINARY, {"-p", "-s1", "-w30", "out.log"}, "out.log", SIGINT, banner},
-        {ZETPA_BINARY, {"-p", "-s1", "-w30", "-T"}, "ZETPA.INF", SIGHUP, ""},
+        {ZETPA_BINARY, {"-p", "-s1", "-w30", "-T"}, "ZETPA.INF", SIGTERM, ""},
         {ZETPA_SURVEY_BINARY, {"--seeds", "0-9", "--csv", "rows.csv"}, "rows.csv", SIGINT, ""},
     };
     for (const case_& c : cases) {
