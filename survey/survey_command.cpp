@@ -31,7 +31,7 @@ const char survey_help[] =
     "  --theory          print what a truly random machine gives at the limits, for\n"
     "                    each figure, and make no run\n"
     "  --find D1,D2,...  list the seeds whose runs begin with jackpots after these dry\n"
-    "                    spells, with the zetpa command that replays each\n"
+    "                    spells, with the commands that replay and rank each\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
