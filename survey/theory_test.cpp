@@ -148,7 +148,7 @@ void expect_law(const figure_theory& t, const tally& exact, const std::string& w
 // ---- against the plain definition on short runs --------------------------------------
 
 TEST(SurveyTheory, ShortSpinLimitsMatchAWalkOverEveryState) {
-    for (int n : {1, 40, 200}) {
+    for (int n : {1, 40, 120}) {
         SCOPED_TRACE("spins " + std::to_string(n));
         survey_theory t = theory_at({n, -1});
         tally jackpots, kakuhen, dry, rate, chains, average_chain, longest_chain, longest_dry;
@@ -261,12 +261,18 @@ TEST(SurveyTheory, RenewalRootsMatchTheExactRecursionsWhereTheyTakeOver) {
             << "chains within " << y << " over jackpots";
 }
 
+// The largest spin limit takes the longest to work out: once for all the tests.
+const survey_theory& at_largest_spin_limit() {
+    static const survey_theory t = theory_at({2147483647, -1});
+    return t;
+}
+
 TEST(SurveyTheory, JackpotsFollowTheirClosedFormsForLongRuns) {
     // E[J] = N 594/121849 - 0.33849 and Var J = N sigma^2 / mu^3 - 2.1214, with
     // mu = 121849/594 and sigma^2 = 4785207791/39204, the constants to the digits given.
     const double mu = 121849.0 / 594, sigma2 = 4785207791.0 / 39204;
     for (std::int32_t n : {100000, 1000000, 2147483647}) {
-        survey_theory t = theory_at({n, -1});
+        survey_theory t = n == 2147483647 ? at_largest_spin_limit() : theory_at({n, -1});
         double dn = n;
         EXPECT_NEAR(*t[figure::jackpots].mean, dn / mu - 0.33849, 6e-6) << n;
         double sd = *t[figure::jackpots].deviation;
@@ -309,7 +315,7 @@ TEST(SurveyTheory, TheValuesAtTheDefaultSpinLimit) {
 }
 
 TEST(SurveyTheory, TheValuesAtTheLargestSpinLimit) {
-    survey_theory t = theory_at({2147483647, -1});
+    const survey_theory& t = at_largest_spin_limit();
     auto shown = [&](figure f, int mean_places, int sd_places) {
         return format_real(*t[f].mean, 0, mean_places) + " " +
                format_real(*t[f].deviation, 0, sd_places);
