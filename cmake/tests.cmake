@@ -26,6 +26,7 @@ add_executable(zetpa_tests
   sim/theory_test.cpp
   survey/histogram_test.cpp
   survey/overlap_test.cpp
+  survey/progress_test.cpp
   survey/seed_run_test.cpp
   survey/summary_test.cpp
   survey/theory_test.cpp

@@ -83,13 +83,21 @@ public:
 
 private:
     // The steps n below 2^bits with stride(n).apply(0) equal to `state` in its lower
-    // `bits` bits. Found a bit at a time, since the lower j bits of stride(n).apply(0)
-    // depend only on the lower j bits of n, and each of their 2^j values has its own.
+    // `bits` bits, found a bit at a time as pcg-cpp's distance() finds them: the lower j
+    // bits of stride(n).apply(0) depend only on the lower j bits of n, and a stride of 2^j
+    // steps keeps the lower j bits of any state and flips bit j (the cycle is full). So
+    // with `reached` = stride(steps).apply(0) agreeing with `state` below bit j, bit j of
+    // n is set exactly when bit j of the two differs, and taking that stride mends it.
     static constexpr std::uint32_t position_in_low_bits(std::uint32_t state, std::uint32_t bits) {
-        std::uint32_t steps = 0;
+        std::uint32_t steps = 0, reached = 0;
+        lcg_stride power{multiplier, increment};  // of 2^bit steps
         for (std::uint32_t bit = 0; bit < bits; ++bit) {
-            const std::uint64_t mask = (std::uint64_t{2} << bit) - 1;
-            if (((stride(steps).increment ^ state) & mask) != 0) steps |= std::uint32_t{1} << bit;
+            const std::uint32_t flag = std::uint32_t{1} << bit;
+            if (((reached ^ state) & flag) != 0) {
+                reached = power.apply(reached);
+                steps |= flag;
+            }
+            power = power.then(power);
         }
         return steps;
     }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -40,12 +39,12 @@ draw_overlap counted(const std::vector<seed_row>& rows) {
 
 // The seeds in the order of their places on the cycle.
 std::vector<std::int32_t> seeds_by_place() {
-    std::vector<std::int32_t> seeds(65536);
-    std::iota(seeds.begin(), seeds.end(), 0);
-    std::sort(seeds.begin(), seeds.end(), [](std::int32_t a, std::int32_t b) {
-        return random_source::cycle_position(static_cast<std::uint32_t>(a)) <
-               random_source::cycle_position(static_cast<std::uint32_t>(b));
-    });
+    std::vector<std::pair<std::uint32_t, std::int32_t>> places;
+    for (std::int32_t seed = 0; seed < 65536; ++seed)
+        places.emplace_back(random_source::cycle_position(static_cast<std::uint32_t>(seed)), seed);
+    std::sort(places.begin(), places.end());
+    std::vector<std::int32_t> seeds;
+    for (const auto& [place, seed] : places) seeds.push_back(seed);
     return seeds;
 }
 

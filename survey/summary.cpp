@@ -207,9 +207,16 @@ void append_standing(std::string& out, std::span<const seed_row> rows, const see
 
 // What the tables leave unsaid: what standing is, which way is luck, and how far the runs
 // are one another's repeats.
-void append_legend(std::string& out, const draw_overlap& overlap) {
+void append_legend(std::string& out, const draw_overlap& overlap, bool theory, bool ranked) {
+    out += "\n";
+    if (theory)
+        out +=
+            "theory: what a truly random machine with the same odds gives, worked out\n"
+            "  exactly at the same limits\n";
+    out += "standing: the share of the runs below the value, those equal to it counted half\n";
+    if (theory && ranked)
+        out += "random: the same standing on a truly random machine, by its chance of each value\n";
     out +=
-        "\nstanding: the share of the runs below the value, those equal to it counted half\n"
         "luck: more jackpots, kakuhen entries and chains, a higher entry rate and longer\n"
         "  chains are lucky; a longer average or longest dry spell is unlucky\n";
     // Two runs that read the same place on the cycle draw the same values from there on,
@@ -335,20 +342,23 @@ std::string survey_summary(const survey_heading& heading, std::span<const seed_r
     append_heading(out, heading, rows.size());
     // With no run done there is nothing to sum up or to stand against.
     if (rows.empty()) return out;
-    // One thread for each figure: on one core the eight take some 20 ms for every seed,
-    // after the runs have ended, a good part of a whole survey's wall time.
+    // One thread for each figure and one for the overlap: on one core the eight figures
+    // take some 20 ms for every seed and the overlap as long, after the runs have ended,
+    // a good part of a whole survey's wall time.
     std::array<figure_spread, all_figures.size()> spreads;
+    draw_overlap overlap;
     {
         std::vector<std::jthread> threads;
         for (figure f : all_figures)
             threads.emplace_back(
                 [&spreads, rows, f] { spreads[static_cast<std::size_t>(f)] = spread_of(rows, f); });
+        threads.emplace_back([&overlap, rows] { overlap = overlap_of(rows); });
     }
     append_spreads(out, spreads, theory);
     append_percentiles(out, spreads, theory);
     append_left_out(out, spreads);
     if (ranked) append_standing(out, rows, *ranked, theory);
-    append_legend(out, overlap_of(rows));
+    append_legend(out, overlap, theory != nullptr, ranked.has_value());
     out += figure_histogram(rows, figure::jackpots, width, ranked, chances.jackpots);
     out +=
         figure_histogram(rows, figure::longest_dry_spell, width, ranked, chances.longest_dry_spell);

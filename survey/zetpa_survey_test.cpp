@@ -151,6 +151,47 @@ TEST(ZetpaSurvey, RankedFiguresShowZetpasOwnDigits) {
     }
 }
 
+TEST(ZetpaSurvey, HistogramsMarkTheRankedBinAndTheExpectedCounts) {
+    scratch_dir dir;
+    process_result r = run_survey({"--seeds", "0-1999", "--rank", "1"}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Seed 1 has 503 jackpots and a longest dry spell of 2181.
+    const std::pair<const char*, const char*> histograms[] = {
+        {"\njackpots per run: runs in each bin\n", "500-519 |"},
+        {"\nlongest dry spell per run: runs in each bin\n", "2000-2499 |"},
+    };
+    for (const auto& [title, ranked_bin] : histograms) {
+        SCOPED_TRACE(title);
+        std::size_t at = r.out.find(title);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        std::vector<std::string> lines = lines_of(r.out.substr(at + 1));
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines[1], "(┃ a truly random machine's count, ◀ seed 1's bin)");
+        int ranked = 0;
+        for (std::size_t i = 2; i < lines.size() && !lines[i].empty(); ++i) {
+            const std::string& line = lines[i];
+            // One expected-count mark in every bin's line.
+            EXPECT_NE(line.find("┃"), std::string::npos) << line;
+            EXPECT_EQ(line.find("┃"), line.rfind("┃")) << line;
+            bool marked = line.find("◀") != std::string::npos;
+            ranked += marked;
+            EXPECT_EQ(marked, line.find(ranked_bin) != std::string::npos) << line;
+        }
+        EXPECT_EQ(ranked, 1);
+    }
+    // The legend names what the rows and columns beside the survey's are.
+    for (const char* legend : {"\ntheory: what a truly random machine", "\nstanding: the share",
+                               "\nrandom: the same standing on a truly random machine",
+                               "\nluck: more jackpots", "\noverlap: the runs start"})
+        EXPECT_NE(r.out.find(legend), std::string::npos) << legend;
+    // Every line, legend and histograms included, within 80 columns.
+    for (const std::string& line : lines_of(r.out)) {
+        std::size_t columns = 0;
+        for (char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        EXPECT_LE(columns, 80u) << line;
+    }
+}
+
 TEST(ZetpaSurvey, FindListsTheSeedsWithTheirReplayCommands) {
     scratch_dir dir;
     // Seed 1 begins with dry spells of 175, 12 and 8.
