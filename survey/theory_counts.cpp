@@ -17,7 +17,11 @@
 // at the default 100000 spins), at every root alike; the FFT adds log2(L) roundings of
 // the largest term. Roots where the power is below 1e-40 of its value at 1 are left out
 // (they are zero to that bound: the power falls off as exp(-var theta^2 / 2) and does not
-// rise again for a law without period). The means and deviations of the counts
+// rise again for a law without period). So at 2^31 spins the averages' means are within
+// 1e-4 (the average dry spell, near 205), 3e-6 (the average chain length) and 2e-7 (the
+// entry rate) of the true values, below half the last digit shown, and their
+// deviations, summed about the mean so that nothing cancels, within a relative 1e-6; at
+// 100000 spins all of it is 1e-10 or less. The means and deviations of the counts
 // themselves come not from the law but from exact moment sums (count_moments), with a
 // relative error near 1e-13.
 
