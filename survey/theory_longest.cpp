@@ -65,17 +65,20 @@ double falling_root(const std::function<double(double)>& f,
     return x;
 }
 
-/// A law from P(X <= x) for x = first, first + 1, ..., the last being 1.
-figure_law law_from_cumulative(std::int64_t first, const std::vector<double>& cumulative) {
+/// A law from P(X <= x) for x = 0, 1, ..., the last being 1, from the first value whose
+/// P(X <= x) is in reach (the chances below it go to it).
+figure_law law_from_cumulative(const std::vector<double>& cumulative) {
+    std::size_t first = 0;
+    while (first + 1 < cumulative.size() && cumulative[first] < negligible) ++first;
     figure_law law;
-    law.first = first;
+    law.first = static_cast<std::int64_t>(first);
     double before = 0;
-    for (double c : cumulative) {
-        double at = std::clamp(c, before, 1.0);
+    for (std::size_t x = first; x < cumulative.size(); ++x) {
+        double at = std::clamp(cumulative[x], before, 1.0);
         law.chance.push_back(at - before);
         before = at;
     }
-    if (!law.chance.empty()) law.chance.back() += 1 - before;
+    law.chance.back() += 1 - before;
     return law;
 }
 
@@ -336,13 +339,7 @@ figure_law longest_dry_spell_law(const run_length& run) {
         cumulative.push_back(c);
         if (1 - c < negligible || (!run.in_jackpots && x >= n)) break;
     }
-    // Leave out the values below reach.
-    std::size_t first = 0;
-    while (first + 1 < cumulative.size() && cumulative[first] < negligible) ++first;
-    return law_from_cumulative(
-        static_cast<std::int64_t>(first),
-        std::vector<double>(cumulative.begin() + static_cast<std::ptrdiff_t>(first),
-                            cumulative.end()));
+    return law_from_cumulative(cumulative);
 }
 
 figure_law longest_chain_law(const run_length& run) {
@@ -361,12 +358,7 @@ figure_law longest_chain_law(const run_length& run) {
         cumulative.push_back(c);
         if (1 - c < negligible) break;
     }
-    std::size_t first = 0;
-    while (first + 1 < cumulative.size() && cumulative[first] < negligible) ++first;
-    return law_from_cumulative(
-        static_cast<std::int64_t>(first),
-        std::vector<double>(cumulative.begin() + static_cast<std::ptrdiff_t>(first),
-                            cumulative.end()));
+    return law_from_cumulative(cumulative);
 }
 
 }  // namespace zetpa::theory_parts
