@@ -440,7 +440,7 @@ void count_figures(const run_length& run, survey_theory& out) {
     figure_theory& average_chain =
         out.figures[static_cast<std::size_t>(figure::average_chain_length)];
 
-    // Kakuhen entries: Y = K - J/3 carried on the jackpots' law.
+    // Kakuhen entries: their own count, with nothing carried.
     marked_chain kakuhen = base_chain(
         jackpots_only, [](const jackpot_kind& k) { return k.kakuhen ? 1 : 0; },
         [](const jackpot_kind&) {
@@ -475,6 +475,7 @@ void count_figures(const run_length& run, survey_theory& out) {
         dry.mean = mean_spins + shift / static_cast<double>(n);
         dry.deviation = std::sqrt(std::max(square - shift * shift, 0.0)) / static_cast<double>(n);
     } else {
+        // Jackpots, with Y = K - J/3 carried for the entry rate K/J = 1/3 + Y/J.
         marked_chain jackpot = base_chain(
             false, [](const jackpot_kind&) { return 1; },
             [](const jackpot_kind& k) { return fixed_value(k.kakuhen ? 2.0 / 3 : -1.0 / 3); });

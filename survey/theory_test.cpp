@@ -314,6 +314,35 @@ TEST(SurveyTheory, TheValuesAtTheDefaultSpinLimit) {
               "\t3915\n");
 }
 
+TEST(SurveyTheory, EveryDigitShownIsDecidedByTheMethodsBounds) {
+    // The bounds stated beside the methods, made generous: relative for the counts'
+    // moments and the averages, absolute for the longest figures' moments.
+    struct at_limit {
+        survey_theory t;
+        double average_bound, count_bound, longest_bound;
+    };
+    const at_limit limits[] = {
+        {theory_at({100000, -1}), 1e-9, 1e-12, 1e-6},
+        {at_largest_spin_limit(), 2e-6, 1e-12, 1e-6},
+    };
+    for (const at_limit& l : limits) {
+        for (figure f : all_figures) {
+            int places = f == figure::entry_rate ? 5 : f == figure::average_chain_length ? 4 : 3;
+            bool average = f == figure::average_dry_spell || f == figure::entry_rate ||
+                           f == figure::average_chain_length;
+            bool longest = f == figure::longest_chain || f == figure::longest_dry_spell;
+            for (double v : {*l.t[f].mean, *l.t[f].deviation}) {
+                double bound =
+                    longest ? l.longest_bound : v * (average ? l.average_bound : l.count_bound);
+                double scaled = v * std::pow(10.0, places);
+                double from_half = std::abs(scaled - std::floor(scaled) - 0.5);
+                EXPECT_GT(from_half, bound * std::pow(10.0, places))
+                    << figure_name(f) << " " << v << ": its last digit is not decided";
+            }
+        }
+    }
+}
+
 TEST(SurveyTheory, TheValuesAtTheLargestSpinLimit) {
     const survey_theory& t = at_largest_spin_limit();
     auto shown = [&](figure f, int mean_places, int sd_places) {
