@@ -28,9 +28,10 @@ struct counters {
     int left = 0;  // jackpots of kakuhen still to come
     int jackpots = 0, kakuhen = 0, chains = 0, chain_total = 0, chain_length = 0, longest_chain = 0;
     int dry = 0, longest_dry = 0;
+    int spins = 0;
     auto key() const {
         return std::tuple(left, jackpots, kakuhen, chains, chain_total, chain_length, longest_chain,
-                          dry, longest_dry);
+                          dry, longest_dry, spins);
     }
 };
 
@@ -60,7 +61,7 @@ counters after_jackpot(counters c, bool kakuhen) {
 enum class kept { counts, chains, dry_spells };
 
 counters keep_only(counters c, kept k) {
-    if (k != kept::counts) c.jackpots = c.kakuhen = 0;
+    if (k != kept::counts) c.jackpots = c.kakuhen = c.spins = 0;
     if (k != kept::chains) c.chains = c.chain_total = c.chain_length = c.longest_chain = 0;
     if (k != kept::dry_spells) c.dry = c.longest_dry = 0;
     return c;
@@ -70,7 +71,7 @@ struct counters_hash {
     std::size_t operator()(const counters& c) const {
         std::uint64_t h = 0;
         for (int v : {c.left, c.jackpots, c.kakuhen, c.chains, c.chain_total, c.chain_length,
-                      c.longest_chain, c.dry, c.longest_dry})
+                      c.longest_chain, c.dry, c.longest_dry, c.spins})
             h = h * 1000003 + static_cast<std::uint64_t>(v);
         return static_cast<std::size_t>(h ^ (h >> 29));
     }
@@ -80,16 +81,22 @@ bool operator==(const counters& a, const counters& b) { return a.key() == b.key(
 /// The law of a run's counters after n spins, spin by spin over every state a run can
 /// be in: the plain definition, with nothing of the theory's methods in it. States below
 /// 1e-40 are dropped: all of them together stay far below the 1e-12 the laws are held to.
-std::unordered_map<counters, double, counters_hash> walk_spins(int n, kept k) {
+std::unordered_map<counters, double, counters_hash> walk_spins(int n, kept k, int stop_at = -1) {
     std::unordered_map<counters, double, counters_hash> states{{counters{}, 1.0}};
     for (int t = 0; t < n; ++t) {
         std::unordered_map<counters, double, counters_hash> next;
         next.reserve(states.size() * 2);
         for (const auto& [c, chance] : states) {
             if (chance < 1e-40) continue;
+            // A run that has met the jackpot limit has ended.
+            if (c.jackpots == stop_at) {
+                next[c] += chance;
+                continue;
+            }
             double p = c.left == 0 ? normal_chance : kakuhen_chance;
             counters spun = c;
             ++spun.dry;
+            ++spun.spins;
             next[keep_only(spun, k)] += chance * (1 - p);
             next[keep_only(after_jackpot(spun, true), k)] += chance * p / 3;
             next[keep_only(after_jackpot(spun, false), k)] += chance * p * 2 / 3;
@@ -182,6 +189,29 @@ TEST(SurveyTheory, ShortSpinLimitsMatchAWalkOverEveryState) {
         expect_law(t[figure::chains], chains, "chains");
         expect_law(t[figure::longest_chain], longest_chain, "longest chain");
         expect_law(t[figure::longest_dry_spell], longest_dry, "longest dry spell");
+    }
+}
+
+TEST(SurveyTheory, BothLimitsMatchAWalkThatStopsAtTheJackpotLimit) {
+    struct both {
+        int spins, jackpots;
+    };
+    for (both b : {both{120, 1}, both{200, 1}, both{200, 2}}) {
+        SCOPED_TRACE(std::to_string(b.spins) + " spins, " + std::to_string(b.jackpots) +
+                     " jackpots");
+        survey_theory t = theory_at({b.spins, b.jackpots});
+        tally jackpots, dry, rate;
+        for (const auto& [c, p] : walk_spins(b.spins, kept::counts, b.jackpots)) {
+            jackpots.add(c.jackpots, p);
+            if (c.jackpots > 0) {
+                dry.add(static_cast<double>(c.spins) / c.jackpots, p);
+                rate.add(static_cast<double>(c.kakuhen) / c.jackpots, p);
+            }
+        }
+        expect_moments(t[figure::jackpots], jackpots, 1e-10, "jackpots");
+        expect_law(t[figure::jackpots], jackpots, "jackpots");
+        expect_moments(t[figure::average_dry_spell], dry, 1e-10, "average dry spell");
+        expect_moments(t[figure::entry_rate], rate, 1e-10, "entry rate");
     }
 }
 
