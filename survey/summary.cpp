@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "platform/process.h"
 #include "report/real_format.h"
 #include "survey/overlap.h"
 
@@ -335,6 +338,45 @@ standing standing_of(std::span<const seed_row> rows, figure f, double value) {
     return s;
 }
 
+namespace {
+
+// What the summary works out from all the rows: each figure's spread and the overlap.
+struct row_figures {
+    std::array<figure_spread, all_figures.size()> spreads;
+    draw_overlap overlap;
+};
+
+// One thread for each figure and one for the overlap: on one core the eight figures take
+// some 20 ms for every seed and the overlap as long, after the runs have ended, a good
+// part of a whole survey's wall time. A part that gets no thread (the system has none
+// left) is worked out here, after the others start.
+row_figures row_figures_of(std::span<const seed_row> rows) {
+    row_figures r;
+    std::vector<std::function<void()>> parts;
+    for (figure f : all_figures)
+        parts.emplace_back(
+            [&r, rows, f] { r.spreads[static_cast<std::size_t>(f)] = spread_of(rows, f); });
+    parts.emplace_back([&r, rows] { r.overlap = overlap_of(rows); });
+    std::vector<const std::function<void()>*> left;
+    std::vector<std::jthread> threads;
+    left.reserve(parts.size());
+    threads.reserve(parts.size());
+    with_interrupts_blocked([&] {
+        for (const std::function<void()>& part : parts) {
+            try {
+                threads.emplace_back(part);
+            } catch (const std::system_error&) {
+                left.push_back(&part);
+            }
+        }
+    });
+    for (const std::function<void()>* part : left) (*part)();
+    threads.clear();  // joined before the parts are read
+    return r;
+}
+
+}  // namespace
+
 std::string survey_summary(const survey_heading& heading, std::span<const seed_row> rows, int width,
                            const std::optional<seed_row>& ranked, const histogram_chances& chances,
                            const survey_theory* theory) {
@@ -342,23 +384,13 @@ std::string survey_summary(const survey_heading& heading, std::span<const seed_r
     append_heading(out, heading, rows.size());
     // With no run done there is nothing to sum up or to stand against.
     if (rows.empty()) return out;
-    // One thread for each figure and one for the overlap: on one core the eight figures
-    // take some 20 ms for every seed and the overlap as long, after the runs have ended,
-    // a good part of a whole survey's wall time.
-    std::array<figure_spread, all_figures.size()> spreads;
-    draw_overlap overlap;
-    {
-        std::vector<std::jthread> threads;
-        for (figure f : all_figures)
-            threads.emplace_back(
-                [&spreads, rows, f] { spreads[static_cast<std::size_t>(f)] = spread_of(rows, f); });
-        threads.emplace_back([&overlap, rows] { overlap = overlap_of(rows); });
-    }
+    row_figures figures = row_figures_of(rows);
+    const auto& spreads = figures.spreads;
     append_spreads(out, spreads, theory);
     append_percentiles(out, spreads, theory);
     append_left_out(out, spreads);
     if (ranked) append_standing(out, rows, *ranked, theory);
-    append_legend(out, overlap, theory != nullptr, ranked.has_value());
+    append_legend(out, figures.overlap, theory != nullptr, ranked.has_value());
     out += figure_histogram(rows, figure::jackpots, width, ranked, chances.jackpots);
     out +=
         figure_histogram(rows, figure::longest_dry_spell, width, ranked, chances.longest_dry_spell);

@@ -5,14 +5,15 @@
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "platform/descriptors.h"
 #include "platform/system.h"
+#include "survey/csv.h"
 #include "survey/progress.h"
 #include "survey/summary.h"
 #include "survey/survey_process.h"
 #include "survey/survey_run.h"
-#include "survey/table.h"
 
 namespace zetpa {
 
@@ -108,7 +109,7 @@ std::string nothing_found_text(const survey_options& o) {
     for (std::int64_t d : o.find) spells += (spells.empty() ? "" : ",") + std::to_string(d);
     std::string seeds = o.seed_count() == 1 ? "seed " + std::to_string(o.first_seed)
                                             : "seeds " + std::to_string(o.first_seed) + "-" +
-                                                  std::to_string(o.end_seed);
+                                                  std::to_string(o.last_seed);
     return "no run of " + seeds + " begins with the dry spells " + spells;
 }
 
@@ -124,6 +125,21 @@ bool report_lost_output(text_stream* csv, const survey_options& o) {
         }
     }
     return standard_output_lost() || lost;
+}
+
+// False, said, when the CSV file is standard output or standard error under another name,
+// which the rows and the summary or the messages would each write over; true once it is
+// emptied.
+bool empty_if_own_file(int fd, const std::string& name) {
+    for (auto [standard, what] : {std::pair{1, "output"}, std::pair{2, "error"}}) {
+        if (same_regular_file(fd, standard)) {
+            say(quoted(name) + " is also standard " + what);
+            return false;
+        }
+    }
+    if (empty_file(fd)) return true;
+    say(quoted(name) + ": " + std::strerror(errno));
+    return false;
 }
 
 }  // namespace
@@ -147,9 +163,13 @@ void run_survey_command(const survey_options& o) {
     if (o.csv_on_standard_output()) {
         csv = &survey_output();
     } else if (o.csv) {
-        int fd = open_for_writing(o.csv->c_str());
-        if (fd < 0) {
-            say(quoted(*o.csv) + ": " + std::strerror(errno));
+        // Emptied only once it is known to be a file of its own.
+        int fd = open_for_writing_unemptied(o.csv->c_str());
+        // An opening that a signal cut short (a FIFO that no one reads) is no failure: the
+        // survey ends as the signal has it end.
+        if (fd < 0 && interrupt_caught()) end_survey(survey_status::done);
+        if (fd < 0 || !empty_if_own_file(fd, *o.csv)) {
+            if (fd < 0) say(quoted(*o.csv) + ": " + std::strerror(errno));
             end_survey(survey_status::bad_usage);
         }
         csv = &file.emplace(fd, text_stream::buffering::per_print, line_ends::lf);
@@ -164,7 +184,6 @@ void run_survey_command(const survey_options& o) {
     bool summary_asked = o.find.empty() && !o.csv_on_standard_output();
     if (summary_asked) theory_thread = std::thread([&theory, &o] { theory = theory_at(o.limits); });
 
-    catch_survey_interrupts();
     survey_run run(limits, o.first_seed, o.seed_count(), o.find,
                    thread_count(o.threads, o.seed_count()), survey_stop);
     survey_output_so_far so_far(run, o.seed_count(), csv);

@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "report/real_format.h"
+#include "survey/csv.h"
 #include "survey/run_survey.h"
 #include "survey/seed_run.h"
 #include "survey/summary.h"
-#include "survey/table.h"
 #include "survey/theory.h"
 
 namespace zetpa::testing {
