@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "platform/descriptors.h"
@@ -178,12 +177,6 @@ void run_survey_command(const survey_options& o) {
     run_limits limits =
         o.find.empty() || o.csv ? o.limits : opening_limits(o.limits, o.find.size());
 
-    // The theory needs no run: it is worked out on a thread of its own while the runs go.
-    survey_theory theory;
-    std::thread theory_thread;
-    bool summary_asked = o.find.empty() && !o.csv_on_standard_output();
-    if (summary_asked) theory_thread = std::thread([&theory, &o] { theory = theory_at(o.limits); });
-
     survey_run run(limits, o.first_seed, o.seed_count(), o.find,
                    thread_count(o.threads, o.seed_count()), survey_stop);
     survey_output_so_far so_far(run, o.seed_count(), csv);
@@ -198,7 +191,6 @@ void run_survey_command(const survey_options& o) {
         say("stopped after " + std::to_string(stretch) + " of " + std::to_string(o.seed_count()) +
             " runs in seed order");
 
-    if (theory_thread.joinable()) theory_thread.join();
     bool found = false;
     text_stream& out = survey_output();
     if (!o.find.empty()) {
@@ -206,6 +198,8 @@ void run_survey_command(const survey_options& o) {
     } else if (!o.csv_on_standard_output() && !out.broken_pipe()) {
         std::optional<seed_row> ranked;
         if (o.rank_seed && !rows.empty()) ranked = survey_seed(o.limits, *o.rank_seed);
+        // On the main thread, after the runs, where a want of memory is told as theirs is.
+        survey_theory theory = theory_at(o.limits);
         survey_heading heading{o.limits, o.first_seed, o.seed_count(), partial};
         out.write(
             survey_summary(heading, rows, output_width(), ranked, chances_of(theory), &theory));
