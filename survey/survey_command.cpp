@@ -198,8 +198,9 @@ void run_survey_command(const survey_options& o) {
     } else if (!o.csv_on_standard_output() && !out.broken_pipe()) {
         std::optional<seed_row> ranked;
         if (o.rank_seed && !rows.empty()) ranked = survey_seed(o.limits, *o.rank_seed);
-        survey_heading heading{o.limits, o.first_seed, o.seed_count(), partial};
+        // On the main thread, after the runs, where a want of memory is told as theirs is.
         survey_theory theory = theory_at(o.limits);
+        survey_heading heading{o.limits, o.first_seed, o.seed_count(), partial};
         out.write(
             survey_summary(heading, rows, output_width(), ranked, chances_of(theory), &theory));
     }

@@ -4,12 +4,22 @@
 // whose every dry spell (or finished chain) keeps within x have a generating function
 // H(z) = sum over n of P(X <= x after n steps) z^n that is a ratio of two functions
 // with a simple root z0 = 1 + delta just above 1, so P = rho z0^-(n+1) up to the other
-// singularities, which lie at 1/r0 = 1183/1180 or beyond: their share is below n^2
-// (1180/1183)^n (spins) or n^2 (2/3)^n (jackpots), under 1e-15 for the lengths where
-// the method is used (at least long_run_spins or long_run_jackpots), as the tests check
-// against the exact recursions. delta is found from the function written in delta
-// itself, so that nothing cancels when delta is near 1e-17; its relative error is a few
-// roundings, and so is rho's. For shorter runs, exact recursions over the steps.
+// singularities. Those lie at 1/r0 = 1183/1180 (the trailing spins in normal mode) or
+// beyond for spins, at 3/2 or beyond for jackpots, so what they add falls as
+// (1180/1183)^n or (2/3)^n times a factor that depends on x. Error bounds, as measured
+// against the exact recursions over every x that matters (the tests keep the check):
+// at 4000 spins up to 6e-5, at 8000 up to 2e-10, at 12000 (where the method takes over)
+// below 5e-13, and at 100000 below 2e-11 with all of it rounding in the recursion's
+// long sums; over 200 jackpots below 1e-13. Summed over the x of a law, that keeps the
+// mean within 1e-8 and every chance within 1e-12. delta is found from the function
+// written in delta itself, so that nothing cancels when delta is near 1e-17: its
+// relative error is a few roundings, and so is rho's; the exponent (n+1) log(1 + delta)
+// keeps that relative error, and where it is above 40 P is below 1e-17 anyway, so P
+// has a relative error of some 40 roundings, 1e-14, at any n.
+//
+// For shorter runs, exact recursions over the steps: sums of positive terms (but one
+// subtraction of a term added x steps before, of the same size), so their relative
+// error grows at most as n roundings, below 1e-11.
 
 #include <algorithm>
 #include <array>
@@ -55,17 +65,20 @@ double falling_root(const std::function<double(double)>& f,
     return x;
 }
 
-/// A law from P(X <= x) for x = first, first + 1, ..., the last being 1.
-figure_law law_from_cumulative(std::int64_t first, const std::vector<double>& cumulative) {
+/// A law from P(X <= x) for x = 0, 1, ..., the last being 1, from the first value whose
+/// P(X <= x) is in reach (the chances below it go to it).
+figure_law law_from_cumulative(const std::vector<double>& cumulative) {
+    std::size_t first = 0;
+    while (first + 1 < cumulative.size() && cumulative[first] < negligible) ++first;
     figure_law law;
-    law.first = first;
+    law.first = static_cast<std::int64_t>(first);
     double before = 0;
-    for (double c : cumulative) {
-        double at = std::clamp(c, before, 1.0);
+    for (std::size_t x = first; x < cumulative.size(); ++x) {
+        double at = std::clamp(cumulative[x], before, 1.0);
         law.chance.push_back(at - before);
         before = at;
     }
-    if (!law.chance.empty()) law.chance.back() += 1 - before;
+    law.chance.back() += 1 - before;
     return law;
 }
 
@@ -326,13 +339,7 @@ figure_law longest_dry_spell_law(const run_length& run) {
         cumulative.push_back(c);
         if (1 - c < negligible || (!run.in_jackpots && x >= n)) break;
     }
-    // Leave out the values below reach.
-    std::size_t first = 0;
-    while (first + 1 < cumulative.size() && cumulative[first] < negligible) ++first;
-    return law_from_cumulative(
-        static_cast<std::int64_t>(first),
-        std::vector<double>(cumulative.begin() + static_cast<std::ptrdiff_t>(first),
-                            cumulative.end()));
+    return law_from_cumulative(cumulative);
 }
 
 figure_law longest_chain_law(const run_length& run) {
@@ -351,12 +358,7 @@ figure_law longest_chain_law(const run_length& run) {
         cumulative.push_back(c);
         if (1 - c < negligible) break;
     }
-    std::size_t first = 0;
-    while (first + 1 < cumulative.size() && cumulative[first] < negligible) ++first;
-    return law_from_cumulative(
-        static_cast<std::int64_t>(first),
-        std::vector<double>(cumulative.begin() + static_cast<std::ptrdiff_t>(first),
-                            cumulative.end()));
+    return law_from_cumulative(cumulative);
 }
 
 }  // namespace zetpa::theory_parts

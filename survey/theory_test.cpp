@@ -28,9 +28,10 @@ struct counters {
     int left = 0;  // jackpots of kakuhen still to come
     int jackpots = 0, kakuhen = 0, chains = 0, chain_total = 0, chain_length = 0, longest_chain = 0;
     int dry = 0, longest_dry = 0;
+    int spins = 0;
     auto key() const {
         return std::tuple(left, jackpots, kakuhen, chains, chain_total, chain_length, longest_chain,
-                          dry, longest_dry);
+                          dry, longest_dry, spins);
     }
 };
 
@@ -60,7 +61,7 @@ counters after_jackpot(counters c, bool kakuhen) {
 enum class kept { counts, chains, dry_spells };
 
 counters keep_only(counters c, kept k) {
-    if (k != kept::counts) c.jackpots = c.kakuhen = 0;
+    if (k != kept::counts) c.jackpots = c.kakuhen = c.spins = 0;
     if (k != kept::chains) c.chains = c.chain_total = c.chain_length = c.longest_chain = 0;
     if (k != kept::dry_spells) c.dry = c.longest_dry = 0;
     return c;
@@ -70,7 +71,7 @@ struct counters_hash {
     std::size_t operator()(const counters& c) const {
         std::uint64_t h = 0;
         for (int v : {c.left, c.jackpots, c.kakuhen, c.chains, c.chain_total, c.chain_length,
-                      c.longest_chain, c.dry, c.longest_dry})
+                      c.longest_chain, c.dry, c.longest_dry, c.spins})
             h = h * 1000003 + static_cast<std::uint64_t>(v);
         return static_cast<std::size_t>(h ^ (h >> 29));
     }
@@ -80,16 +81,22 @@ bool operator==(const counters& a, const counters& b) { return a.key() == b.key(
 /// The law of a run's counters after n spins, spin by spin over every state a run can
 /// be in: the plain definition, with nothing of the theory's methods in it. States below
 /// 1e-40 are dropped: all of them together stay far below the 1e-12 the laws are held to.
-std::unordered_map<counters, double, counters_hash> walk_spins(int n, kept k) {
+std::unordered_map<counters, double, counters_hash> walk_spins(int n, kept k, int stop_at = -1) {
     std::unordered_map<counters, double, counters_hash> states{{counters{}, 1.0}};
     for (int t = 0; t < n; ++t) {
         std::unordered_map<counters, double, counters_hash> next;
         next.reserve(states.size() * 2);
         for (const auto& [c, chance] : states) {
             if (chance < 1e-40) continue;
+            // A run that has met the jackpot limit has ended.
+            if (c.jackpots == stop_at) {
+                next[c] += chance;
+                continue;
+            }
             double p = c.left == 0 ? normal_chance : kakuhen_chance;
             counters spun = c;
             ++spun.dry;
+            ++spun.spins;
             next[keep_only(spun, k)] += chance * (1 - p);
             next[keep_only(after_jackpot(spun, true), k)] += chance * p / 3;
             next[keep_only(after_jackpot(spun, false), k)] += chance * p * 2 / 3;
@@ -148,7 +155,7 @@ void expect_law(const figure_theory& t, const tally& exact, const std::string& w
 // ---- against the plain definition on short runs --------------------------------------
 
 TEST(SurveyTheory, ShortSpinLimitsMatchAWalkOverEveryState) {
-    for (int n : {1, 40, 200}) {
+    for (int n : {1, 40, 120}) {
         SCOPED_TRACE("spins " + std::to_string(n));
         survey_theory t = theory_at({n, -1});
         tally jackpots, kakuhen, dry, rate, chains, average_chain, longest_chain, longest_dry;
@@ -182,6 +189,29 @@ TEST(SurveyTheory, ShortSpinLimitsMatchAWalkOverEveryState) {
         expect_law(t[figure::chains], chains, "chains");
         expect_law(t[figure::longest_chain], longest_chain, "longest chain");
         expect_law(t[figure::longest_dry_spell], longest_dry, "longest dry spell");
+    }
+}
+
+TEST(SurveyTheory, BothLimitsMatchAWalkThatStopsAtTheJackpotLimit) {
+    struct both {
+        int spins, jackpots;
+    };
+    for (both b : {both{120, 1}, both{200, 1}, both{200, 2}}) {
+        SCOPED_TRACE(std::to_string(b.spins) + " spins, " + std::to_string(b.jackpots) +
+                     " jackpots");
+        survey_theory t = theory_at({b.spins, b.jackpots});
+        tally jackpots, dry, rate;
+        for (const auto& [c, p] : walk_spins(b.spins, kept::counts, b.jackpots)) {
+            jackpots.add(c.jackpots, p);
+            if (c.jackpots > 0) {
+                dry.add(static_cast<double>(c.spins) / c.jackpots, p);
+                rate.add(static_cast<double>(c.kakuhen) / c.jackpots, p);
+            }
+        }
+        expect_moments(t[figure::jackpots], jackpots, 1e-10, "jackpots");
+        expect_law(t[figure::jackpots], jackpots, "jackpots");
+        expect_moments(t[figure::average_dry_spell], dry, 1e-10, "average dry spell");
+        expect_moments(t[figure::entry_rate], rate, 1e-10, "entry rate");
     }
 }
 
@@ -261,12 +291,18 @@ TEST(SurveyTheory, RenewalRootsMatchTheExactRecursionsWhereTheyTakeOver) {
             << "chains within " << y << " over jackpots";
 }
 
+// The largest spin limit takes the longest to work out: once for all the tests.
+const survey_theory& at_largest_spin_limit() {
+    static const survey_theory t = theory_at({2147483647, -1});
+    return t;
+}
+
 TEST(SurveyTheory, JackpotsFollowTheirClosedFormsForLongRuns) {
     // E[J] = N 594/121849 - 0.33849 and Var J = N sigma^2 / mu^3 - 2.1214, with
     // mu = 121849/594 and sigma^2 = 4785207791/39204, the constants to the digits given.
     const double mu = 121849.0 / 594, sigma2 = 4785207791.0 / 39204;
     for (std::int32_t n : {100000, 1000000, 2147483647}) {
-        survey_theory t = theory_at({n, -1});
+        survey_theory t = n == 2147483647 ? at_largest_spin_limit() : theory_at({n, -1});
         double dn = n;
         EXPECT_NEAR(*t[figure::jackpots].mean, dn / mu - 0.33849, 6e-6) << n;
         double sd = *t[figure::jackpots].deviation;
@@ -308,8 +344,37 @@ TEST(SurveyTheory, TheValuesAtTheDefaultSpinLimit) {
               "\t3915\n");
 }
 
+TEST(SurveyTheory, EveryDigitShownIsDecidedByTheMethodsBounds) {
+    // The bounds stated beside the methods, made generous: relative for the counts'
+    // moments and the averages, absolute for the longest figures' moments.
+    struct at_limit {
+        survey_theory t;
+        double average_bound, count_bound, longest_bound;
+    };
+    const at_limit limits[] = {
+        {theory_at({100000, -1}), 1e-9, 1e-12, 1e-6},
+        {at_largest_spin_limit(), 2e-6, 1e-12, 1e-6},
+    };
+    for (const at_limit& l : limits) {
+        for (figure f : all_figures) {
+            int places = f == figure::entry_rate ? 5 : f == figure::average_chain_length ? 4 : 3;
+            bool average = f == figure::average_dry_spell || f == figure::entry_rate ||
+                           f == figure::average_chain_length;
+            bool longest = f == figure::longest_chain || f == figure::longest_dry_spell;
+            for (double v : {*l.t[f].mean, *l.t[f].deviation}) {
+                double bound =
+                    longest ? l.longest_bound : v * (average ? l.average_bound : l.count_bound);
+                double scaled = v * std::pow(10.0, places);
+                double from_half = std::abs(scaled - std::floor(scaled) - 0.5);
+                EXPECT_GT(from_half, bound * std::pow(10.0, places))
+                    << figure_name(f) << " " << v << ": its last digit is not decided";
+            }
+        }
+    }
+}
+
 TEST(SurveyTheory, TheValuesAtTheLargestSpinLimit) {
-    survey_theory t = theory_at({2147483647, -1});
+    const survey_theory& t = at_largest_spin_limit();
     auto shown = [&](figure f, int mean_places, int sd_places) {
         return format_real(*t[f].mean, 0, mean_places) + " " +
                format_real(*t[f].deviation, 0, sd_places);

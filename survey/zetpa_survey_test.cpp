@@ -11,6 +11,7 @@
 #include "survey/csv.h"
 #include "survey/run_survey.h"
 #include "survey/seed_run.h"
+#include "survey/summary.h"
 #include "survey/theory.h"
 
 namespace zetpa::testing {
@@ -292,15 +293,13 @@ TEST(ZetpaSurvey, TheSummaryShowsTheTheoryUnderEachFigure) {
 
 TEST(ZetpaSurvey, TheoryAloneMakesNoRun) {
     scratch_dir dir;
-    process_result r = run_survey({"--theory", "--spins", "2147483647"}, dir);
+    process_result r = run_survey({"--theory"}, dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, theory_lines(theory_at({100000, -1})));
     std::vector<std::string> lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), 8u) << r.out;
-    EXPECT_EQ(lines[0].rfind("jackpots\t10468737.906\t5510.574\t", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[7].rfind("longest dry spell\t6274.336\t505.110\t5446\t5615\t5918\t6191\t", 0),
-              0u)
-        << lines[7];
+    EXPECT_EQ(lines[0], "jackpots\t487.150\t37.576\t402\t426\t461\t487\t512\t550\t577");
 }
 
 }  // namespace
