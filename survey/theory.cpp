@@ -40,8 +40,8 @@ survey_theory theory_at(const run_limits& limits) {
     if (reached < never) return by_spins;
     if (1 - reached < never) return theory_of_run({limits.jackpot_limit, true});
     // Otherwise the jackpots are those of the spin limit, capped, and the averages of dry
-    // spells and entries are summed over the runs each limit ends; the other figures
-    // are not worked out.
+    // spells and entries, and the laws of kakuhen entries and chains, are summed over the
+    // runs each limit ends.
     survey_theory both;
     figure_theory& capped = both.figures[static_cast<std::size_t>(figure::jackpots)];
     figure_law law;
@@ -55,6 +55,7 @@ survey_theory theory_at(const run_limits& limits) {
     capped.law = law;
     theory_parts::fill_moments(capped);
     theory_parts::averages_to_both_limits(limits.spin_limit, limits.jackpot_limit, both);
+    theory_parts::counts_to_both_limits(limits.spin_limit, limits.jackpot_limit, both);
     return both;
 }
 

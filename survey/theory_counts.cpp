@@ -56,6 +56,9 @@ struct step {
     double wait_chance = 0;
     bool carries_wait = false;
     double wait_centre = 0;
+    // How much the step adds to a second count, the one that splits the runs by which
+    // limit ended them (see law_within_cut); unused elsewhere.
+    int cut = 0;
 };
 
 struct marked_chain {
@@ -94,7 +97,9 @@ marked_chain base_chain(bool in_jackpots, Mark mark, Carry carry) {
     c.finish = {1, 1, 1};
     for (const jackpot_kind& k : jackpot_kinds()) {
         double chance = in_jackpots ? k.chance : jackpot_chance(k.from) * k.chance;
-        c.steps.push_back({k.from, k.to, chance, mark(k), carry(k)});
+        step s{k.from, k.to, chance, mark(k), carry(k)};
+        s.cut = 1;
+        c.steps.push_back(s);
     }
     if (!in_jackpots)
         for (int s = 0; s < 3; ++s) c.steps.push_back({s, s, 1 - jackpot_chance(s), 0, {1, 0, 0}});
@@ -172,9 +177,8 @@ series_matrix step_matrix(const marked_chain& c, double theta, int terms) {
     return m;
 }
 
-/// u A(e^(i theta))^n v, term by term.
-std::array<cplx, 3> evaluate(const marked_chain& c, double theta, std::uint64_t n, int terms) {
-    series_matrix p = power(step_matrix(c, theta, terms), n);
+/// u P v, term by term.
+std::array<cplx, 3> contract(const marked_chain& c, const series_matrix& p, int terms) {
     std::array<cplx, 3> out{};
     for (int k = 0; k < terms; ++k)
         for (int i = 0; i < c.states; ++i)
@@ -183,6 +187,11 @@ std::array<cplx, 3> evaluate(const marked_chain& c, double theta, std::uint64_t 
                                                     p.at(k, i, j) *
                                                     c.finish[static_cast<std::size_t>(j)];
     return out;
+}
+
+/// u A(e^(i theta))^n v, term by term.
+std::array<cplx, 3> evaluate(const marked_chain& c, double theta, std::uint64_t n, int terms) {
+    return contract(c, power(step_matrix(c, theta, terms), n), terms);
 }
 
 // ---- the FFT ------------------------------------------------------------------------
@@ -472,6 +481,133 @@ marked_chain chain_total_chain(bool in_jackpots) {
     return c;
 }
 
+// ---- runs that either limit may end ---------------------------------------------------
+//
+// A run stops after the spin that makes the N-th spin or the W-th jackpot, so its count
+// is the count after N spins where those spins made fewer than W jackpots, and the count
+// after W jackpots where their waits add up to at most N spins (a W-th jackpot on the
+// N-th spin counts). Each part is the law of the count over the runs whose cut (the
+// jackpots after N spins, or the spins of W jackpots) lies in a range: a transform in
+// two variables, summed over the cut's roots against the range's own sum of roots (as
+// sum_up_to does) and inverted over the count's roots by one FFT. Only the roots where
+// the transform is in reach are visited: along each row of the count's roots, outward
+// from the ridge of a Gaussian fitted to the transform's first roots, until past its
+// reach and below 1e-40; and rows until the same holds for a whole row. The errors are
+// those of law_of_count (the powers, 2 n 2^-53 relative at every root; the FFT, log2 L
+// roundings) with the cut's sum of L1 roots added, log2 L1 roundings more: every chance
+// is within 1e-13 of the true one at the lengths the tests reach, and at n = 2^31 within
+// 1e-9 of the largest, well below the last digit shown of any mean or deviation built
+// on them.
+
+series_matrix step_matrix2(const marked_chain& c, double cut_theta, double theta, int terms) {
+    series_matrix m(c.states, terms);
+    const cplx y = std::polar(1.0, cut_theta);
+    for (const step& s : c.steps) {
+        cplx z = s.count == 0 ? cplx{1} : std::polar(1.0, theta * s.count);
+        if (s.wait_chance > 0)
+            z *= s.wait_chance * y / (1.0 - (1 - s.wait_chance) * y);
+        else if (s.cut != 0)
+            z *= std::polar(1.0, cut_theta * s.cut);
+        for (int k = 0; k < terms; ++k)
+            m.at(k, s.from, s.to) += s.chance * s.series[static_cast<std::size_t>(k)] * z;
+    }
+    return m;
+}
+
+std::size_t covering(std::int64_t values) {
+    std::size_t size = 2;
+    while (static_cast<std::int64_t>(size) < values) size *= 2;
+    return size;
+}
+
+/// The law of the count of `c` after n steps (with E[Y; X = x] and E[Y^2; X = x] / 2 when
+/// `terms` is 3) over the runs whose cut lies in lo .. hi alone. The cut lies in `cut`
+/// and the count in `count` but for tails far below double precision.
+count_law law_within_cut(const marked_chain& c, std::uint64_t n, window cut, std::int64_t lo,
+                         std::int64_t hi, window count, int terms) {
+    const std::size_t l1 = covering(cut.high - cut.low + 1);
+    const std::size_t l2 = covering(count.high - count.low + 1);
+    const auto big1 = static_cast<std::int64_t>(l1);
+    const double s1 = 2 * std::numbers::pi / static_cast<double>(l1);
+    const double s2 = 2 * std::numbers::pi / static_cast<double>(l2);
+    auto at = [&](std::int64_t m1, double theta2) {
+        return contract(c, power(step_matrix2(c, s1 * static_cast<double>(m1), theta2, terms), n),
+                        terms);
+    };
+    // The Gaussian fit: the variances of cut and count and their covariance.
+    auto spread = [](cplx e, double t) {
+        return -2 * std::log(std::max(std::abs(e), 1e-300)) / (t * t);
+    };
+    const double v1 = std::max(spread(at(1, 0)[0], s1), 1e-300);
+    const double v2 = std::max(spread(at(0, s2)[0], s2), 1e-300);
+    const double both = -2 * std::log(std::max(std::abs(at(1, s2)[0]), 1e-300));
+    const double cov = (both - v1 * s1 * s1 - v2 * s2 * s2) / (2 * s1 * s2);
+    const double slope = cov / v1;
+    const double reach1 = std::sqrt(180 / v1);
+    const double reach2 = std::sqrt(180 / std::max(v2 - cov * slope, 1e-6 * v2));
+    // The sum over x = lo .. hi of e^(-i theta x) at the m-th root, its angles reduced
+    // exactly in whole numbers.
+    const std::int64_t values = hi - lo + 1;
+    auto range_sum = [&](std::int64_t m) -> cplx {
+        std::int64_t r = ((m % big1) + big1) % big1;
+        if (r == 0) return static_cast<double>(values);
+        auto angle = [&](std::int64_t x) {
+            return s1 * static_cast<double>((r * (((x % big1) + big1) % big1)) % big1);
+        };
+        return std::polar(1.0, -angle(lo)) * (1.0 - std::polar(1.0, -angle(values))) /
+               (1.0 - std::polar(1.0, -s1 * static_cast<double>(r)));
+    };
+    std::array<std::vector<cplx>, 3> f;
+    for (int k = 0; k < terms; ++k) f[static_cast<std::size_t>(k)].assign(l2, 0);
+    for (std::size_t m2 = 0; m2 <= l2 / 2; ++m2) {
+        const double theta2 = s2 * static_cast<double>(m2);
+        const double ridge = -slope * theta2;
+        const auto centre = static_cast<std::int64_t>(std::llround(ridge / s1));
+        std::array<cplx, 3> sum{};
+        double row_top = 0;
+        for (int dir : {1, -1})
+            for (std::int64_t i = dir > 0 ? 0 : 1; dir > 0 ? i <= big1 / 2 : i < big1 / 2; ++i) {
+                std::int64_t m1 = centre + dir * i;
+                std::array<cplx, 3> e = at(m1, theta2);
+                cplx h = range_sum(m1);
+                for (int k = 0; k < terms; ++k)
+                    sum[static_cast<std::size_t>(k)] += e[static_cast<std::size_t>(k)] * h;
+                row_top = std::max(row_top, std::abs(e[0]));
+                if (std::abs(s1 * static_cast<double>(m1) - ridge) > reach1 &&
+                    std::abs(e[0]) < 1e-40)
+                    break;
+            }
+        for (int k = 0; k < terms; ++k) {
+            cplx v = sum[static_cast<std::size_t>(k)] / static_cast<double>(l1);
+            f[static_cast<std::size_t>(k)][m2] = v;
+            if (m2 != 0 && m2 != l2 - m2) f[static_cast<std::size_t>(k)][l2 - m2] = std::conj(v);
+        }
+        if (theta2 > reach2 && row_top < 1e-40) break;
+    }
+    count_law out;
+    out.first = count.low;
+    std::array<std::vector<double>*, 3> into = {&out.chance, &out.y1, &out.y2};
+    const auto big2 = static_cast<std::int64_t>(l2);
+    for (int k = 0; k < terms; ++k) {
+        std::vector<cplx>& v = f[static_cast<std::size_t>(k)];
+        fft(v);
+        std::vector<double>& r = *into[static_cast<std::size_t>(k)];
+        r.resize(static_cast<std::size_t>(count.high - count.low + 1));
+        for (std::int64_t x = count.low; x <= count.high; ++x)
+            r[static_cast<std::size_t>(x - count.low)] =
+                v[static_cast<std::size_t>(((x % big2) + big2) % big2)].real() /
+                static_cast<double>(l2);
+    }
+    for (double& p : out.chance) p = std::max(p, 0.0);
+    return out;
+}
+
+/// A chain whose steps are jackpots, each with its wait before it.
+marked_chain with_waits(marked_chain c) {
+    for (step& s : c.steps) s.wait_chance = jackpot_chance(s.from % 3);
+    return c;
+}
+
 }  // namespace
 
 void count_figures(const run_length& run, survey_theory& out) {
@@ -639,6 +775,93 @@ void averages_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_t
     rate.deviation = std::sqrt(std::max(rate2 / runs - (rate1 / runs) * (rate1 / runs), 0.0));
     dry.mean = mean_spins + dry1 / runs;
     dry.deviation = std::sqrt(std::max(dry2 / runs - (dry1 / runs) * (dry1 / runs), 0.0));
+}
+
+}  // namespace zetpa::theory_parts
+
+namespace zetpa::theory_parts {
+
+void counts_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out) {
+    const auto n = static_cast<std::uint64_t>(spins), w = static_cast<std::uint64_t>(jackpots);
+    const double mean_spins = 121849.0 / 594;
+    // Where the cuts lie: the jackpots of N spins, and the spins of W jackpots.
+    marked_chain jackpot = base_chain(
+        false, [](const jackpot_kind&) { return 1; },
+        [](const jackpot_kind&) {
+            return std::array<double, 3>{1, 0, 0};
+        });
+    window jw = window_of(count_moments(jackpot, n, settled_spins), spins);
+    marked_chain waits = with_waits(base_chain(
+        true, [](const jackpot_kind&) { return 0; },
+        [](const jackpot_kind&) {
+            return std::array<double, 3>{1, 0, 0};
+        }));
+    for (step& s : waits.steps) s.carries_wait = true, s.wait_centre = mean_spins;
+    std::array<cplx, 3> whole = evaluate(waits, 0, w, 3);
+    double spins_mean = static_cast<double>(jackpots) * mean_spins + whole[1].real();
+    double spins_sd =
+        std::sqrt(std::max(2 * whole[2].real() - whole[1].real() * whole[1].real(), 0.0));
+    // Above, wider than window_of: a few waits have the geometric tail of a normal wait,
+    // below e^-45 past 45 / p of them.
+    window sw{std::max<std::int64_t>(jackpots,
+                                     static_cast<std::int64_t>(spins_mean - 24 * spins_sd - 40)),
+              static_cast<std::int64_t>(spins_mean + 24 * spins_sd + 45 / normal_chance)};
+
+    // The law of a count over both parts; `by_spins` and `by_jackpots` are its chains
+    // over spins and over jackpots.
+    auto law_of = [&](const marked_chain& by_spins, const marked_chain& by_jackpots, window count,
+                      int terms) {
+        count_law total;
+        total.first = count.low;
+        auto size = static_cast<std::size_t>(count.high - count.low + 1);
+        total.chance.assign(size, 0);
+        total.y1.assign(size, 0);
+        total.y2.assign(size, 0);
+        auto add = [&](const count_law& part) {
+            for (std::size_t i = 0; i < size; ++i) {
+                total.chance[i] += part.chance[i];
+                if (terms == 3) total.y1[i] += part.y1[i], total.y2[i] += part.y2[i];
+            }
+        };
+        if (jw.low <= jackpots - 1)
+            add(law_within_cut(by_spins, n, jw, jw.low, std::min(jackpots - 1, jw.high), count,
+                               terms));
+        if (spins >= sw.low)
+            add(law_within_cut(with_waits(by_jackpots), w, sw, sw.low, std::min(spins, sw.high),
+                               count, terms));
+        return total;
+    };
+    // A count's values lie within its windows after N spins and after W jackpots.
+    auto count_window = [&](auto mark) {
+        marked_chain over_spins = base_chain(false, mark, [](const jackpot_kind&) {
+            return std::array<double, 3>{1, 0, 0};
+        });
+        marked_chain over_jackpots = base_chain(true, mark, [](const jackpot_kind&) {
+            return std::array<double, 3>{1, 0, 0};
+        });
+        window a = window_of(count_moments(over_spins, n, settled_spins), spins);
+        window b = window_of(count_moments(over_jackpots, w, settled_jackpots), jackpots);
+        // No count is above the jackpots, and a run makes at most W of them.
+        return window{std::min(a.low, b.low), std::min(std::max(a.high, b.high), jackpots)};
+    };
+
+    auto kakuhen_mark = [](const jackpot_kind& k) { return k.kakuhen ? 1 : 0; };
+    auto plain = [](const jackpot_kind&) { return std::array<double, 3>{1, 0, 0}; };
+    figure_theory& entries = out.figures[static_cast<std::size_t>(figure::kakuhen_entries)];
+    entries.law =
+        as_law(law_of(base_chain(false, kakuhen_mark, plain), base_chain(true, kakuhen_mark, plain),
+                      count_window(kakuhen_mark), 1));
+    fill_moments(entries);
+
+    figure_theory& chains = out.figures[static_cast<std::size_t>(figure::chains)];
+    figure_theory& average_chain =
+        out.figures[static_cast<std::size_t>(figure::average_chain_length)];
+    count_law cl =
+        law_of(chain_total_chain(false), chain_total_chain(true),
+               count_window([](const jackpot_kind& k) { return k.begins_chain ? 1 : 0; }), 3);
+    chains.law = as_law(cl);
+    fill_moments(chains);
+    ratio_theory(cl, mean_chain_length, average_chain);
 }
 
 }  // namespace zetpa::theory_parts

@@ -27,6 +27,9 @@ void count_figures(const run_length& run, survey_theory& out);
 /// The average dry spell and the entry rate of runs that either limit may end.
 void averages_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out);
 
+/// Kakuhen entries, chains and the average chain length of runs that either limit may end.
+void counts_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out);
+
 /// The law of the longest finished chain.
 figure_law longest_chain_law(const run_length& run);
 

@@ -57,11 +57,13 @@ counters after_jackpot(counters c, bool kakuhen) {
     return c;
 }
 
-/// Which counters a walk keeps; the others stay 0, so that the states stay few.
+/// Which counters a walk keeps; the others stay 0, so that the states stay few. A walk to
+/// a jackpot limit keeps the jackpots whatever else it keeps.
 enum class kept { counts, chains, dry_spells };
 
-counters keep_only(counters c, kept k) {
-    if (k != kept::counts) c.jackpots = c.kakuhen = c.spins = 0;
+counters keep_only(counters c, kept k, bool jackpots) {
+    if (k != kept::counts) c.kakuhen = c.spins = 0;
+    if (k != kept::counts && !jackpots) c.jackpots = 0;
     if (k != kept::chains) c.chains = c.chain_total = c.chain_length = c.longest_chain = 0;
     if (k != kept::dry_spells) c.dry = c.longest_dry = 0;
     return c;
@@ -97,9 +99,9 @@ std::unordered_map<counters, double, counters_hash> walk_spins(int n, kept k, in
             counters spun = c;
             ++spun.dry;
             ++spun.spins;
-            next[keep_only(spun, k)] += chance * (1 - p);
-            next[keep_only(after_jackpot(spun, true), k)] += chance * p / 3;
-            next[keep_only(after_jackpot(spun, false), k)] += chance * p * 2 / 3;
+            next[keep_only(spun, k, stop_at >= 0)] += chance * (1 - p);
+            next[keep_only(after_jackpot(spun, true), k, stop_at >= 0)] += chance * p / 3;
+            next[keep_only(after_jackpot(spun, false), k, stop_at >= 0)] += chance * p * 2 / 3;
         }
         states = std::move(next);
     }
@@ -124,8 +126,12 @@ void expect_moments(const figure_theory& t, const tally& exact, double tolerance
                     const std::string& what) {
     ASSERT_TRUE(t.mean && t.deviation) << what;
     EXPECT_NEAR(*t.mean, exact.mean(), tolerance * std::max(1.0, std::abs(exact.mean()))) << what;
-    EXPECT_NEAR(*t.deviation, exact.deviation(), tolerance * std::max(1.0, exact.deviation()))
-        << what;
+    if (exact.deviation() > 1e-3)
+        EXPECT_NEAR(*t.deviation, exact.deviation(), tolerance * std::max(1.0, exact.deviation()))
+            << what;
+    else  // near 0 the square root magnifies the variance's rounding: compare the variances
+        EXPECT_NEAR(*t.deviation * *t.deviation, exact.deviation() * exact.deviation(), tolerance)
+            << what;
 }
 
 void expect_law(const figure_theory& t, const tally& exact, const std::string& what) {
@@ -196,22 +202,74 @@ TEST(SurveyTheory, BothLimitsMatchAWalkThatStopsAtTheJackpotLimit) {
     struct both {
         int spins, jackpots;
     };
-    for (both b : {both{120, 1}, both{200, 1}, both{200, 2}}) {
+    // Limits where a run ends at either with a fair chance, a W-th jackpot on the last
+    // spin among the runs.
+    for (both b :
+         {both{120, 1}, both{120, 2}, both{200, 1}, both{200, 2}, both{200, 3}, both{400, 3}}) {
         SCOPED_TRACE(std::to_string(b.spins) + " spins, " + std::to_string(b.jackpots) +
                      " jackpots");
         survey_theory t = theory_at({b.spins, b.jackpots});
-        tally jackpots, dry, rate;
+        tally jackpots, dry, kakuhen, rate, chains, average_chain;
         for (const auto& [c, p] : walk_spins(b.spins, kept::counts, b.jackpots)) {
             jackpots.add(c.jackpots, p);
+            kakuhen.add(c.kakuhen, p);
             if (c.jackpots > 0) {
                 dry.add(static_cast<double>(c.spins) / c.jackpots, p);
                 rate.add(static_cast<double>(c.kakuhen) / c.jackpots, p);
             }
         }
+        for (const auto& [c, p] : walk_spins(b.spins, kept::chains, b.jackpots)) {
+            chains.add(c.chains, p);
+            if (c.chains > 0) average_chain.add(static_cast<double>(c.chain_total) / c.chains, p);
+        }
         expect_moments(t[figure::jackpots], jackpots, 1e-10, "jackpots");
         expect_law(t[figure::jackpots], jackpots, "jackpots");
         expect_moments(t[figure::average_dry_spell], dry, 1e-10, "average dry spell");
+        expect_moments(t[figure::kakuhen_entries], kakuhen, 1e-10, "kakuhen entries");
+        expect_law(t[figure::kakuhen_entries], kakuhen, "kakuhen entries");
         expect_moments(t[figure::entry_rate], rate, 1e-10, "entry rate");
+        expect_moments(t[figure::chains], chains, 1e-10, "chains");
+        expect_law(t[figure::chains], chains, "chains");
+        expect_moments(t[figure::average_chain_length], average_chain, 1e-10, "chain length");
+    }
+}
+
+TEST(SurveyTheory, BothLimitsOfLongRunsApproachTheLimitThatMostRunsMeet) {
+    // Where one limit ends nearly every run, the laws of both limits lie within the chance
+    // that the other ends it of the laws of the first alone: the split by the cut of the
+    // runs each limit ends, at lengths the walk cannot reach.
+    struct both {
+        int spins, jackpots;
+        bool spins_end_most;
+    };
+    for (both b : {both{100000, 690, true}, both{100000, 320, false}, both{30000, 60, false}}) {
+        SCOPED_TRACE(std::to_string(b.spins) + " spins, " + std::to_string(b.jackpots) +
+                     " jackpots");
+        survey_theory t = theory_at({b.spins, b.jackpots});
+        survey_theory alone =
+            b.spins_end_most ? theory_at({b.spins, -1}) : theory_at({0, b.jackpots});
+        const survey_theory spins_alone = theory_at({b.spins, -1});
+        const figure_law& by_spins = *spins_alone[figure::jackpots].law;
+        double other = b.spins_end_most
+                           ? 1 - law_share(by_spins, -1, static_cast<double>(b.jackpots) - 0.5)
+                           : law_share(by_spins, -1, static_cast<double>(b.jackpots) - 0.5);
+        ASSERT_GT(other, 1e-12);
+        ASSERT_LT(other, 1e-4);
+        for (figure f : {figure::kakuhen_entries, figure::chains}) {
+            const figure_law &a = *t[f].law, &b1 = *alone[f].law;
+            double apart = 0;
+            for (std::int64_t v = std::min(a.first, b1.first);
+                 v < std::max(a.first + static_cast<std::int64_t>(a.chance.size()),
+                              b1.first + static_cast<std::int64_t>(b1.chance.size()));
+                 ++v) {
+                auto dv = static_cast<double>(v);
+                apart += std::abs(law_share(a, dv, dv) - law_share(b1, dv, dv));
+            }
+            EXPECT_LT(apart, 2 * other + 1e-12) << figure_name(f);
+            EXPECT_GT(apart, 0) << figure_name(f);
+        }
+        EXPECT_NEAR(*t[figure::average_chain_length].mean,
+                    *alone[figure::average_chain_length].mean, 100 * other);
     }
 }
 
