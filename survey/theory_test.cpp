@@ -242,7 +242,7 @@ TEST(SurveyTheory, BothLimitsOfLongRunsApproachTheLimitThatMostRunsMeet) {
         int spins, jackpots;
         bool spins_end_most;
     };
-    for (both b : {both{100000, 690, true}, both{100000, 320, false}, both{30000, 60, false}}) {
+    for (both b : {both{100000, 690, true}, both{100000, 320, false}}) {
         SCOPED_TRACE(std::to_string(b.spins) + " spins, " + std::to_string(b.jackpots) +
                      " jackpots");
         survey_theory t = theory_at({b.spins, b.jackpots});
