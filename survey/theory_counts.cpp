@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -110,11 +111,10 @@ marked_chain base_chain(bool in_jackpots, Mark mark, Carry carry) {
 
 struct series_matrix {
     int n = 0, terms = 1;
-    std::array<std::vector<cplx>, 3> a;
-    series_matrix(int size, int t) : n(size), terms(t) {
-        for (int k = 0; k < terms; ++k)
-            a[static_cast<std::size_t>(k)].assign(static_cast<std::size_t>(n * n), 0);
-    }
+    // Kept in place, with no allocation: the chains here have at most 6 states.
+    using block = std::array<cplx, 36>;
+    std::array<block, 3> a{};
+    series_matrix(int size, int t) : n(size), terms(t) { assert(size <= 6); }
     cplx& at(int k, int i, int j) {
         return a[static_cast<std::size_t>(k)][static_cast<std::size_t>(i * n + j)];
     }
@@ -123,8 +123,8 @@ struct series_matrix {
     }
 };
 
-void multiply_into(const std::vector<cplx>& x, const std::vector<cplx>& y, std::vector<cplx>& out,
-                   int n) {
+void multiply_into(const series_matrix::block& x, const series_matrix::block& y,
+                   series_matrix::block& out, int n) {
     for (int i = 0; i < n; ++i)
         for (int k = 0; k < n; ++k) {
             cplx xik = x[static_cast<std::size_t>(i * n + k)];
@@ -492,12 +492,17 @@ marked_chain chain_total_chain(bool in_jackpots) {
 // sum_up_to does) and inverted over the count's roots by one FFT. Only the roots where
 // the transform is in reach are visited: along each row of the count's roots, outward
 // from the ridge of a Gaussian fitted to the transform's first roots, until past its
-// reach and below 1e-40; and rows until the same holds for a whole row. The errors are
-// those of law_of_count (the powers, 2 n 2^-53 relative at every root; the FFT, log2 L
-// roundings) with the cut's sum of L1 roots added, log2 L1 roundings more: every chance
-// is within 1e-13 of the true one at the lengths the tests reach, and at n = 2^31 within
-// 1e-9 of the largest, well below the last digit shown of any mean or deviation built
-// on them.
+// reach and below 1e-25; and rows until the same holds for a whole row (the transform
+// falls off away from its ridge and does not rise again, as in law_of_count). Error
+// bounds: each root's value has the relative error of its power, 2 n 2^-53 (2e-11 at
+// 100000 spins, 1e-13 over 500 jackpots); the sum over the cut's L1 roots and the FFT
+// over the count's L2 add log2 L1 + log2 L2 roundings of the largest term, 1 over L1 L2
+// of the transform at 0. A chance is thus off by at most about 2 n 2^-53 times the mean
+// of |transform| times |range sum| / L1 over the roots visited, below 1e-12 where the
+// tests hold the laws to a walk over every state, and near 1e-10 at 100000 spins, well
+// below the last digit shown of any mean or deviation built on the laws. Left-out roots
+// add less than L1 1e-25 in all, below 1e-19 for any L1 up to 2^20, under the 1e-18
+// at which the laws end.
 
 series_matrix step_matrix2(const marked_chain& c, double cut_theta, double theta, int terms) {
     series_matrix m(c.states, terms);
@@ -543,8 +548,10 @@ count_law law_within_cut(const marked_chain& c, std::uint64_t n, window cut, std
     const double both = -2 * std::log(std::max(std::abs(at(1, s2)[0]), 1e-300));
     const double cov = (both - v1 * s1 * s1 - v2 * s2 * s2) / (2 * s1 * s2);
     const double slope = cov / v1;
-    const double reach1 = std::sqrt(180 / v1);
-    const double reach2 = std::sqrt(180 / std::max(v2 - cov * slope, 1e-6 * v2));
+    const double reach1 = std::sqrt(120 / v1);
+    const double reach2 = std::sqrt(120 / std::max(v2 - cov * slope, 1e-6 * v2));
+    // A root whose transform is below this, past the reach, is left out with all beyond it.
+    constexpr double left_out = 1e-25;
     // The sum over x = lo .. hi of e^(-i theta x) at the m-th root, its angles reduced
     // exactly in whole numbers.
     const std::int64_t values = hi - lo + 1;
@@ -574,7 +581,7 @@ count_law law_within_cut(const marked_chain& c, std::uint64_t n, window cut, std
                     sum[static_cast<std::size_t>(k)] += e[static_cast<std::size_t>(k)] * h;
                 row_top = std::max(row_top, std::abs(e[0]));
                 if (std::abs(s1 * static_cast<double>(m1) - ridge) > reach1 &&
-                    std::abs(e[0]) < 1e-40)
+                    std::abs(e[0]) < left_out)
                     break;
             }
         for (int k = 0; k < terms; ++k) {
@@ -582,7 +589,7 @@ count_law law_within_cut(const marked_chain& c, std::uint64_t n, window cut, std
             f[static_cast<std::size_t>(k)][m2] = v;
             if (m2 != 0 && m2 != l2 - m2) f[static_cast<std::size_t>(k)][l2 - m2] = std::conj(v);
         }
-        if (theta2 > reach2 && row_top < 1e-40) break;
+        if (theta2 > reach2 && row_top < left_out) break;
     }
     count_law out;
     out.first = count.low;
