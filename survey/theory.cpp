@@ -10,15 +10,19 @@ namespace {
 
 using theory_parts::run_length;
 
-survey_theory theory_of_run(const run_length& run) {
-    survey_theory t;
-    theory_parts::count_figures(run, t);
+void add_longest_figures(const run_length& run, survey_theory& t) {
     figure_theory& chain = t.figures[static_cast<std::size_t>(figure::longest_chain)];
     chain.law = theory_parts::longest_chain_law(run);
     theory_parts::fill_moments(chain);
     figure_theory& dry = t.figures[static_cast<std::size_t>(figure::longest_dry_spell)];
     dry.law = theory_parts::longest_dry_spell_law(run);
     theory_parts::fill_moments(dry);
+}
+
+survey_theory theory_of_run(const run_length& run) {
+    survey_theory t;
+    theory_parts::count_figures(run, t);
+    add_longest_figures(run, t);
     return t;
 }
 
@@ -34,10 +38,16 @@ survey_theory theory_at(const run_limits& limits) {
     if (!spins) return theory_of_run({limits.jackpot_limit, true});
     // Both limits: the first met ends the run. Where one of them is all but never met
     // first, the theory is that of the other alone.
-    survey_theory by_spins = theory_of_run({limits.spin_limit, false});
+    // The longest figures of the spin limit alone only where that is the answer.
+    const run_length spins_alone{limits.spin_limit, false};
+    survey_theory by_spins;
+    theory_parts::count_figures(spins_alone, by_spins);
     const figure_law& j = *by_spins[figure::jackpots].law;
     double reached = 1 - law_share(j, -1, static_cast<double>(limits.jackpot_limit) - 0.5);
-    if (reached < never) return by_spins;
+    if (reached < never) {
+        add_longest_figures(spins_alone, by_spins);
+        return by_spins;
+    }
     if (1 - reached < never) return theory_of_run({limits.jackpot_limit, true});
     // Otherwise the jackpots are those of the spin limit, capped, and the averages of dry
     // spells and entries, and the laws of kakuhen entries and chains, are summed over the

@@ -609,6 +609,58 @@ count_law law_within_cut(const marked_chain& c, std::uint64_t n, window cut, std
     return out;
 }
 
+/// The same law for short runs, spin by spin: the chance of each state, jackpots made
+/// (below w, or w, where the run has stopped) and count, with Y's terms carried as
+/// truncated series. Sums of positive terms but for Y's, so every chance has a relative
+/// error of at most n roundings (2e-12 at the 10^4 spins this is used for at most). The
+/// count's window must begin at 0.
+count_law stopped_spin_by_spin(const marked_chain& c, std::uint64_t n, std::int64_t w, window count,
+                               int terms) {
+    const auto values = static_cast<std::size_t>(count.high + 1);
+    const auto states = static_cast<std::size_t>(c.states);
+    const auto caps = static_cast<std::size_t>(w + 1);
+    auto at = [&](std::size_t j, std::size_t s, std::size_t x) {
+        return ((j * states + s) * values + x) * 3;
+    };
+    std::vector<double> v(caps * states * values * 3, 0), next(v.size());
+    for (std::size_t s = 0; s < states; ++s) v[at(0, s, 0)] = c.start[s];
+    for (std::uint64_t t = 0; t < n; ++t) {
+        std::fill(next.begin(), next.end(), 0.0);
+        // A run that has made w jackpots has stopped: it stays as it is.
+        std::copy(v.begin() + static_cast<std::ptrdiff_t>(at(caps - 1, 0, 0)), v.end(),
+                  next.begin() + static_cast<std::ptrdiff_t>(at(caps - 1, 0, 0)));
+        for (std::size_t j = 0; j + 1 < caps; ++j)
+            for (const step& st : c.steps) {
+                const std::size_t j2 = j + static_cast<std::size_t>(st.cut);
+                const double y = st.series[1], yy = st.series[2];
+                for (std::size_t x = 0; x < values; ++x) {
+                    const std::size_t from = at(j, static_cast<std::size_t>(st.from), x);
+                    if (v[from] == 0 && v[from + 1] == 0 && v[from + 2] == 0) continue;
+                    const std::size_t x2 = x + static_cast<std::size_t>(st.count);
+                    if (x2 >= values) continue;  // beyond the window: below its tail
+                    const std::size_t to = at(j2, static_cast<std::size_t>(st.to), x2);
+                    next[to] += st.chance * v[from];
+                    next[to + 1] += st.chance * (v[from + 1] + y * v[from]);
+                    next[to + 2] += st.chance * (v[from + 2] + y * v[from + 1] + yy * v[from]);
+                }
+            }
+        std::swap(v, next);
+    }
+    count_law out;
+    out.first = 0;
+    out.chance.assign(values, 0);
+    if (terms == 3) out.y1.assign(values, 0), out.y2.assign(values, 0);
+    for (std::size_t j = 0; j < caps; ++j)
+        for (std::size_t s = 0; s < states; ++s)
+            for (std::size_t x = 0; x < values; ++x) {
+                const std::size_t i = at(j, s, x);
+                out.chance[x] += c.finish[s] * v[i];
+                if (terms == 3)
+                    out.y1[x] += c.finish[s] * v[i + 1], out.y2[x] += c.finish[s] * v[i + 2];
+            }
+    return out;
+}
+
 /// A chain whose steps are jackpots, each with its wait before it.
 marked_chain with_waits(marked_chain c) {
     for (step& s : c.steps) s.wait_chance = jackpot_chance(s.from % 3);
@@ -788,7 +840,12 @@ void averages_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_t
 
 namespace zetpa::theory_parts {
 
-void counts_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out) {
+// Up to this much work (spins times jackpot limit times values of the count) the laws of
+// both limits are worked out spin by spin.
+constexpr double spin_by_spin_work = 2e7;
+
+void counts_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out,
+                           bool spin_by_spin) {
     const auto n = static_cast<std::uint64_t>(spins), w = static_cast<std::uint64_t>(jackpots);
     const double mean_spins = 121849.0 / 594;
     // Where the cuts lie: the jackpots of N spins, and the spins of W jackpots.
@@ -830,6 +887,12 @@ void counts_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_the
                 if (terms == 3) total.y1[i] += part.y1[i], total.y2[i] += part.y2[i];
             }
         };
+        // Short runs to few jackpots, whose transforms fall off slowly, spin by spin.
+        if (spin_by_spin && count.low == 0 &&
+            static_cast<double>(spins) * static_cast<double>(jackpots + 1) *
+                    static_cast<double>(count.high + 1) <=
+                spin_by_spin_work)
+            return stopped_spin_by_spin(by_spins, n, jackpots, count, terms);
         if (jw.low <= jackpots - 1)
             add(law_within_cut(by_spins, n, jw, jw.low, std::min(jackpots - 1, jw.high), count,
                                terms));

@@ -27,8 +27,11 @@ void count_figures(const run_length& run, survey_theory& out);
 /// The average dry spell and the entry rate of runs that either limit may end.
 void averages_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out);
 
-/// Kakuhen entries, chains and the average chain length of runs that either limit may end.
-void counts_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out);
+/// Kakuhen entries, chains and the average chain length of runs that either limit may end:
+/// spin by spin where that is short work and `spin_by_spin` allows it, else by transforms
+/// (the tests hold each to a walk over every state).
+void counts_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out,
+                           bool spin_by_spin = true);
 
 /// The law of the longest finished chain.
 figure_law longest_chain_law(const run_length& run);

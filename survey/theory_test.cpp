@@ -225,12 +225,20 @@ TEST(SurveyTheory, BothLimitsMatchAWalkThatStopsAtTheJackpotLimit) {
         expect_moments(t[figure::jackpots], jackpots, 1e-10, "jackpots");
         expect_law(t[figure::jackpots], jackpots, "jackpots");
         expect_moments(t[figure::average_dry_spell], dry, 1e-10, "average dry spell");
-        expect_moments(t[figure::kakuhen_entries], kakuhen, 1e-10, "kakuhen entries");
-        expect_law(t[figure::kakuhen_entries], kakuhen, "kakuhen entries");
         expect_moments(t[figure::entry_rate], rate, 1e-10, "entry rate");
-        expect_moments(t[figure::chains], chains, 1e-10, "chains");
-        expect_law(t[figure::chains], chains, "chains");
-        expect_moments(t[figure::average_chain_length], average_chain, 1e-10, "chain length");
+        // The counts at these lengths come spin by spin; the transforms that longer runs
+        // use are held to the same walk.
+        survey_theory by_transforms;
+        theory_parts::counts_to_both_limits(b.spins, b.jackpots, by_transforms, false);
+        for (const survey_theory* u : {&t, &by_transforms}) {
+            SCOPED_TRACE(u == &t ? "as the survey works it out" : "by transforms");
+            expect_moments((*u)[figure::kakuhen_entries], kakuhen, 1e-10, "kakuhen entries");
+            expect_law((*u)[figure::kakuhen_entries], kakuhen, "kakuhen entries");
+            expect_moments((*u)[figure::chains], chains, 1e-10, "chains");
+            expect_law((*u)[figure::chains], chains, "chains");
+            expect_moments((*u)[figure::average_chain_length], average_chain, 1e-10,
+                           "chain length");
+        }
     }
 }
 
