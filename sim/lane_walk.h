@@ -283,6 +283,7 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_limits& limits, random_source& rng
                                     run_events& events) {
     run_totals totals;
     events.run_started(totals);
+    jackpot_calls calls(events);
     classified_draws<lanes> draws;
     lane_walk<lanes> walk(draws, rng.state());
     // Only the first spin can find the run's end already there without a jackpot: after any
@@ -301,7 +302,7 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_limits& limits, random_source& rng
         }
         if (jackpot) {
             ++totals.jackpots;
-            handle_jackpot(totals, walk.class_draw(rng), events);
+            handle_jackpot(totals, walk.class_draw(rng), events, calls);
         }
         if (run_ends(limits, totals)) break;
         alone = false;
