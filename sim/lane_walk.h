@@ -37,6 +37,21 @@ ZETPA_SCAN_TARGET inline std::uint64_t shift_in_empty(std::uint64_t bits, std::u
 #endif
 }
 
+/// `a` and `b` moved into `to_a` and `to_b` when `flag` is not 0: two conditional moves.
+/// GCC makes a branch of the same choice written in C++, and where the choice is one that
+/// the processor cannot foresee, the branch then costs a mispredict a few times in three.
+ZETPA_SCAN_TARGET inline void move_if_nonzero(std::uint64_t flag, int a, int b, int& to_a,
+                                              int& to_b) {
+#if defined(__x86_64__)
+    asm("testq %2, %2\n\tcmovnzl %3, %0\n\tcmovnzl %4, %1"
+        : "+r"(to_a), "+r"(to_b)
+        : "r"(flag), "r"(a), "r"(b)
+        : "cc");
+#else
+    if (flag != 0) to_a = a, to_b = b;
+#endif
+}
+
 constexpr std::uint64_t reversed_bits(std::uint64_t x) {
     x = (x >> 1 & 0x5555555555555555) | (x & 0x5555555555555555) << 1;
     x = (x >> 2 & 0x3333333333333333) | (x & 0x3333333333333333) << 2;
@@ -232,20 +247,22 @@ private:
     /// Where a stretch from the walk's place ends without a spin limit: at the next
     /// jackpot, in the walk's block when it holds one at or after the walk's place, else in
     /// the first later block that holds one; or, without a jackpot in the rest of the batch,
-    /// at the batch's end. Without a branch on which block: whether the next jackpot is in
-    /// the same block is a guess the processor often gets wrong.
+    /// at the batch's end. The walk's block and the first later one with a jackpot are both
+    /// read, neither load waiting for the other, and the choice between them is a select:
+    /// whether the next jackpot is in the same block is a guess the processor often gets
+    /// wrong, and a branch would wait on the first load.
     ZETPA_SCAN_TARGET place stretch_end(int kind) const {
         const auto& jackpots = batch_.jackpot[kind];
         const std::uint64_t here = jackpots[static_cast<std::size_t>(block_)] >> pos_;
-        const std::uint64_t blocks = (batch_.holds_jackpot[kind] & (~std::uint64_t{1} << block_)) |
-                                     std::uint64_t{here != 0} << block_;
-        if (blocks == 0) [[unlikely]]
+        const std::uint64_t later = batch_.holds_jackpot[kind] & (~std::uint64_t{1} << block_);
+        // 64 without a later block with a jackpot; the load then reads block 0, unused.
+        const int next = std::countr_zero(later);
+        const std::uint64_t there = jackpots[static_cast<std::size_t>(next % batch_blocks)];
+        int block = next, pos = std::countr_zero(there);
+        move_if_nonzero(here, block_, pos_ + std::countr_zero(here), block, pos);
+        if (block == batch_blocks) [[unlikely]]
             return {batch_blocks - 1, block_draws, false};
-        const int found = std::countr_zero(blocks);
-        const int skipped = found == block_ ? pos_ : 0;  // draws of its block before the walk's
-        return {found,
-                std::countr_zero(jackpots[static_cast<std::size_t>(found)] >> skipped) + skipped,
-                true};
+        return {block, pos, true};
     }
 
     /// Blocks begin anew, so that the walk's next draw is the one after `state`.

@@ -15,7 +15,7 @@
 #include "sim/spin_scan.h"
 #include "sim/spin_scan_paths.h"
 
-#define ZETPA_SCAN_TARGET __attribute__((target("avx2,popcnt")))
+#define ZETPA_SCAN_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
 #include "sim/lane_walk.h"
 #include "sim/spin_scan_blocks.h"
 #include "sim/upper_half_lanes.h"
