@@ -1,21 +1,14 @@
 #pragma once
 
-// The run on a vector path: its lanes classify the stream of draws a batch of blocks at a
-// time, and a walk goes through the batch from jackpot to jackpot. Included by each vector
-// path's source file after its ZETPA_SCAN_TARGET.
-//
-// Why a batch: the walk then finds the next jackpot with a few bit operations instead of a
-// loop over blocks whose end the processor cannot foresee. A loop that stops at the block
-// with the jackpot ends with a mispredicted branch at every jackpot, and the processor
-// throws away all it began past it; here the only branch of that kind is the end of the
-// batch, some jackpots apart. The batch is classified at both thresholds a run uses, so a
-// jackpot that changes the threshold leaves it as it is, and the loop that classifies it
-// has a fixed length.
+// The run on a vector path: a walk goes through the classified batches (sim/lane_batch.h)
+// from jackpot to jackpot, and the run handles each jackpot as the plain loop does.
+// Included by each vector path's source file after its ZETPA_SCAN_TARGET.
 
-#include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 
+#include "sim/lane_batch.h"
 #include "sim/random_source.h"
 #include "sim/run.h"
 #include "sim/run_loop.h"
@@ -24,18 +17,6 @@
 
 namespace zetpa {
 namespace {
-
-/// `bits` moved up by one, with a 1 shifted in when `mask` is empty.
-ZETPA_SCAN_TARGET inline std::uint64_t shift_in_empty(std::uint64_t bits, std::uint64_t mask) {
-#if defined(__x86_64__)
-    // The compare sets the carry exactly when mask is 0 (mask - 1 borrows), and the add
-    // with carry shifts it in: two instructions, where GCC makes four of the expression.
-    asm("cmpq $1, %1\n\tadcq %0, %0" : "+r"(bits) : "r"(mask) : "cc");
-    return bits;
-#else
-    return bits + bits + (mask == 0 ? 1 : 0);
-#endif
-}
 
 /// `a` and `b` moved into `to_a` and `to_b` when `flag` is not 0: two conditional moves.
 /// GCC makes a branch of the same choice written in C++, and where the choice is one that
@@ -52,105 +33,11 @@ ZETPA_SCAN_TARGET inline void move_if_nonzero(std::uint64_t flag, int a, int b, 
 #endif
 }
 
-constexpr std::uint64_t reversed_bits(std::uint64_t x) {
-    x = (x >> 1 & 0x5555555555555555) | (x & 0x5555555555555555) << 1;
-    x = (x >> 2 & 0x3333333333333333) | (x & 0x3333333333333333) << 2;
-    x = (x >> 4 & 0x0F0F0F0F0F0F0F0F) | (x & 0x0F0F0F0F0F0F0F0F) << 4;
-    return __builtin_bswap64(x);
-}
-
-/// Classifies the batch from `state` on, from the block that `generator` holds (the one
-/// after `state`), and leaves `generator` at the block after the batch. Out of line: one
-/// copy of the loop that classifies, with the lanes inlined into it, for all its callers.
-template <block_lanes lanes>
-[[gnu::noinline]] ZETPA_SCAN_TARGET void fill(batch_masks& batch, lanes& generator,
-                                              std::uint32_t state) {
-    // A copy of the lanes that nothing else can reach: the compiler keeps it in registers,
-    // where stores into the batch might otherwise alias it.
-    lanes g = generator;
-    batch.start = state;
-    std::uint32_t total = 0;
-    std::uint64_t normal = 0, kakuhen = 0;
-    for (int i = 0; i < batch_blocks; ++i) {
-        const run_masks m = g.classify_run();
-        g.next();
-        const auto b = static_cast<std::size_t>(i);
-        batch.accepted[b] = m.accepted;
-        batch.jackpot[0][b] = m.jackpot[0];
-        batch.jackpot[1][b] = m.jackpot[1];
-        batch.accepted_before[b] = total;
-        total += static_cast<std::uint32_t>(draws_in(m.accepted));
-        // Block i's bit, set when it has no jackpot, goes in at the bottom, so that it ends
-        // as bit 63 - i; the two are turned round after the last block.
-        normal = shift_in_empty(normal, m.jackpot[0]);
-        kakuhen = shift_in_empty(kakuhen, m.jackpot[1]);
-    }
-    batch.accepted_before[batch_blocks] = total;
-    batch.holds_jackpot[0] = reversed_bits(~normal);
-    batch.holds_jackpot[1] = reversed_bits(~kakuhen);
-    generator = g;
-}
-
-// The strides of 0 to block_draws draws (a place is carried into the next block before
-// the class draw reads one past it), and of 0 to batch_blocks whole blocks.
-constexpr auto draw_strides = strides_of<block_draws + 1>(0, 1);
-constexpr auto block_strides = strides_of<batch_blocks + 1>(0, block_draws);
-
-/// The batch after `batch`, from `generator` at the block after it.
-template <block_lanes lanes>
-ZETPA_SCAN_TARGET void fill_next(batch_masks& batch, lanes& generator) {
-    fill(batch, generator, state_after_draws(block_strides, batch.start, batch_blocks));
-}
-
-/// The state after `draws` draws of block `block` (0 to block_draws draws): one or two
-/// multiplies and adds from the batch's start.
-ZETPA_SCAN_TARGET inline std::uint32_t state_after(const batch_masks& batch, int block, int draws) {
-    return state_after_draws(draw_strides, state_after_draws(block_strides, batch.start, block),
-                             draws);
-}
-
-/// `scan_path_code::accepted_between`.
-ZETPA_SCAN_TARGET inline std::uint64_t accepted_between(const batch_masks& batch, int block,
-                                                        int pos, int to_block, int to_pos) {
-    const auto b = static_cast<std::size_t>(block), t = static_cast<std::size_t>(to_block);
-    return batch.accepted_before[t] - batch.accepted_before[b] -
-           draws_in(batch.accepted[b] & ~(~std::uint64_t{0} << pos)) +
-           draws_in(batch.accepted[t] &
-                    ~(to_pos == 64 ? std::uint64_t{0} : ~std::uint64_t{0} << to_pos));
-}
-
-/// `scan_path_code::walk_spins`.
-ZETPA_SCAN_TARGET inline void walk_spins(const batch_masks& batch, int& block, int& pos,
-                                         std::uint64_t spins) {
-    for (;;) {
-        const std::uint64_t open =
-            batch.accepted[static_cast<std::size_t>(block)] & (~std::uint64_t{0} << pos);
-        const std::uint64_t here = draws_in(open);
-        if (spins <= here) {
-            pos = position_of(open, spins) + 1;
-            return;
-        }
-        spins -= here;
-        ++block;
-        pos = 0;
-    }
-}
-
 /// Spins made in one step of a walk.
 struct stretch {
     std::uint64_t spins;  // the jackpot's own spin included
     bool jackpot;         // the last spin was a jackpot (its class is not drawn yet)
 };
-
-/// Starts `generator` and fills `batch` with the blocks of the draws after `state`; returns
-/// how many draws of the first block come before that state's next draw.
-template <block_lanes lanes>
-ZETPA_SCAN_TARGET int start_batch(batch_masks& batch, lanes& generator, std::uint32_t state) {
-    const block_start first = first_block<lanes>(state);
-    generator = lanes(first.state);
-    fill(batch, generator, first.state);
-    return first.lead;
-}
 
 /// The lanes and the batch they classified last: what a walk reads.
 template <block_lanes lanes>
@@ -326,15 +213,6 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_limits& limits, random_source& rng
     }
     rng.set_state(walk.state());
     events.run_finished(totals);
-}
-
-/// `scan_path_code::fill_batch`.
-template <block_lanes lanes>
-ZETPA_SCAN_TARGET int fill_batch_after(std::uint32_t state, int later, batch_masks& batch) {
-    lanes generator;
-    const int lead = start_batch(batch, generator, state);
-    for (int i = 0; i < later; ++i) fill_next(batch, generator);
-    return lead;
 }
 
 /// A vector path's entry in the table of scan paths.
