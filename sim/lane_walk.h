@@ -37,6 +37,17 @@ ZETPA_SCAN_TARGET inline void move_if_nonzero(std::uint64_t flag, int a, int b, 
 struct stretch {
     std::uint64_t spins;  // the jackpot's own spin included
     bool jackpot;         // the last spin was a jackpot (its class is not drawn yet)
+
+    stretch(std::uint64_t spins_made, bool ends_in_jackpot = false)
+        : spins(spins_made), jackpot(ends_in_jackpot) {}
+    stretch operator+(std::uint64_t before) const { return {spins + before, jackpot}; }
+    friend stretch operator+(std::uint64_t before, stretch s) { return s + before; }
+};
+
+/// A class draw: its result (0 is kakuhen) and the state after it.
+struct class_result {
+    std::uint32_t klass;
+    std::uint32_t state;
 };
 
 /// The lanes and the batch they classified last: what a walk reads.
@@ -81,23 +92,27 @@ public:
     }
 
     /// The spins from the walk's place up to and including the next jackpot at the
-    /// threshold whose masks are `kind`, or the first `left` spins when they come first.
+    /// threshold whose masks are `kind`, or the first `left` spins (at least 1) when they
+    /// come first.
     ZETPA_SCAN_TARGET stretch walk_stretch(int kind, std::uint64_t left) {
+        assert(left >= 1);
         std::uint64_t spins = 0;
         for (;;) {
+            assert_between_steps();
             const place end = stretch_end(kind);
-            const std::uint64_t losing = accepted_between(batch_, block_, pos_, end.block, end.pos);
-            if (losing >= left) [[unlikely]] {
-                walk_spins(batch_, block_, pos_, left);
-                carry();
-                return {spins + left, false};
-            }
-            if (!end.jackpot) [[unlikely]] {
+            if (end.block == batch_blocks) [[unlikely]] {
+                // No jackpot in the rest of the batch: its spins, then the next batch.
+                const std::uint64_t losing =
+                    accepted_between(batch_, block_, pos_, batch_blocks - 1, block_draws);
+                if (losing >= left) return spins + walk_on(left);
                 spins += losing;
                 left -= losing;
                 next_batch();
                 continue;
             }
+            const std::uint64_t losing = accepted_between(batch_, block_, pos_, end.block, end.pos);
+            if (losing >= left) [[unlikely]]
+                return spins + walk_on(left);
             block_ = end.block;
             pos_ = end.pos + 1;
             carry();
@@ -105,11 +120,10 @@ public:
         }
     }
 
-    /// The class draw of the jackpot just walked to, scalar, from the walk's place: its
-    /// result (0 is kakuhen). Stepped by hand rather than through draw_below, since the walk
-    /// needs the count of draws; the first comes straight from the block's state. Leaves
-    /// `rng` at the state after it: the reports never draw, but the state is kept exact.
-    ZETPA_SCAN_TARGET std::uint32_t class_draw(random_source& rng) {
+    /// The class draw of the jackpot just walked to, scalar, from the walk's place. Stepped
+    /// by hand rather than through draw_below, since the walk needs the count of draws; the
+    /// first comes straight from the block's state.
+    ZETPA_SCAN_TARGET class_result class_draw() {
         std::uint32_t state = state_after(batch_, block_, pos_ + 1);
         int drawn = 1;
         std::uint32_t value = raw_value(state);
@@ -118,17 +132,16 @@ public:
             ++drawn;
             value = raw_value(state);
         }
-        rng.set_state(state);
         pos_ += drawn;
         carry();
-        return value % class_draw_divisor;
+        assert(state == this->state());
+        return {value % class_draw_divisor, state};
     }
 
 private:
     /// A draw of the batch; `pos` may be 64, the end of the block.
     struct place {
-        int block, pos;
-        bool jackpot;  // the draw is a jackpot, else the end of the batch
+        int block, pos;  // block 64: the end of the batch, without a jackpot before it
     };
 
     /// Where a stretch from the walk's place ends without a spin limit: at the next
@@ -145,11 +158,23 @@ private:
         // 64 without a later block with a jackpot; the load then reads block 0, unused.
         const int next = std::countr_zero(later);
         const std::uint64_t there = jackpots[static_cast<std::size_t>(next % batch_blocks)];
+        assert(next == batch_blocks || there != 0);
         int block = next, pos = std::countr_zero(there);
         move_if_nonzero(here, block_, pos_ + std::countr_zero(here), block, pos);
-        if (block == batch_blocks) [[unlikely]]
-            return {batch_blocks - 1, block_draws, false};
-        return {block, pos, true};
+        return {block, pos};
+    }
+
+    /// The walk moved on past `spins` spins without a jackpot.
+    ZETPA_SCAN_TARGET stretch walk_on(std::uint64_t spins) {
+        walk_spins(batch_, block_, pos_, spins);
+        carry();
+        return {spins, false};
+    }
+
+    /// The place between steps: a draw of the batch, not the end of a block.
+    ZETPA_SCAN_TARGET void assert_between_steps() const {
+        assert(block_ >= 0 && block_ < batch_blocks);
+        assert(pos_ >= 0 && pos_ < block_draws);
     }
 
     /// Blocks begin anew, so that the walk's next draw is the one after `state`.
@@ -181,10 +206,33 @@ private:
     int pos_;
 };
 
+/// The jackpot the walk has just reached, already counted: its class draw and its
+/// settling, and the events' calls where they want them. True when they were called,
+/// which may have asked the run to stop.
+template <block_lanes lanes>
+[[gnu::always_inline]] ZETPA_SCAN_TARGET inline bool settle_walked_jackpot(lane_walk<lanes>& walk,
+                                                                           run_totals& totals,
+                                                                           jackpot_calls& calls,
+                                                                           random_source& rng,
+                                                                           run_events& events) {
+    const class_result c = walk.class_draw();
+    settle_jackpot(totals, c.klass);
+    if (!calls.due()) {
+        totals.dry_spins = 0;
+        return false;
+    }
+    rng.set_state(c.state);  // what the events see: the plain loop's state
+    call_on_jackpot(totals, events);
+    return true;
+}
+
 /// The run with a vector lane type: the walk from jackpot to jackpot.
 template <block_lanes lanes>
 ZETPA_SCAN_TARGET void run_in_lanes(const run_limits& limits, random_source& rng,
                                     run_events& events) {
+    // A copy, which the compiler keeps in registers: as far as it knows, the events' calls
+    // could change what `limits` refers to.
+    const run_limits at = limits;
     run_totals totals;
     events.run_started(totals);
     jackpot_calls calls(events);
@@ -192,24 +240,32 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_limits& limits, random_source& rng
     lane_walk<lanes> walk(draws, rng.state());
     // Only the first spin can find the run's end already there without a jackpot: after any
     // other, the stop test has just found the jackpot limit unmet and no stop requested.
-    bool alone = can_end_without_jackpot(limits, totals);
-    for (;;) {
-        bool jackpot;
-        if (alone) [[unlikely]] {
-            count_spins(totals, 1);
-            jackpot = walk.spin_alone(rng, totals.jackpot_threshold);
-        } else {
-            const stretch s = walk.walk_stretch(run_masks::index_of(totals.jackpot_threshold),
-                                                spins_before_check(limits, totals));
-            count_spins(totals, s.spins);
-            jackpot = s.jackpot;
-        }
-        if (jackpot) {
+    const bool alone = can_end_without_jackpot(at, totals);
+    if (alone) [[unlikely]] {
+        count_spins(totals, 1);
+        if (walk.spin_alone(rng, totals.jackpot_threshold)) {
             ++totals.jackpots;
-            handle_jackpot(totals, walk.class_draw(rng), events, calls);
+            settle_walked_jackpot(walk, totals, calls, rng, events);
         }
-        if (run_ends(limits, totals)) break;
-        alone = false;
+    }
+    if (!alone || !run_ends(at, totals)) {
+        do {
+            // The stretches up to the next look at the stop request. Between jackpots only
+            // the spin limit can end the run, which `left` keeps to; after one, the jackpot
+            // limit, and a stop that the events' calls asked for.
+            std::uint64_t left = spins_before_check(at, totals);
+            for (;;) {
+                const stretch s =
+                    walk.walk_stretch(run_masks::index_of(totals.jackpot_threshold), left);
+                count_spins(totals, s.spins);
+                left -= s.spins;
+                if (!s.jackpot) break;
+                ++totals.jackpots;
+                if (settle_walked_jackpot(walk, totals, calls, rng, events) && stop_requested())
+                    break;
+                if (totals.jackpots == at.jackpot_limit || left == 0) break;
+            }
+        } while (!run_ends(at, totals));
     }
     rng.set_state(walk.state());
     events.run_finished(totals);

@@ -68,18 +68,22 @@ private:
     std::int64_t left_;  // jackpots to the next call, this one included
 };
 
+/// The events' calls on a jackpot already settled, in the plain loop's order.
+inline void call_on_jackpot(run_totals& totals, run_events& events) {
+    events.jackpot_drawn(totals);
+    totals.dry_spins = 0;
+    events.jackpot_settled(totals);
+}
+
 /// A jackpot already counted whose class draw gave `klass`: the updates and the report
 /// calls of the plain loop, in its order, the calls where the events want them.
 inline void handle_jackpot(run_totals& totals, std::uint32_t klass, run_events& events,
                            jackpot_calls& calls) {
     settle_jackpot(totals, klass);
-    if (calls.due()) {
-        events.jackpot_drawn(totals);
+    if (calls.due())
+        call_on_jackpot(totals, events);
+    else
         totals.dry_spins = 0;
-        events.jackpot_settled(totals);
-    } else {
-        totals.dry_spins = 0;
-    }
 }
 
 /// The stop test after a spin. Equality only, spin limit first: a limit of 0 or below, or
