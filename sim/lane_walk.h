@@ -208,15 +208,17 @@ private:
 
 /// The jackpot the walk has just reached, already counted: its class draw and its
 /// settling, and the events' calls where they want them. True when they were called,
-/// which may have asked the run to stop.
+/// which may have asked the run to stop. `kind` becomes the masks of the threshold after
+/// it, read right after settle_jackpot set it: the compiler then knows it as a constant on
+/// each of settle_jackpot's branches, where a read at the next stretch would wait for it
+/// to pass through memory.
 template <block_lanes lanes>
-[[gnu::always_inline]] ZETPA_SCAN_TARGET inline bool settle_walked_jackpot(lane_walk<lanes>& walk,
-                                                                           run_totals& totals,
-                                                                           jackpot_calls& calls,
-                                                                           random_source& rng,
-                                                                           run_events& events) {
+[[gnu::always_inline]] ZETPA_SCAN_TARGET inline bool settle_walked_jackpot(
+    lane_walk<lanes>& walk, run_totals& totals, int& kind, jackpot_calls& calls, random_source& rng,
+    run_events& events) {
     const class_result c = walk.class_draw();
     settle_jackpot(totals, c.klass);
+    kind = run_masks::index_of(totals.jackpot_threshold);
     if (!calls.due()) {
         totals.dry_spins = 0;
         return false;
@@ -245,7 +247,8 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_limits& limits, random_source& rng
         count_spins(totals, 1);
         if (walk.spin_alone(rng, totals.jackpot_threshold)) {
             ++totals.jackpots;
-            settle_walked_jackpot(walk, totals, calls, rng, events);
+            int kind;
+            settle_walked_jackpot(walk, totals, kind, calls, rng, events);
         }
     }
     if (!alone || !run_ends(at, totals)) {
@@ -254,14 +257,15 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_limits& limits, random_source& rng
             // the spin limit can end the run, which `left` keeps to; after one, the jackpot
             // limit, and a stop that the events' calls asked for.
             std::uint64_t left = spins_before_check(at, totals);
+            int kind = run_masks::index_of(totals.jackpot_threshold);
             for (;;) {
-                const stretch s =
-                    walk.walk_stretch(run_masks::index_of(totals.jackpot_threshold), left);
+                const stretch s = walk.walk_stretch(kind, left);
                 count_spins(totals, s.spins);
                 left -= s.spins;
                 if (!s.jackpot) break;
                 ++totals.jackpots;
-                if (settle_walked_jackpot(walk, totals, calls, rng, events) && stop_requested())
+                if (settle_walked_jackpot(walk, totals, kind, calls, rng, events) &&
+                    stop_requested())
                     break;
                 if (totals.jackpots == at.jackpot_limit || left == 0) break;
             }
