@@ -209,16 +209,19 @@ private:
 /// The jackpot the walk has just reached, already counted: its class draw and its
 /// settling, and the events' calls where they want them. True when they were called,
 /// which may have asked the run to stop. `kind` becomes the masks of the threshold after
-/// it, read right after settle_jackpot set it: the compiler then knows it as a constant on
-/// each of settle_jackpot's branches, where a read at the next stretch would wait for it
-/// to pass through memory.
+/// it, found right after settle_jackpot: the compiler then knows it on each of
+/// settle_jackpot's branches, where a read at the next stretch would wait for it to pass
+/// through memory.
 template <block_lanes lanes>
 [[gnu::always_inline]] ZETPA_SCAN_TARGET inline bool settle_walked_jackpot(
     lane_walk<lanes>& walk, run_totals& totals, int& kind, jackpot_calls& calls, random_source& rng,
     run_events& events) {
     const class_result c = walk.class_draw();
     settle_jackpot(totals, c.klass);
-    kind = run_masks::index_of(totals.jackpot_threshold);
+    // The threshold is the kakuhen one exactly while kakuhen has jackpots left, which each
+    // of settle_jackpot's branches knows without reading the totals back.
+    assert(run_masks::index_of(totals.jackpot_threshold) == (totals.kakuhen_left > 0 ? 1 : 0));
+    kind = totals.kakuhen_left > 0 ? 1 : 0;
     if (!calls.due()) {
         totals.dry_spins = 0;
         return false;
