@@ -75,6 +75,11 @@ template <block_lanes lanes>
     batch.accepted_before[batch_blocks] = total;
     batch.holds_jackpot[0] = reversed_bits(~normal);
     batch.holds_jackpot[1] = reversed_bits(~kakuhen);
+#ifndef NDEBUG
+    for (std::size_t b = 0; b < batch_blocks; ++b)
+        for (int k = 0; k < 2; ++k)
+            assert((batch.holds_jackpot[k] >> b & 1) == (batch.jackpot[k][b] != 0 ? 1u : 0u));
+#endif
     generator = g;
 }
 
@@ -99,6 +104,9 @@ ZETPA_SCAN_TARGET inline std::uint32_t state_after(const batch_masks& batch, int
 /// `scan_path_code::accepted_between`.
 ZETPA_SCAN_TARGET inline std::uint64_t accepted_between(const batch_masks& batch, int block,
                                                         int pos, int to_block, int to_pos) {
+    assert(block >= 0 && block <= to_block && to_block < batch_blocks);
+    assert(pos >= 0 && pos <= block_draws && to_pos >= 0 && to_pos <= block_draws);
+    assert(block < to_block || pos <= to_pos);
     const auto b = static_cast<std::size_t>(block), t = static_cast<std::size_t>(to_block);
     return batch.accepted_before[t] - batch.accepted_before[b] -
            draws_in(batch.accepted[b] & ~(~std::uint64_t{0} << pos)) +
@@ -109,6 +117,9 @@ ZETPA_SCAN_TARGET inline std::uint64_t accepted_between(const batch_masks& batch
 /// `scan_path_code::walk_spins`.
 ZETPA_SCAN_TARGET inline void walk_spins(const batch_masks& batch, int& block, int& pos,
                                          std::uint64_t spins) {
+    assert(block >= 0 && block < batch_blocks && pos >= 0 && pos < block_draws);
+    assert(spins >= 1 &&
+           spins <= accepted_between(batch, block, pos, batch_blocks - 1, block_draws));
     for (;;) {
         const std::uint64_t open =
             batch.accepted[static_cast<std::size_t>(block)] & (~std::uint64_t{0} << pos);
