@@ -73,6 +73,24 @@ public:
         return steps;
     }
 
+    /// The place of `state` in the generator's cycle, counted in steps from state 0: the
+    /// steps n with stride(n).apply(0) == state. All 2^32 states form one cycle, and the
+    /// lower j bits of stride(n).apply(0) depend only on the lower j bits of n (as for the
+    /// lower half), so n is found a bit at a time: when bit j of the state reached so far
+    /// is wrong, 2^j more steps put it right and leave the bits below as they are.
+    static constexpr std::uint32_t cycle_position(std::uint32_t state) {
+        std::uint32_t steps = 0, reached = 0;
+        lcg_stride power{multiplier, increment};  // the stride of 2^bit steps
+        for (std::uint32_t bit = 0; bit < 32; ++bit) {
+            if (((reached ^ state) >> bit & 1) != 0) {
+                reached = power.apply(reached);
+                steps |= std::uint32_t{1} << bit;
+            }
+            power = power.then(power);
+        }
+        return steps;
+    }
+
     /// Moves the state on by `steps` raw draws at once, as if they had been drawn.
     void advance(std::uint64_t steps) { state_ = stride(steps).apply(state_); }
 

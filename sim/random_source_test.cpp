@@ -121,5 +121,25 @@ TEST(RandomSource, LowHalfPositionCountsStepsAroundTheLowCycle) {
     EXPECT_EQ(rng.state() & 0xFFFF, 0u);
 }
 
+TEST(RandomSource, CyclePositionCountsStepsFromStateZero) {
+    // The place of the state n steps on from 0 is n, at the ends and in between; stepping
+    // on by one moves it on by one.
+    for (std::uint64_t n : {0ull, 1ull, 2ull, 63ull, 64ull, 65535ull, 65536ull, 123456789ull,
+                            1ull << 31, (1ull << 32) - 2, (1ull << 32) - 1}) {
+        const std::uint32_t state = random_source::stride(n).apply(0);
+        EXPECT_EQ(random_source::cycle_position(state), n) << n;
+        random_source rng;
+        rng.set_state(state);
+        rng.draw_raw();
+        EXPECT_EQ(random_source::cycle_position(rng.state()), static_cast<std::uint32_t>(n + 1))
+            << n;
+    }
+    // Every state has its place: a seed's state, 0 to 65535, and states with upper bits.
+    for (std::uint32_t state : {0u, 1u, 7u, 65535u, 0x80000000u, 0xDEADBEEFu, 0xFFFFFFFFu})
+        EXPECT_EQ(random_source::stride(random_source::cycle_position(state)).apply(0), state)
+            << state;
+    static_assert(random_source::cycle_position(random_source::stride(99).apply(0)) == 99);
+}
+
 }  // namespace
 }  // namespace zetpa
