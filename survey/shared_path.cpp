@@ -24,7 +24,7 @@ constexpr double spins_per_draw = static_cast<double>(spin_draw_limit) / 32768.0
 class stretch_sink final : public run_events {
 public:
     stretch_sink(const random_source& rng, shared_path::walked_stretch& out)
-        : rng_(rng), out_(out), places_(cycle_places::table()) {}
+        : rng_(rng), out_(out) {}
 
     void run_started(const run_totals&) override {}
     void jackpot_drawn(const run_totals& t) override {
@@ -33,9 +33,10 @@ public:
         auto marks = static_cast<std::uint8_t>(ended & jackpot_marks::chain_end);
         if (t.kakuhen_entries != before_.kakuhen_entries) marks |= jackpot_marks::kakuhen;
         if (t.chains != before_.chains) marks |= jackpot_marks::chain_begun;
+        // The state for now: walk_stretch turns it into its place.
         if (t.kakuhen_left == 0)
             out_.fresh_starts.push_back(
-                {places_.place(rng_.state()), static_cast<std::uint32_t>(out_.marks.size())});
+                {rng_.state(), static_cast<std::uint32_t>(out_.marks.size())});
         out_.dry_spells.push_back(static_cast<std::uint16_t>(t.dry_spins));
         out_.marks.push_back(marks);
         before_.kakuhen_entries = t.kakuhen_entries;
@@ -48,7 +49,6 @@ public:
 private:
     const random_source& rng_;
     shared_path::walked_stretch& out_;
-    const cycle_places& places_;
     run_totals before_;
 };
 
@@ -164,6 +164,10 @@ void shared_path::walk_stretch(int i) {
     rng.set_state(stretch_start(i));
     stretch_sink sink(rng, out);
     simulate_run({.spin_limit = spins_per_stretch_, .jackpot_limit = -1}, rng, sink);
+    // In a loop of their own rather than at each jackpot, the look-ups find the table in
+    // the cache, where the walk's own data would push it out.
+    const cycle_places& places = cycle_places::table();
+    for (fresh_start& f : out.fresh_starts) f.place = places.place(f.place);
     walked_[static_cast<std::size_t>(i)] = std::move(out);
     spins_walked_.fetch_add(spins_per_stretch_, std::memory_order_relaxed);
 }

@@ -41,7 +41,7 @@ public:
     void walk_stretch(int i);
 
     /// The spins of all the stretches, and of those walked so far.
-    std::int64_t spins_to_walk() const { return spins_per_stretch_ * stretches(); }
+    std::int64_t spins_to_walk() const { return std::int64_t{spins_per_stretch_} * stretches(); }
     std::int64_t spins_walked() const { return spins_walked_.load(std::memory_order_relaxed); }
 
     /// Once every stretch is walked: closes them into one path and sets up its look-ups,

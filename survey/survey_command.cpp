@@ -141,8 +141,10 @@ void run_survey_command(const survey_options& o) {
         o.find.empty() || o.csv ? o.limits : opening_limits(o.limits, o.find.size());
 
     catch_survey_interrupts();
-    survey_method method =
-        o.method == survey_method::by_limits ? method_for(limits, o.seed_count()) : o.method;
+    survey_method method = o.method;
+    if (method == survey_method::by_limits)
+        method = method_for(limits, o.seed_count(),
+                            thread_count(o.threads, o.seed_count(), survey_method::shared_path));
     survey_run run(limits, o.first_seed, o.seed_count(), o.find, method,
                    thread_count(o.threads, o.seed_count(), method), survey_stop);
     survey_output_so_far so_far(run, csv);

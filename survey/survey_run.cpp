@@ -18,7 +18,7 @@ constexpr double spins_per_jackpot = 121849.0 / 594.0;
 
 // What a seed's row costs after the path is walked, in spins walked: its start, up to
 // where it meets the path, and the look-ups (measured).
-constexpr double spins_per_seed_start = 20000;
+constexpr double spins_per_seed_start = 10000;
 
 }  // namespace
 
@@ -30,10 +30,15 @@ double expected_spins(const run_limits& limits) {
     return spins;
 }
 
-survey_method method_for(const run_limits& limits, std::int32_t seeds) {
+survey_method method_for(const run_limits& limits, std::int32_t seeds, int threads) {
     // A jackpot limit of 0 can end a run before its first spin is walked: not the path's.
     if (limits.jackpot_limit == 0) return survey_method::direct;
-    return seeds * expected_spins(limits) > laps_for_the_path * spins_per_lap
+    threads = std::max(threads, 1);
+    const std::int64_t chunks = (std::max(seeds, 1) + chunk_seeds - 1) / chunk_seeds;
+    const std::int64_t busiest_runs =
+        std::min<std::int64_t>(seeds, (chunks + threads - 1) / threads * chunk_seeds);
+    return static_cast<double>(busiest_runs) * expected_spins(limits) >
+                   path_cost_in_laps * spins_per_lap / threads
                ? survey_method::shared_path
                : survey_method::direct;
 }

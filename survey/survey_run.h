@@ -19,21 +19,21 @@ namespace zetpa {
 /// 31941 in 32768 make a spin, less the class draws, about one a jackpot more.
 inline constexpr double spins_per_lap = 4.165e9;
 
-/// How many laps' worth of spins the runs of a survey must make together before the
-/// shared path is walked for them rather than each run made whole: walking the path costs
-/// about as much as making one lap's worth of runs, and each seed's start costs some
-/// more (measured: README, Performance).
-inline constexpr double laps_for_the_path = 3.0;
+/// What walking the shared path costs, in laps' worth of spins spread over all threads:
+/// the walk itself, one lap, and each seed's start and the look-ups, the closing of the
+/// path and the memory it fills (measured: README, Performance).
+inline constexpr double path_cost_in_laps = 4.0;
 
 /// The spins a run at `limits` makes on average: the spin limit, or the spins of as many
 /// jackpots as the jackpot limit asks for, at 121849/594 spins a jackpot in the long run,
 /// whichever is fewer.
 double expected_spins(const run_limits& limits);
 
-/// The method for `seeds` runs at `limits` when the command line leaves it to the survey:
-/// the shared path when the runs together would make more spins than laps_for_the_path
-/// laps hold, else every run made whole.
-survey_method method_for(const run_limits& limits, std::int32_t seeds);
+/// The method for `seeds` runs at `limits` on `threads` threads, when the command line
+/// leaves it to the survey: the shared path when the busiest thread of the direct survey
+/// (which hands out the seeds in chunks) would make more spins than path_cost_in_laps
+/// laps spread over all threads, else every run made whole.
+survey_method method_for(const run_limits& limits, std::int32_t seeds, int threads);
 
 /// The runs of a stretch of seeds, made by a pool of threads that take the seeds in
 /// chunks, in seed order. Each run is made whole or not at all: a stop is honoured only
