@@ -16,7 +16,9 @@ TEST(CyclePlaces, EqualTheReferenceForEveryLowerHalf) {
     std::mt19937 gen(2026);
     // Every lower half, each with upper halves 0, all ones and two at random.
     for (std::uint32_t low = 0; low < 65536; ++low)
-        for (std::uint32_t upper : {std::uint32_t{0}, std::uint32_t{0xFFFF}, static_cast<std::uint32_t>(gen() >> 16), static_cast<std::uint32_t>(gen() >> 16)}) {
+        for (std::uint32_t upper :
+             {std::uint32_t{0}, std::uint32_t{0xFFFF}, static_cast<std::uint32_t>(gen() >> 16),
+              static_cast<std::uint32_t>(gen() >> 16)}) {
             const std::uint32_t state = upper << 16 | low;
             ASSERT_EQ(table.place(state), random_source::cycle_position(state)) << state;
         }

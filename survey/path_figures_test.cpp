@@ -17,10 +17,9 @@
 namespace zetpa {
 
 void PrintTo(const window_figures& w, std::ostream* out) {
-    *out << "{jackpots " << w.jackpots << ", spins " << w.spins << ", kakuhen "
-         << w.kakuhen_entries << ", chains " << w.chains << ", chain total " << w.chain_total
-         << ", longest chain " << w.longest_chain << ", longest dry spell " << w.longest_dry_spell
-         << "}";
+    *out << "{jackpots " << w.jackpots << ", spins " << w.spins << ", kakuhen " << w.kakuhen_entries
+         << ", chains " << w.chains << ", chain total " << w.chain_total << ", longest chain "
+         << w.longest_chain << ", longest dry spell " << w.longest_dry_spell << "}";
 }
 
 namespace {
@@ -57,7 +56,8 @@ closed_path random_path(std::size_t n, std::mt19937& gen) {
 
 // The window, a jackpot at a time.
 window_figures walk_window(const closed_path& p, std::size_t start,
-                           std::optional<std::int64_t> spins, std::optional<std::int64_t> jackpots) {
+                           std::optional<std::int64_t> spins,
+                           std::optional<std::int64_t> jackpots) {
     window_figures w;
     for (std::size_t j = start;; j = (j + 1) % p.dry.size()) {
         if (jackpots && w.jackpots == *jackpots) break;
@@ -83,7 +83,8 @@ TEST(PathFigures, WindowsEqualAWalkJackpotByJackpot) {
         const std::int64_t lap = p.lap_spins();
         const auto jn = static_cast<std::int64_t>(n);
         std::vector<std::size_t> starts = {0, 1 % n, n / 2, n - 1};
-        for (int i = 0; i < 4; ++i) starts.push_back(std::uniform_int_distribution<std::size_t>(0, n - 1)(gen));
+        for (int i = 0; i < 4; ++i)
+            starts.push_back(std::uniform_int_distribution<std::size_t>(0, n - 1)(gen));
         const std::vector<std::optional<std::int64_t>> jackpot_limits = {
             std::nullopt, 0, 1, 2, 63, 64, 65, jn - 1, jn, jn + 1, 3 * jn + 5};
         const std::vector<std::optional<std::int64_t>> spin_limits = {
@@ -95,7 +96,8 @@ TEST(PathFigures, WindowsEqualAWalkJackpotByJackpot) {
                     SCOPED_TRACE("n " + std::to_string(n) + " start " + std::to_string(start) +
                                  " jackpots " + (jackpots ? std::to_string(*jackpots) : "-") +
                                  " spins " + (spins ? std::to_string(*spins) : "-"));
-                    ASSERT_EQ(f.window(start, spins, jackpots), walk_window(p, start, spins, jackpots));
+                    ASSERT_EQ(f.window(start, spins, jackpots),
+                              walk_window(p, start, spins, jackpots));
                 }
     }
 }

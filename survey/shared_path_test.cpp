@@ -21,7 +21,8 @@ constexpr std::int32_t most = 2147483647;
 
 int threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
-// One path for all the checks of a test: walking it takes a lap of the cycle.
+// One path for all the checks of a test: walking it takes a lap of the cycle, some 85
+// CPU seconds under the sanitizers.
 const shared_path& walked_path() {
     static const shared_path& path = [&]() -> const shared_path& {
         static shared_path p;
@@ -38,24 +39,6 @@ std::vector<std::int32_t> seeds_from(std::int32_t first, std::int32_t count,
                                      std::vector<std::int32_t> more = {}) {
     for (std::int32_t s = first; s < first + count; ++s) more.push_back(s);
     return more;
-}
-
-// The first dry spells of a run, from the plain loop.
-class opening_recorder : public run_events {
-public:
-    std::vector<std::int64_t> dry_spells;
-    void run_started(const run_totals&) override {}
-    void jackpot_drawn(const run_totals& t) override { dry_spells.push_back(t.dry_spins); }
-    void jackpot_settled(const run_totals&) override {}
-    void run_finished(run_totals&) override {}
-};
-
-std::vector<std::int64_t> opening_of(std::int32_t seed, std::int32_t jackpots) {
-    random_source rng;
-    rng.seed_random(static_cast<std::uint16_t>(seed));
-    opening_recorder r;
-    simulate_run_plain({.spin_limit = -1, .jackpot_limit = jackpots}, rng, r);
-    return r.dry_spells;
 }
 
 struct limit_case {
@@ -78,7 +61,7 @@ void expect_rows_alike(const shared_path& path, const limit_case& c,
     }
 }
 
-TEST(SharedPath, RowsEqualTheRunsMadeWhole) {
+TEST(SharedPath, RowsAndOpeningsEqualTheRunsMadeWhole) {
     const shared_path& path = walked_path();
     // About 20 million jackpots a lap: 2^32 draws, a jackpot every 205 spins or so.
     EXPECT_GT(path.figures().jackpots(), 19000000u);
@@ -100,6 +83,23 @@ TEST(SharedPath, RowsEqualTheRunsMadeWhole) {
         {{10000000, -1}, seeds_from(0, 16, {65535})},
     };
     for (const limit_case& c : cases) expect_rows_alike(path, c);
+
+    // The openings that --find looks for.
+    const std::vector<std::int64_t> seed1 =
+        plain_dry_spells(1, {.spin_limit = -1, .jackpot_limit = 40});
+    std::vector<std::int64_t> astray = seed1;
+    astray[30] += 1;
+    // Openings shorter and longer than the start that each run makes before it meets the
+    // path, and one that strays from seed 1's after 30 jackpots, so that only the path can
+    // tell.
+    for (const auto& opening : {std::vector<std::int64_t>{175, 12, 8, 64}, seed1, astray,
+                                std::vector<std::int64_t>{175}}) {
+        SCOPED_TRACE(opening.size());
+        expect_rows_alike(path, {{}, seeds_from(0, 256)}, opening);
+        expect_rows_alike(path, {{0, 35}, {1}}, opening);
+    }
+    EXPECT_TRUE(path.row({}, 1, seed1).begins_as_asked);
+    EXPECT_FALSE(path.row({}, 1, astray).begins_as_asked);
 }
 
 TEST(SharedPath, RowsEqualTheRunsMadeWholeAtTheLargestLimits) {
@@ -115,24 +115,6 @@ TEST(SharedPath, RowsEqualTheRunsMadeWholeAtTheLargestLimits) {
         {{0, 45000000}, {1, 65535}},
     };
     for (const limit_case& c : cases) expect_rows_alike(path, c);
-}
-
-TEST(SharedPath, OpeningsAsTheRunsMadeWholeFindThem) {
-    const shared_path& path = walked_path();
-    const std::vector<std::int64_t> seed1 = opening_of(1, 40);
-    std::vector<std::int64_t> astray = seed1;
-    astray[30] += 1;
-    // Openings shorter and longer than the start that each run makes before it meets the
-    // path, and one that strays from seed 1's after 30 jackpots, so that only the path can
-    // tell.
-    for (const auto& opening : {std::vector<std::int64_t>{175, 12, 8, 64}, seed1, astray,
-                                std::vector<std::int64_t>{175}}) {
-        SCOPED_TRACE(opening.size());
-        expect_rows_alike(path, {{}, seeds_from(0, 256)}, opening);
-        expect_rows_alike(path, {{0, 35}, {1}}, opening);
-    }
-    EXPECT_TRUE(path.row({}, 1, seed1).begins_as_asked);
-    EXPECT_FALSE(path.row({}, 1, astray).begins_as_asked);
 }
 
 TEST(SharedPath, StretchesNotAllWalkedDoNotClose) {

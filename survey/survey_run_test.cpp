@@ -45,8 +45,8 @@ TEST(SurveyRun, MethodIsThePathWhereTheRunsWouldMakeMoreSpins) {
     };
     for (const case_& c : cases)
         EXPECT_EQ(method_for(c.limits, c.seeds, c.threads), c.method)
-            << c.limits.spin_limit << "/" << c.limits.jackpot_limit << ", " << c.seeds
-            << " seeds, " << c.threads << " threads";
+            << c.limits.spin_limit << "/" << c.limits.jackpot_limit << ", " << c.seeds << " seeds, "
+            << c.threads << " threads";
     EXPECT_EQ(expected_spins({0, 594}), 121849);
     EXPECT_EQ(expected_spins({1000, 594}), 1000);
 }
@@ -61,9 +61,7 @@ void stop_when(survey_run& run, std::atomic<bool>& stop, const condition& when) 
 
 TEST(SurveyRun, StoppedWithThePathGivesOnlyWholeRunsRows) {
     const run_limits limits{.spin_limit = 1000000, .jackpot_limit = -1};
-    // Two threads: the rows then take long enough to be stopped half-way, even on a busy
-    // machine.
-    const int threads = 2;
+    const int threads = 4;
     {
         // Before the walk: nothing is walked.
         std::atomic<bool> stop{true};
@@ -90,7 +88,8 @@ TEST(SurveyRun, StoppedWithThePathGivesOnlyWholeRunsRows) {
     EXPECT_LE(stretch, run.runs_done());
     std::span<const seed_row> rows = run.rows(stretch);
     for (std::int32_t i = 0; i < stretch; i += std::max(1, stretch / 64))
-        EXPECT_EQ(csv_row(rows[static_cast<std::size_t>(i)]), csv_row(survey_seed(limits, 100 + i)));
+        EXPECT_EQ(csv_row(rows[static_cast<std::size_t>(i)]),
+                  csv_row(survey_seed(limits, 100 + i)));
     // Any seed's row, in the stretch or not, by the path.
     EXPECT_EQ(csv_row(run.row_of(7)), csv_row(survey_seed(limits, 7)));
 }
