@@ -156,23 +156,41 @@ void shared_path::walk_stretch(int i) {
     // vectors lie side by side, and another thread's growing its neighbour's would take
     // the cache line away at every jackpot.
     walked_stretch out;
-    const auto expected = static_cast<std::size_t>(spins_per_stretch_ / 200);
-    out.dry_spells.reserve(expected);
-    out.marks.reserve(expected);
-    out.fresh_starts.reserve(expected / 2);
-    random_source rng;
-    rng.set_state(stretch_start(i));
-    stretch_sink sink(rng, out);
-    simulate_run({.spin_limit = spins_per_stretch_, .jackpot_limit = -1}, rng, sink);
-    // In a loop of their own rather than at each jackpot, the look-ups find the table in
-    // the cache, where the walk's own data would push it out.
-    const cycle_places& places = cycle_places::table();
-    for (fresh_start& f : out.fresh_starts) f.place = places.place(f.place);
+    try {
+        const auto expected = static_cast<std::size_t>(spins_per_stretch_ / 200);
+        out.dry_spells.reserve(expected);
+        out.marks.reserve(expected);
+        out.fresh_starts.reserve(expected / 2);
+        random_source rng;
+        rng.set_state(stretch_start(i));
+        stretch_sink sink(rng, out);
+        simulate_run({.spin_limit = spins_per_stretch_, .jackpot_limit = -1}, rng, sink);
+        // In a loop of their own rather than at each jackpot, the look-ups find the table
+        // in the cache, where the walk's own data would push it out.
+        const cycle_places& places = cycle_places::table();
+        for (fresh_start& f : out.fresh_starts) f.place = places.place(f.place);
+    } catch (const std::bad_alloc&) {
+        // No room for the records: the path will not close, and the runs are made whole.
+        out = walked_stretch();
+        out.unfit = true;
+    }
     walked_[static_cast<std::size_t>(i)] = std::move(out);
     spins_walked_.fetch_add(spins_per_stretch_, std::memory_order_relaxed);
 }
 
 bool shared_path::link(int threads) {
+    try {
+        return close(threads);
+    } catch (const std::bad_alloc&) {
+        // No room for the closed path: what it took goes back, and the runs are made whole.
+        walked_.clear();
+        fresh_starts_.reset();
+        directory_.clear();
+        return false;
+    }
+}
+
+bool shared_path::close(int threads) {
     const std::size_t n = walked_.size();
     for (const walked_stretch& w : walked_)
         if (w.unfit) return false;

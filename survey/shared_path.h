@@ -46,8 +46,9 @@ public:
 
     /// Once every stretch is walked: closes them into one path and sets up its look-ups,
     /// on `threads` threads; false when two neighbouring stretches did not fall into step
-    /// within their overlap, or a figure did not fit its record (a dry spell above 65535
-    /// spins, a chain above 63 jackpots), and the path then gives no rows.
+    /// within their overlap, a figure did not fit its record (a dry spell above 65535
+    /// spins, a chain above 63 jackpots) or the memory for the records could not be had,
+    /// and the path then gives no rows.
     bool link(int threads = 1);
 
     /// The row that survey_seed gives for `seed` at `limits`, field for field. Only after
@@ -72,11 +73,12 @@ public:
         std::vector<std::uint16_t> dry_spells;
         std::vector<std::uint8_t> marks;  // jackpot_marks
         std::vector<fresh_start> fresh_starts;
-        bool unfit = false;  // a figure too large for its record
+        bool unfit = false;  // a figure too large for its record, or no room for them
     };
 
 private:
     std::uint32_t stretch_start(int i) const;
+    bool close(int threads);  // link(), which makes up for a lack of memory
 
     std::int32_t spins_per_stretch_;
     std::int64_t spins_before_meeting_;  // that a stretch makes before it can meet the next

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "survey/csv.h"
 #include "survey/parallel_for.h"
-#include "survey/table.h"
 #include "test_support/plain_run.h"
 
 namespace zetpa {

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "survey/table.h"
+#include "survey/csv.h"
 
 namespace zetpa {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The few calls on file descriptors that the streams make, one file per platform:
+// The few calls on file descriptors that the streams make, one half per platform:
 // descriptors_posix.cpp and descriptors_windows.cpp.
 
 #include <cstddef>
@@ -30,5 +30,17 @@ bool is_terminal(int fd);
 /// Creates or empties a file for writing, not inherited by child processes; bytes go out
 /// unchanged. The name is passed to the system as it is. Returns -1 on failure.
 int open_for_writing(const char* name);
+
+/// open_for_writing without the emptying: a file that exists keeps what it holds until
+/// empty_file, so that the caller may first look at which file it is.
+int open_for_writing_unemptied(const char* name);
+
+/// Empties the regular file open on `fd`; anything else (a pipe, a terminal, a device)
+/// has nothing to empty. False when the system reports a failure.
+bool empty_file(int fd);
+
+/// True when `a` and `b` are open on one and the same regular file (the same device and
+/// file number), whatever names they were opened by.
+bool same_regular_file(int a, int b);
 
 }  // namespace zetpa

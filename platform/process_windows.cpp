@@ -8,16 +8,13 @@
 #include <atomic>
 #include <csignal>
 
-#include "cli/console.h"
-#include "cli/process.h"
-#include "report/streams.h"
+#include "platform/console.h"
+#include "platform/process.h"
+#include "platform/process_half.h"
+#include "platform/text_stream.h"
 
 namespace zetpa {
 namespace {
-
-// Windows has no SIGPIPE; a closed pipe ends the process with the status that a shell
-// reports for it on POSIX, 141.
-constexpr int broken_pipe_signal = 13;
 
 // The signal that each control event stands for, as its exit status tells: Ctrl-C is
 // SIGINT (130), Ctrl-Break the C runtime's SIGBREAK (149), closing the console window a
@@ -36,11 +33,9 @@ int signal_for(DWORD event) {
 // down, or a tool that sends its event twice.
 constexpr ULONGLONG same_request_ms = 1000;
 
-// Until catch_interrupts, an event ends the process at once, as a signal's default does.
-std::atomic<bool> catching{false};
-// What the first event does once catching; stored before catching is set.
+// What the first event does; stored before the handler is set.
 std::atomic<void (*)()> stop_on_interrupt{nullptr};
-std::atomic<int> caught_signal{0};
+std::atomic<int> caught_signal_number{0};
 // 0 until the handler of the first event has stored its time.
 std::atomic<ULONGLONG> first_signal_at{0};
 
@@ -48,12 +43,11 @@ std::atomic<ULONGLONG> first_signal_at{0};
 BOOL WINAPI on_control_event(DWORD event) {
     int signal_number = signal_for(event);
     if (signal_number == 0) return FALSE;
-    if (!catching.load()) end_by_signal(signal_number);
     ULONGLONG now = GetTickCount64();
     int none = 0;
-    if (caught_signal.compare_exchange_strong(none, signal_number)) {
+    if (caught_signal_number.compare_exchange_strong(none, signal_number)) {
         first_signal_at.store(now);
-        stop_on_interrupt.load()();
+        if (void (*stop)() = stop_on_interrupt.load()) stop();
     } else {
         // A first event whose time is not stored yet came just now; one whose thread read
         // the clock a little later may even lie ahead of this one's.
@@ -70,14 +64,6 @@ BOOL WINAPI on_control_event(DWORD event) {
 }  // namespace
 
 void guard_standard_descriptors() {
-    // The handler comes first, as early as the program can: an event once the console is
-    // changed must put it back, and one before the program catches events then ends it at
-    // once (see end_by_signal) rather than by the system's default, which runs the
-    // libraries' clean-up. A process started with Ctrl-C disabled (as a new process
-    // group is) never receives it, so that stays as the parent set it. The handler stays
-    // until the process ends: without it an event during the final closing would end the
-    // process at once, the files short and the console not put back.
-    SetConsoleCtrlHandler(on_control_event, TRUE);
     for (int fd = 0; fd <= 2; ++fd) {
         if (::_get_osfhandle(fd) < 0) {
             // When the number is free, NUL takes it: the lowest free number is taken, and
@@ -101,8 +87,20 @@ void fail_writes_past_file_size_limit() {}
 
 void catch_interrupts(void (*stop)()) {
     stop_on_interrupt.store(stop);
-    catching.store(true);
+    // As early as the program can: an event once the console is changed must put it back,
+    // and one before the run must end it with what was written so far, not by the
+    // system's default, which writes nothing and runs the libraries' clean-up. A process
+    // started with Ctrl-C disabled (as a new process group is) never receives it, so that
+    // stays as the parent set it. The handler stays until the process ends: without it an
+    // event during the final closing would end the process at once, the files short and
+    // the console not put back.
+    SetConsoleCtrlHandler(on_control_event, TRUE);
 }
+
+bool interrupt_caught() { return caught_signal_number.load() != 0; }
+
+// Each event comes on a thread that the system starts for it, whatever the others do.
+void call_with_interrupts_blocked(void (*call)(void*), void* context) { call(context); }
 
 void end_by_signal(int signal_number) {
     restore_console();
@@ -115,17 +113,14 @@ void end_by_signal(int signal_number) {
     ExitProcess(status);
 }
 
-void end_process(int status, std::initializer_list<text_stream*> outputs, text_stream& errors) {
-    bool broken_pipe = close_streams(outputs, errors);
-    auto end =
-        exit_status::settle_end(status, errors.lost_output(), broken_pipe, caught_signal.load());
-    if (end.by_closed_pipe) end_by_signal(broken_pipe_signal);
-    restore_console();
-    ExitProcess(static_cast<UINT>(end.status));
-}
+int process_half::caught_signal() { return caught_signal_number.load(); }
 
-void end_process(int status) {
-    end_process(status, {log_file(), info_file(), &standard_output()}, standard_error());
+// Windows has no SIGPIPE: a closed pipe ends the process through end_by_signal with the
+// status that a shell reports for SIGPIPE on POSIX, 141. The console is put back last,
+// once every stream is closed.
+void process_half::exit_with(int status) {
+    restore_console();
+    ExitProcess(static_cast<UINT>(status));
 }
 
 }  // namespace zetpa
