@@ -44,13 +44,19 @@ TEST(SurveyResources, ShortOfThreadsOrMemoryItFallsBackOrSaysSo) {
         std::vector<std::string> extra;
     };
     // From room for a thread per core (and the summary's eight) down to room for few or
-    // none beside the main one; a request for far more threads than the limit allows.
+    // none beside the main one; a request for far more threads than the limit allows; the
+    // shared path, which takes some 170 MiB, with room for it and without (the runs are
+    // then made whole).
     const case_ cases[] = {{1'000'000, {}},
                            {300'000, {}},
                            {100'000, {}},
                            {40'000, {}},
                            {2'000'000, {"--threads", "100000"}},
-                           {300'000, {"--threads", "100000"}}};
+                           {300'000, {"--threads", "100000"}},
+                           {2'000'000, {"--method", "path"}},
+                           {300'000, {"--method", "path"}},
+                           {150'000, {"--method", "path"}},
+                           {60'000, {"--method", "path"}}};
     for (const case_& c : cases) {
         std::vector<std::string> args = survey;
         args.insert(args.end(), c.extra.begin(), c.extra.end());
@@ -80,27 +86,6 @@ TEST(SurveyResources, ShortOfThreadsOrMemoryItFallsBackOrSaysSo) {
     SCOPED_TRACE(std::to_string(kib) + " KiB");
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.err, "zetpa-survey: out of memory\n");
-}
-
-TEST(SurveyResources, ShortOfMemoryThePathGivesWayToRunsMadeWhole) {
-#ifdef ZETPA_UNDER_ADDRESS_SANITIZER
-    GTEST_SKIP() << "AddressSanitizer needs more address space than any limit here leaves";
-#endif
-    // The walked path takes some 170 MiB: below that the runs are made whole instead,
-    // with the same output.
-    scratch_dir dir;
-    const std::vector<std::string> survey = {"--seeds", "0-999", "--spins", "20000"};
-    process_result reference = run_survey(survey, dir);
-    ASSERT_EQ(reference.status, 0);
-    std::vector<std::string> path = survey;
-    path.insert(path.end(), {"--method", "path"});
-    for (long kib : {2'000'000l, 300'000l, 150'000l, 60'000l}) {
-        SCOPED_TRACE(std::to_string(kib) + " KiB");
-        process_result r = run_survey_limited(kib, path, dir);
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(r.out == reference.out) << "a summary other than the unlimited one";
-        EXPECT_EQ(r.err, "");
-    }
 }
 
 }  // namespace
