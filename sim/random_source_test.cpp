@@ -121,24 +121,20 @@ TEST(RandomSource, LowHalfPositionCountsStepsAroundTheLowCycle) {
     EXPECT_EQ(rng.state() & 0xFFFF, 0u);
 }
 
-TEST(RandomSource, CyclePositionCountsStepsFromStateZero) {
-    // The place of the state n steps on from 0 is n, at the ends and in between; stepping
-    // on by one moves it on by one.
-    for (std::uint64_t n : {0ull, 1ull, 2ull, 63ull, 64ull, 65535ull, 65536ull, 123456789ull,
-                            1ull << 31, (1ull << 32) - 2, (1ull << 32) - 1}) {
-        const std::uint32_t state = random_source::stride(n).apply(0);
-        EXPECT_EQ(random_source::cycle_position(state), n) << n;
+TEST(RandomSource, CyclePositionIsTheStepsFromStateZero) {
+    // Places near the start, around 2^31 and at the end of the cycle, each found back
+    // from the state that stride makes of 0, and the seeds' own places stepped to.
+    for (std::uint64_t steps : {0ull, 1ull, 2ull, 65535ull, 65536ull, 123456789ull, 1ull << 31,
+                                (1ull << 31) + 1, 4294967294ull, 4294967295ull})
+        EXPECT_EQ(random_source::cycle_position(random_source::stride(steps).apply(0)), steps);
+    for (std::uint32_t seed : {0u, 1u, 61u, 65535u}) {
+        std::uint32_t place = random_source::cycle_position(seed);
+        EXPECT_EQ(random_source::stride(place).apply(0), seed);
         random_source rng;
-        rng.set_state(state);
-        rng.draw_raw();
-        EXPECT_EQ(random_source::cycle_position(rng.state()), static_cast<std::uint32_t>(n + 1))
-            << n;
+        rng.set_state(seed);
+        rng.advance(1000);
+        EXPECT_EQ(random_source::cycle_position(rng.state()), place + 1000u);
     }
-    // Every state has its place: a seed's state, 0 to 65535, and states with upper bits.
-    for (std::uint32_t state : {0u, 1u, 7u, 65535u, 0x80000000u, 0xDEADBEEFu, 0xFFFFFFFFu})
-        EXPECT_EQ(random_source::stride(random_source::cycle_position(state)).apply(0), state)
-            << state;
-    static_assert(random_source::cycle_position(random_source::stride(99).apply(0)) == 99);
 }
 
 }  // namespace

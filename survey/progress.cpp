@@ -1,21 +1,19 @@
 #include "survey/progress.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "report/real_format.h"
 
 namespace zetpa {
 
 std::string progress_line(double share, double seconds) {
     share = std::clamp(share, 0.0, 1.0);
-    char text[160];
-    int n;
+    // Rounded as every other real number of the survey is.
+    std::string line = format_real(100 * share, 5, 1) + "% of the draws walked";
     // The time left at the rate so far; none until there is a rate.
     if (share > 0 && seconds > 0)
-        n = std::snprintf(text, sizeof text, "%5.1f%% of the draws walked  %.1f s left",
-                          100 * share, seconds * (1 - share) / share);
-    else
-        n = std::snprintf(text, sizeof text, "%5.1f%% of the draws walked", 100 * share);
-    return std::string(text, static_cast<std::size_t>(n > 0 ? n : 0));
+        line += "  " + format_real(seconds * (1 - share) / share, 0, 1) + " s left";
+    return line;
 }
 
 void progress_bar::show(text_stream& err, double share) {

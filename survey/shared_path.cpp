@@ -124,6 +124,14 @@ private:
     std::span<const std::int64_t> opening_;
 };
 
+class no_events final : public run_events {
+public:
+    void run_started(const run_totals&) override {}
+    void jackpot_drawn(const run_totals&) override {}
+    void jackpot_settled(const run_totals&) override {}
+    void run_finished(run_totals&) override {}
+};
+
 // The start of a run is looked at for this many jackpots at first: nearly every run meets
 // the path within its first chain. A run that has not met it by then is made again with
 // eight times as many.
@@ -270,6 +278,34 @@ std::optional<std::size_t> shared_path::fresh_start_at(std::uint32_t state) cons
     return hit->jackpot;
 }
 
+// Walked again from the last fresh start at or before `last`, a few jackpots back at most:
+// the path keeps the states of its fresh starts alone.
+std::uint32_t shared_path::state_at_end(std::size_t last, std::int64_t more) const {
+    const fresh_start* begin = fresh_starts_.get();
+    const fresh_start* end = begin + fresh_count_;
+    const fresh_start* after = std::upper_bound(
+        begin, end, last, [](std::size_t j, const fresh_start& f) { return j < f.jackpot; });
+    // None at or before it: the last one of the path, a lap before.
+    const fresh_start& from = after == begin ? *(end - 1) : *(after - 1);
+    const std::size_t n = figures_.jackpots();
+    const auto jackpots = static_cast<std::int64_t>((last + n - from.jackpot) % n);
+    random_source rng;
+    rng.set_state(random_source::stride(from.place + base_place_).apply(0));
+    if (jackpots == 0 && more == 0) return rng.state();
+    // A fresh run from there makes the path's spins: to the jackpot `last`, or on for
+    // `more` spins after it, which have no jackpot.
+    run_limits to_end{.spin_limit = -1, .jackpot_limit = static_cast<std::int32_t>(jackpots)};
+    if (more > 0) {
+        const std::int64_t spins =
+            jackpots == 0 ? 0
+                          : figures_.window((from.jackpot + 1) % n, std::nullopt, jackpots).spins;
+        to_end = {.spin_limit = static_cast<std::int32_t>(spins + more), .jackpot_limit = -1};
+    }
+    no_events none;
+    simulate_run(to_end, rng, none);
+    return rng.state();
+}
+
 seed_row shared_path::row(const run_limits& limits, std::int32_t seed,
                           std::span<const std::int64_t> opening) const {
     // A jackpot limit of 0 is met before the first spin, which the path has no part in.
@@ -294,6 +330,8 @@ seed_row shared_path::row(const run_limits& limits, std::int32_t seed,
             // The whole run, before it met the path.
             row = sink.last;
             row.seed = seed;
+            row.draws =
+                draws_read(static_cast<std::uint16_t>(seed), rng.state(), row.spins + row.jackpots);
             row.longest_dry_spell = sink.longest_dry_spell;
             row.begins_as_asked =
                 !sink.mismatch && row.jackpots >= static_cast<std::int64_t>(opening.size());
@@ -316,6 +354,21 @@ seed_row shared_path::row(const run_limits& limits, std::int32_t seed,
         row.chain_total = m.chain_total + w.chain_total;
         row.longest_chain = std::max(m.longest_chain, w.longest_chain);
         row.longest_dry_spell = std::max(m.longest_dry_spell, w.longest_dry_spell);
+        // The draws it read, from the state where it ends, unless it read the whole cycle.
+        const std::int64_t accepted = row.spins + row.jackpots;
+        if (accepted >= cycle_length) {
+            row.draws = cycle_length;
+        } else {
+            const std::size_t last =
+                w.jackpots > 0
+                    ? (first +
+                       static_cast<std::size_t>((w.jackpots - 1) %
+                                                static_cast<std::int64_t>(figures_.jackpots()))) %
+                          figures_.jackpots()
+                    : m.at;
+            row.draws = draws_read(static_cast<std::uint16_t>(seed),
+                                   state_at_end(last, row.spins - m.spins - w.spins), accepted);
+        }
         // The opening's dry spells beyond the jackpots that the start made are the path's.
         bool as_asked = !sink.mismatch && row.jackpots >= static_cast<std::int64_t>(opening.size());
         for (auto q = static_cast<std::size_t>(sink.last.jackpots); as_asked && q < opening.size();

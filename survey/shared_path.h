@@ -79,6 +79,9 @@ public:
 private:
     std::uint32_t stretch_start(int i) const;
     bool close(int threads);  // link(), which makes up for a lack of memory
+    /// The generator's state after the path's jackpot `last` and `more` spins after it
+    /// that make no jackpot.
+    std::uint32_t state_at_end(std::size_t last, std::int64_t more) const;
 
     std::int32_t spins_per_stretch_;
     std::int64_t spins_before_meeting_;  // that a stretch makes before it can meet the next

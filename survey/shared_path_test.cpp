@@ -57,7 +57,9 @@ void expect_rows_alike(const shared_path& path, const limit_case& c,
         ASSERT_EQ(csv_row(fast[i]), csv_row(whole[i]))
             << "seed " << c.seeds[i] << " limits " << c.limits.spin_limit << "/"
             << c.limits.jackpot_limit;
+        ASSERT_EQ(fast[i].draws, whole[i].draws) << "seed " << c.seeds[i];
         ASSERT_EQ(fast[i].begins_as_asked, whole[i].begins_as_asked) << "seed " << c.seeds[i];
+        ASSERT_TRUE(fast[i] == whole[i]) << "seed " << c.seeds[i];
     }
 }
 
