@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <thread>
+#include <functional>
 #include <vector>
+
+#include "survey/side_by_side.h"
 
 namespace zetpa {
 namespace {
@@ -314,12 +316,11 @@ std::string survey_summary(const survey_heading& heading, std::span<const seed_r
     // One thread for each figure: on one core the eight take some 20 ms for every seed,
     // after the runs have ended, a good part of a whole survey's wall time.
     std::array<figure_spread, all_figures.size()> spreads;
-    {
-        std::vector<std::jthread> threads;
-        for (figure f : all_figures)
-            threads.emplace_back(
-                [&spreads, rows, f] { spreads[static_cast<std::size_t>(f)] = spread_of(rows, f); });
-    }
+    std::vector<std::function<void()>> tasks;
+    for (figure f : all_figures)
+        tasks.emplace_back(
+            [&spreads, rows, f] { spreads[static_cast<std::size_t>(f)] = spread_of(rows, f); });
+    run_side_by_side(tasks);
     append_spreads(out, spreads);
     append_percentiles(out, spreads);
     append_left_out(out, spreads);

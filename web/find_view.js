@@ -1,0 +1,2 @@
+'use strict';
+const find_view = {init() {}};

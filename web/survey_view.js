@@ -1,0 +1,2 @@
+'use strict';
+const survey_view = {init() {}, relabel() {}, set_limits() {}};
