@@ -14,7 +14,6 @@ add_link_options(-fexceptions)
 # pool of threads stays out: the page runs a worker per core instead.
 add_library(zetpa_survey STATIC
   survey/seed_run.cpp
-  survey/side_by_side_web.cpp
   survey/summary.cpp
   survey/survey_options.cpp
   survey/table.cpp
@@ -50,9 +49,9 @@ foreach(module ${zetpa_modules})
   list(APPEND zetpa_module_targets ${target})
   add_executable(${target} zetpa.cpp web/page_exports.cpp)
   if(module STREQUAL zetpa-simd)
-    target_link_libraries(${target} PRIVATE zetpa_survey zetpa_spin_loop_simd zetpa_warnings)
+    target_link_libraries(${target} PRIVATE zetpa_cli zetpa_survey zetpa_spin_loop_simd zetpa_warnings)
   else()
-    target_link_libraries(${target} PRIVATE zetpa_survey zetpa_spin_loop zetpa_warnings)
+    target_link_libraries(${target} PRIVATE zetpa_cli zetpa_survey zetpa_spin_loop zetpa_warnings)
   endif()
   target_link_options(${target} PRIVATE ${zetpa_module_options})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${module} SUFFIX ".js"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "survey/side_by_side.h"
+#include "platform/side_by_side.h"
 
 namespace zetpa {
 namespace {

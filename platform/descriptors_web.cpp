@@ -1,6 +1,6 @@
 #include <emscripten.h>
 
-#include "report/descriptors.h"
+#include "platform/descriptors.h"
 
 // The browser's module has no descriptors: standard output and standard error go to the
 // page's console, and the files are kept by the page (run_worker.js), which offers their

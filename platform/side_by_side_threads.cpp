@@ -1,7 +1,7 @@
 #include <thread>
 #include <vector>
 
-#include "survey/side_by_side.h"
+#include "platform/side_by_side.h"
 
 namespace zetpa {
 

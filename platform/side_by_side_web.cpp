@@ -1,4 +1,4 @@
-#include "survey/side_by_side.h"
+#include "platform/side_by_side.h"
 
 namespace zetpa {
 
