@@ -60,7 +60,7 @@ endforeach()
 
 # The page's own files, copied beside the modules.
 set(zetpa_page_files index.html page.css page.js labels.js command_line.js console_view.js
-  run_worker.js survey_view.js find_view.js)
+  run_worker.js charts.js survey_pool.js survey_worker.js survey_view.js find_view.js)
 set(page_copies)
 foreach(file ${zetpa_page_files})
   add_custom_command(OUTPUT "${ZETPA_WEB_DIR}/${file}"
