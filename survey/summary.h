@@ -8,33 +8,14 @@
 #include <string_view>
 
 #include "survey/seed_run.h"
+#include "survey/theory.h"
 
 namespace zetpa {
-
-/// The figures that the summary describes, one value per run.
-enum class figure {
-    jackpots,
-    average_dry_spell,
-    kakuhen_entries,
-    entry_rate,
-    chains,
-    average_chain_length,
-    longest_chain,
-    longest_dry_spell,
-};
-inline constexpr std::array all_figures = {
-    figure::jackpots,        figure::average_dry_spell,
-    figure::kakuhen_entries, figure::entry_rate,
-    figure::chains,          figure::average_chain_length,
-    figure::longest_chain,   figure::longest_dry_spell,
-};
 
 std::string_view figure_name(figure f);
 
 /// The figure of one run; none for an average over no jackpot or no chain.
 std::optional<double> figure_value(const seed_row& row, figure f);
-
-inline constexpr std::array<int, 7> percentile_points = {1, 5, 25, 50, 75, 95, 99};
 
 /// How a figure is spread over the runs that have it.
 struct figure_spread {
