@@ -17,6 +17,9 @@ add_library(zetpa_survey STATIC
   survey/summary.cpp
   survey/survey_options.cpp
   survey/table.cpp
+  survey/theory.cpp
+  survey/theory_counts.cpp
+  survey/theory_longest.cpp
 )
 target_link_libraries(zetpa_survey PUBLIC zetpa_core PRIVATE zetpa_warnings)
 

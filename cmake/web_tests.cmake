@@ -3,6 +3,11 @@
 # The runs are compared with native zetpa and zetpa-survey, built here for the build
 # machine from the same sources.
 
+if(NOT EXISTS "${CMAKE_SOURCE_DIR}/web/node_modules/puppeteer-core/package.json")
+  message(FATAL_ERROR "The page's tests need their driver: npm ci --prefix web "
+                      "(or configure with -DZETPA_TESTS=OFF to build the page alone)")
+endif()
+
 include(ExternalProject)
 find_program(ZETPA_NODE node REQUIRED)
 find_program(ZETPA_HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)

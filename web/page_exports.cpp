@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -15,6 +17,7 @@
 #include "survey/summary.h"
 #include "survey/survey_options.h"
 #include "survey/table.h"
+#include "survey/theory.h"
 
 using namespace zetpa;
 
@@ -160,6 +163,23 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_summary(const char* csv, std::int3
     survey_heading heading{limits, rows.empty() ? 0 : rows.front().seed, seeds_asked,
                            done < seeds_asked};
     return give(survey_summary(heading, rows, width, ranked));
+}
+
+/// The chance that a truly random machine's run at the limits has a value of `figure`
+/// (numbered as in the summary) from `low` to `high`; -1 where the theory has no law.
+EMSCRIPTEN_KEEPALIVE double zetpa_theory_share(int which, std::int32_t spin_limit,
+                                               std::int32_t jackpot_limit, double low,
+                                               double high) {
+    static std::optional<std::pair<run_limits, survey_theory>> cached;
+    run_limits limits = limits_of(spin_limit, jackpot_limit);
+    bool theory_holds = limits.spin_limit > 0 || limits.jackpot_limit >= 1;
+    if (!theory_holds || which < 0 || which >= static_cast<int>(all_figures.size())) return -1;
+    if (!cached || cached->first.spin_limit != spin_limit ||
+        cached->first.jackpot_limit != jackpot_limit)
+        cached.emplace(limits, theory_at(limits));
+    const figure_theory& t = cached->second[all_figures[static_cast<std::size_t>(which)]];
+    if (!t.law) return -1;
+    return law_share(*t.law, low, high);
 }
 
 }  // extern "C"

@@ -58,9 +58,11 @@ const survey_view = (() => {
     return text;
   }
 
+  // The counts a truly random machine gives in a bin, when the theory has the figure's law.
   function expected_counts(figure, l, runs) {
-    if (!page_module._zetpa_theory_share) return null;
-    return (low, high) => runs * page_module._zetpa_theory_share(figure, l.spins, l.jackpots, low, high);
+    const share = (low, high) => page_module._zetpa_theory_share(figure, l.spins, l.jackpots, low, high);
+    if (share(0, 0) < 0) return null;
+    return (low, high) => runs * share(low - 0.5, high + 0.5);
   }
 
   function draw() {
@@ -80,11 +82,10 @@ const survey_view = (() => {
     for (const [key, values, figure] of [['chart_jackpots', jackpots, 0], ['chart_dry', dry, 7]]) {
       const fig = document.createElement('figure');
       const v = marked === null ? null : values[marked];
-      fig.append(charts.histogram(label(key), values, v, v === null ? '' : mark_label(v),
-                                  expected_counts(figure, last.limits, values.length)));
+      const theory = expected_counts(figure, last.limits, values.length);
+      fig.append(charts.histogram(label(key), values, v, v === null ? '' : mark_label(v), theory));
       const caption = document.createElement('figcaption');
-      caption.textContent = label('chart_note') +
-          (page_module._zetpa_theory_share ? ' ' + label('theory_note') : '');
+      caption.textContent = label('chart_note') + (theory ? ' ' + label('theory_note') : '');
       fig.append(caption);
       charts_box.append(fig);
     }

@@ -152,11 +152,13 @@ try {
     done: document.getElementById('survey').dataset.done,
     charts: document.querySelectorAll('#charts svg').length,
     marks: document.querySelectorAll('#charts .mark').length,
+    curves: document.querySelectorAll('#charts .theory').length,
     summary: document.getElementById('survey-summary').textContent,
   }));
   check(survey.done === '65536' && survey.charts === 2 && survey.marks === 2,
         'the survey makes every seed and marks this evening on both charts');
   check(survey.summary.includes('1234'), "the summary ranks this evening's seed");
+  check(survey.curves === 2, 'both charts have the curve of a truly random machine');
   await page.screenshot({path: path.join(shots, 'survey.png'), fullPage: true});
 
   // Find my seed: the first dry spells of -s1234, typed in, find seed 1234; its link runs it.
