@@ -26,13 +26,11 @@ target_link_libraries(zetpa_survey PUBLIC zetpa_core PRIVATE zetpa_warnings)
 # The same scan path table with one more entry, first: the path on 128-bit WebAssembly SIMD
 # lanes. Only its own file is compiled with -msimd128, so nothing else in the SIMD module
 # differs from the plain one.
-if(EXISTS "${CMAKE_SOURCE_DIR}/sim/spin_scan_wasm.cpp")
 add_library(zetpa_spin_loop_simd STATIC sim/spin_scan.cpp sim/spin_scan_portable.cpp
   sim/spin_scan_wasm.cpp)
 target_link_libraries(zetpa_spin_loop_simd PUBLIC zetpa_core PRIVATE zetpa_warnings)
 target_compile_definitions(zetpa_spin_loop_simd PRIVATE ZETPA_WASM_SIMD)
 set_source_files_properties(sim/spin_scan_wasm.cpp PROPERTIES COMPILE_OPTIONS "-msimd128")
-endif()
 
 # Each module: zetpa's own main, run with the page's arguments in a worker, and the few
 # functions the page calls for the command line, the survey and the search for a seed.
@@ -43,7 +41,7 @@ set(zetpa_module_options
   -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['callMain','UTF8ToString','stringToUTF8','lengthBytesUTF8']")
-set(zetpa_modules zetpa)
+set(zetpa_modules zetpa zetpa-simd)
 set(zetpa_module_files)
 set(zetpa_module_targets)
 foreach(module ${zetpa_modules})

@@ -24,6 +24,7 @@ const labels = {
     find_intro: '打った晩の最初のハマリを入力すると、そう始まる乱数初期値を探します。',
     find_spells: '最初のハマリ (カンマ区切り)', find_start: '探す', found: '見つかった乱数初期値:',
     found_none: 'その始まりの晩はありません。', runs_done: '晩',
+    engine: 'WebAssembly モジュールとスキャン方式:',
   },
   en: {
     title: 'zetpa — an evening at a CR machine, in the browser',
@@ -47,5 +48,6 @@ const labels = {
     find_intro: 'Type the first dry spells of an evening you played to find the seeds whose evenings begin that way.',
     find_spells: 'First dry spells (separated by commas)', find_start: 'Find', found: 'Seeds found:',
     found_none: 'No evening begins that way.', runs_done: 'evenings',
+    engine: 'WebAssembly module and scan path:',
   },
 };

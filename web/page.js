@@ -188,6 +188,8 @@ async function start() {
   screen = new console_view($('console'));
   importScriptsShim(module_name + '.js', async () => {
     page_module = await zetpa_module({noInitialRun: true, print: () => {}, printErr: () => {}});
+    $('scan-path').textContent =
+        `${module_name}.wasm, ${page_module.UTF8ToString(page_module._zetpa_scan_path())}`;
     survey_view.init(page_module, module_name, label);
     find_view.init(module_name, label);
     set_language(navigator.language && !navigator.language.startsWith('ja') ? 'en' : 'ja');

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "sim/spin_scan.h"
 #include "survey/seed_run.h"
 #include "survey/summary.h"
 #include "survey/survey_options.h"
@@ -118,6 +119,9 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_read_command_line(int argc, const char* c
     out += "}";
     return give(std::move(out));
 }
+
+/// The name of the scan path that this module's runs are made on.
+EMSCRIPTEN_KEEPALIVE const char* zetpa_scan_path() { return chosen_scan_path().name; }
 
 /// The CSV header line of zetpa-survey --csv.
 EMSCRIPTEN_KEEPALIVE const char* zetpa_csv_header() { return give(csv_header()); }

@@ -9,6 +9,8 @@ import {spawnSync} from 'node:child_process';
 import {serve, launch, open, run_status, saved_bytes, fail} from './browser.mjs';
 
 const [web_dir, native, module] = process.argv.slice(2);
+// Each module runs on its own scan path: the SIMD one on WebAssembly's vector lanes.
+const expected_path = {'zetpa': 'portable', 'zetpa-simd': 'wasm-simd128'}[module];
 
 // The golden files' cases first, then options, traps, files and errors.
 const cases = [
@@ -33,6 +35,9 @@ const {server, url} = await serve(path.resolve(web_dir));
 const browser = await launch();
 try {
   const page = await open(browser, `${url}index.html?module=${module}`);
+  const engine = await page.$eval('#scan-path', (e) => e.textContent);
+  if (engine !== `${module}.wasm, ${expected_path}`) fail(`the page runs on ${engine}`);
+  else console.log(`the page runs on ${engine}`);
   for (const line of cases) {
     const args = line.split(' ');
     await page.evaluate(() => { delete document.getElementById('console').dataset.status; });
