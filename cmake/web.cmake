@@ -34,7 +34,7 @@ set_source_files_properties(sim/spin_scan_wasm.cpp PROPERTIES COMPILE_OPTIONS "-
 
 # Each module: zetpa's own main, run with the page's arguments in a worker, and the few
 # functions the page calls for the command line, the survey and the search for a seed.
-# ASYNCIFY lets a run sleep between its slices (report/descriptors_web.cpp).
+# ASYNCIFY lets a run sleep between its slices (platform/descriptors_web.cpp).
 set(zetpa_module_options
   -sMODULARIZE=1 -sEXPORT_NAME=zetpa_module -sENVIRONMENT=web,worker
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=16384 -sEXIT_RUNTIME=1 -sINVOKE_RUN=0

@@ -94,13 +94,15 @@ public:
 
 private:
     /// Each word's remainder fraction (see spin_scan_blocks.h): the upper half of
-    /// w * 56728, which WebAssembly has no 16-bit instruction for, through 32-bit products.
+    /// w * 56728, which WebAssembly has no 16-bit instruction for, through 32-bit products
+    /// whose upper halves one shuffle gathers, in word order (the lanes are little-endian).
     static v128_t fraction(v128_t words) {
         const v128_t m = wasm_u16x8_splat(fraction_multiplier);
-        const v128_t low = wasm_u32x4_shr(wasm_u32x4_extmul_low_u16x8(words, m), 16);
-        const v128_t high = wasm_u32x4_shr(wasm_u32x4_extmul_high_u16x8(words, m), 16);
-        return wasm_v128_and(wasm_u16x8_narrow_i32x4(low, high),
-                             wasm_u16x8_splat(static_cast<std::uint16_t>(fraction_mask)));
+        const v128_t low = wasm_u32x4_extmul_low_u16x8(words, m);
+        const v128_t high = wasm_u32x4_extmul_high_u16x8(words, m);
+        const v128_t upper = wasm_i8x16_shuffle(low, high, 2, 3, 6, 7, 10, 11, 14, 15, 18, 19, 22,
+                                                23, 26, 27, 30, 31);
+        return wasm_v128_and(upper, wasm_u16x8_splat(static_cast<std::uint16_t>(fraction_mask)));
     }
 
     std::array<v128_t, vectors> w_;  // words 8 v to 8 v + 7 in vector v
