@@ -5,11 +5,6 @@
 
 set(ZETPA_WEB_DIR "${CMAKE_SOURCE_DIR}/build/web" CACHE PATH "Where the page is put together")
 
-# Debian's emscripten passes -fignore-exceptions by default, which makes every catch dead
-# code; the library's std::function and containers need real ones.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
-
 # The survey's pieces that a page needs: one seed's run, its CSV row and the summary. The
 # pool of threads stays out: the page runs a worker per core instead.
 add_library(zetpa_survey STATIC
