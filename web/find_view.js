@@ -34,7 +34,8 @@ const find_view = (() => {
       $('find-start').disabled = false;
       found.sort((a, b) => Number(a[0]) - Number(b[0]));
       const p = document.createElement('p');
-      p.textContent = found.length ? label('found') : label('found_none');
+      p.dataset.label = found.length ? 'found' : 'found_none';
+      p.textContent = label(p.dataset.label);
       results.append(p);
       for (const [seed, command] of found) {
         const a = document.createElement('a');

@@ -4,10 +4,15 @@
 
 const $ = (id) => document.getElementById(id);
 
-// The smallest module that uses a 128-bit SIMD instruction (i32x4.splat of 0, dropped):
-// a browser that validates it runs the module with the WebAssembly SIMD scan path.
-const simd_probe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0,
-  10, 10, 1, 8, 0, 65, 0, 253, 17, 26, 11]);
+// The smallest module that uses a 128-bit SIMD value: one function () -> v128 whose body
+// is i32.const 0, i32x4.splat. A browser that validates it runs the module with the
+// WebAssembly SIMD scan path.
+const simd_probe = new Uint8Array([
+  0, 97, 115, 109, 1, 0, 0, 0,          // "\0asm", version 1
+  1, 5, 1, 96, 0, 1, 123,               // types: () -> v128
+  3, 2, 1, 0,                           // functions: one of type 0
+  10, 8, 1, 6, 0, 65, 0, 253, 17, 11,  // code: no locals, i32.const 0, i32x4.splat, end
+]);
 // ?module=zetpa or ?module=zetpa-simd picks one, for the tests of each.
 const module_name = new URLSearchParams(location.search).get('module') ||
     (WebAssembly.validate(simd_probe) ? 'zetpa-simd' : 'zetpa');
@@ -99,11 +104,17 @@ function show_hint() {
 
 // ---- the run ----
 
-function save_link(name, blob, text) {
+// A link that saves `blob` as `name`; its text is the label `key`, or the name itself.
+function save_link(name, blob, key) {
   const a = document.createElement('a');
   a.href = URL.createObjectURL(blob);
   a.download = name;
-  a.textContent = text;
+  if (key) {
+    a.dataset.label = key;
+    a.textContent = label(key);
+  } else {
+    a.textContent = name;
+  }
   return a;
 }
 
@@ -113,12 +124,16 @@ function finish_run(status, stdout, stderr, files) {
   $('run-button').disabled = false;
   $('stop-button').disabled = true;
   const saves = $('saves');
-  saves.textContent = label('save') + ' ';
-  saves.append(save_link('stdout.txt', new Blob(stdout), label('stdout')),
-               save_link('stderr.txt', new Blob(stderr), label('stderr')));
-  for (const f of files) saves.append(save_link(f.name, f.bytes, f.name));
+  saves.textContent = '';
+  const heading = document.createElement('span');
+  heading.dataset.label = 'save';
+  heading.textContent = label('save');
+  saves.append(heading, ' ', save_link('stdout.txt', new Blob(stdout), 'stdout'),
+               save_link('stderr.txt', new Blob(stderr), 'stderr'));
+  for (const f of files) saves.append(save_link(f.name, f.bytes, null));
   const link = document.createElement('a');
   link.href = location.href;
+  link.dataset.label = 'link';
   link.textContent = label('link');
   link.id = 'run-link';
   saves.append(link);

@@ -103,6 +103,7 @@ const survey_view = (() => {
     a.href = URL.createObjectURL(new Blob([header, rows.text]));
     a.download = 'zetpa-survey.csv';
     a.id = 'survey-csv';
+    a.dataset.label = 'save_csv';
     a.textContent = label('save_csv');
     $('survey-saves').textContent = '';
     $('survey-saves').append(a);

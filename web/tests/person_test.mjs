@@ -8,7 +8,8 @@ import path from 'node:path';
 import {spawnSync} from 'node:child_process';
 import {serve, launch, open, run_status, saved_bytes, fail} from './browser.mjs';
 
-const [web_dir, native] = process.argv.slice(2);
+const [web_dir, native_arg] = process.argv.slice(2);
+const native = path.resolve(native_arg);
 const shots = path.join(path.resolve(web_dir), 'screenshots');
 fs.mkdirSync(shots, {recursive: true});
 
@@ -47,6 +48,20 @@ try {
   const page = await open(browser, url + 'index.html');
   check((await page.$eval('[data-label=about]', (e) => e.textContent)).includes('zetpa'),
         'the page says what zetpa is');
+  const engine = await page.$eval('#scan-path', (e) => e.textContent);
+  check(engine === 'zetpa-simd.wasm, wasm-simd128',
+        `a browser with WebAssembly SIMD gets the SIMD module (${engine})`);
+  await page.click('[data-language=ja]');
+  const ja = await page.$eval('#run-button', (e) => e.textContent);
+  await page.click('[data-language=en]');
+  const en = await page.$eval('#run-button', (e) => e.textContent);
+  check(ja === '実行' && en === 'Run', 'the labels switch between Japanese and English');
+  await page.focus('#tab-run');
+  await page.keyboard.press('ArrowRight');
+  const keyed = await page.evaluate(() => [document.activeElement.id,
+    document.getElementById('survey').hidden, document.getElementById('run').hidden]);
+  check(keyed[0] === 'tab-survey' && !keyed[1] && keyed[2], 'the arrow keys move between the tabs');
+  await page.keyboard.press('ArrowLeft');
 
   // The controls make the command line; the run shows what the console shows, the banner
   // and the finish message from standard error in their places around the output.
@@ -161,6 +176,26 @@ try {
   check(survey.curves === 2, 'both charts have the curve of a truly random machine');
   await page.screenshot({path: path.join(shots, 'survey.png'), fullPage: true});
 
+  // Stop in the middle of a survey at zetpa's default limits: the seeds done from the
+  // first on, in seed order, make the summary and the CSV.
+  await page.click('#tab-run');
+  await set_command(page, '-s1234');
+  await page.click('#tab-survey');
+  await page.click('#survey-start');
+  await page.waitForFunction(() => document.getElementById('survey-progress').value >= 2048,
+                             {timeout: 300000});
+  await page.click('#survey-stop');
+  await page.waitForSelector('#survey[data-done]', {timeout: 60000});
+  const partial = await page.evaluate(async () => {
+    const text = await (await fetch(document.getElementById('survey-csv').href)).text();
+    return {done: Number(document.getElementById('survey').dataset.done),
+            rows: text.split('\n').length - 2,
+            summary: document.getElementById('survey-summary').textContent};
+  });
+  check(partial.done > 0 && partial.done < 65536 && partial.rows === partial.done &&
+        partial.summary.startsWith('PARTIAL survey'),
+        `Stop ends the survey with the ${partial.done} seeds done from 0 on in its CSV and summary`);
+
   // Find my seed: the first dry spells of -s1234, typed in, find seed 1234; its link runs it.
   const first = shown(native_run(['-s1234', '-w3', '-p']).stdout).trim().split(/\s+/);
   await page.click('#tab-find');
@@ -177,7 +212,11 @@ try {
         "a found seed's link opens its run");
 
   // On a phone: the console scales and scrolls, nothing runs off the page.
+  // (A change to a phone's viewport loads the page again, which runs its link again.)
   await page.setViewport({width: 390, height: 844, deviceScaleFactor: 2, isMobile: true});
+  await page.waitForSelector('body[data-ready="true"]');
+  await run_status(page);
+  await page.click('[data-language=ja]');
   await page.evaluate(() => window.scrollTo(0, 0));
   const overflow = await page.evaluate(() => document.documentElement.scrollWidth > window.innerWidth + 1);
   check(!overflow, 'on a phone the page is no wider than the screen');

@@ -8,7 +8,8 @@ import path from 'node:path';
 import {spawnSync} from 'node:child_process';
 import {serve, launch, open, run_status, saved_bytes, fail} from './browser.mjs';
 
-const [web_dir, native, module] = process.argv.slice(2);
+const [web_dir, native_arg, module] = process.argv.slice(2);
+const native = path.resolve(native_arg);
 // Each module runs on its own scan path: the SIMD one on WebAssembly's vector lanes.
 const expected_path = {'zetpa': 'portable', 'zetpa-simd': 'wasm-simd128'}[module];
 

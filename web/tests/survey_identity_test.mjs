@@ -5,7 +5,8 @@ import path from 'node:path';
 import {spawnSync} from 'node:child_process';
 import {serve, launch, open, fail} from './browser.mjs';
 
-const [web_dir, native, module] = process.argv.slice(2);
+const [web_dir, native_arg, module] = process.argv.slice(2);
+const native = path.resolve(native_arg);
 
 // zetpa's limits on the page's command line, and the same limits in zetpa-survey's terms.
 const cases = [
