@@ -6,6 +6,10 @@
 // Keeps this many lines, as a terminal keeps its scroll-back; the saved bytes are whole.
 const console_lines_kept = 5000;
 
+function is_letter(c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 class console_view {
   constructor(element) {
     this.element = element;
@@ -36,17 +40,16 @@ class console_view {
     for (let i = 0; i < text.length; ++i) {
       const c = text[i];
       if (c === '\x1b') {
-        const end = text.slice(i).search(/[A-Za-z]/);
-        if (end < 0) {  // the rest of the sequence is still to come
+        let end = i + 1;  // the sequence ends with its first letter
+        while (end < text.length && !is_letter(text[end])) ++end;
+        if (end === text.length) {  // the rest of the sequence is still to come
           this.pending = text.slice(i);
           break;
         }
         this.append(run);
         run = '';
-        const sequence = text.slice(i, i + end + 1);
-        if (sequence.startsWith('\x1b[') && sequence.endsWith('m'))
-          this.select(sequence.slice(2, -1));
-        i += end;
+        if (text[i + 1] === '[' && text[end] === 'm') this.select(text.slice(i + 2, end));
+        i = end;
       } else if (c === '\n') {
         this.append(run);
         run = '';

@@ -201,7 +201,7 @@ function open_link() {
 
 async function start() {
   screen = new console_view($('console'));
-  importScriptsShim(module_name + '.js', async () => {
+  load_script(module_name + '.js', async () => {
     page_module = await zetpa_module({noInitialRun: true, print: () => {}, printErr: () => {}});
     $('scan-path').textContent =
         `${module_name}.wasm, ${page_module.UTF8ToString(page_module._zetpa_scan_path())}`;
@@ -246,7 +246,7 @@ async function start() {
 }
 
 // The module's script, loaded once on the page itself.
-function importScriptsShim(src, then) {
+function load_script(src, then) {
   const script = document.createElement('script');
   script.src = src;
   script.onload = then;

@@ -11,6 +11,7 @@ const survey_view = (() => {
   let pool = null;
   let results = new Map();  // first seed -> {count, text}
   let last = null;          // what the last survey found, to be drawn again on a relabel
+  let pool_limits = null;   // the limits of the survey under way
 
   // zetpa's options for the limits, as a run of the survey is made.
   function limit_args(l) {
@@ -111,8 +112,6 @@ const survey_view = (() => {
     draw();
     $('survey').dataset.done = String(rows.count);
   }
-
-  let pool_limits = null;
 
   function start() {
     if (pool || endless(limits)) return;

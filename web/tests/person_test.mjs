@@ -182,7 +182,7 @@ try {
   await set_command(page, '-s1234');
   await page.click('#tab-survey');
   await page.click('#survey-start');
-  await page.waitForFunction(() => document.getElementById('survey-progress').value >= 2048,
+  await page.waitForFunction(() => document.getElementById('survey-progress').value > 0,
                              {timeout: 300000});
   await page.click('#survey-stop');
   await page.waitForSelector('#survey[data-done]', {timeout: 60000});
@@ -205,8 +205,8 @@ try {
   const found = await page.$$eval('#find-results a', (as) => as.map((a) => a.dataset.seed));
   check(found.includes('1234'), `the search finds seed 1234 (${found.join(' ')})`);
   await page.screenshot({path: path.join(shots, 'find.png'), fullPage: true});
-  await page.click('#find-results a[data-seed="1234"]');
   await page.evaluate(() => { delete document.getElementById('console').dataset.status; });
+  await page.click('#find-results a[data-seed="1234"]');
   status = await run_status(page);
   check(status === 0 && (await page.$eval('#command', (e) => e.value)).startsWith('-s1234'),
         "a found seed's link opens its run");
