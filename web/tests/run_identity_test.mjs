@@ -13,8 +13,10 @@ const native = path.resolve(native_arg);
 // Each module runs on its own scan path: the SIMD one on WebAssembly's vector lanes.
 const expected_path = {'zetpa': 'portable', 'zetpa-simd': 'wasm-simd128'}[module];
 
-// The golden files' cases first, then options, traps, files and errors.
+// The golden files' cases first (zetpa_test.cpp), then options, traps, files and errors.
 const cases = [
+  '-p -s1 -l', '-s1 -l -w23', '-p -s1 -t', '-p -s1 -m -i -w12 -t', '-p -s1 -w8 -t',
+  '-p -s1 -w2 -t', '-p -s1 -n1 -t', '-p -s1 -n3000000 -b', '-x', '-p -n5 -?',
   '-s1 -l -t', '-s1 -l -t -p', '-s1 -b -n1000000', '-s1', '-s1 -w12 -m -i', '-s1 -n2', '-s1 -n8',
   '-s1 -w1', '-s7 -l out.txt', '-s3 -T', '-s3 -B -n300000', '-s2 -w50 -n1000', '-s2 -n1000 -w50',
   '-s65536 -w5', '-s-1 -w5 -m', '-n12abc -s9', '-s5 -w0', '-s5 -n-1 -w3', '-w3 -s', '-s4 -mi -w4',
