@@ -235,9 +235,12 @@ async function start() {
     start_run();
   });
   $('stop-button').addEventListener('click', stop_run);
-  // Ctrl-C on the page stops the run, as on the console, unless text is selected to copy.
+  // Ctrl-C on the page stops the run, as on the console, unless text is selected to copy
+  // (on the page, or in a field, whose selection the page's does not show).
+  const copying = (e) => String(getSelection()) !== '' ||
+      (e.target.selectionStart !== undefined && e.target.selectionStart !== e.target.selectionEnd);
   document.addEventListener('keydown', (e) => {
-    if (e.ctrlKey && e.key === 'c' && run_worker && String(getSelection()) === '') {
+    if (e.ctrlKey && e.key === 'c' && run_worker && !copying(e)) {
       e.preventDefault();
       stop_run();
     }

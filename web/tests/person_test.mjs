@@ -140,6 +140,18 @@ try {
           `the stopped run's bytes are those of zetpa -s3 -n${spins[1]} -t`);
   }
 
+  // Ctrl-C on the page is the same Stop.
+  await set_command(page, '-s2 -n0');
+  await page.evaluate(() => { delete document.getElementById('console').dataset.status; });
+  await page.click('#run-button');
+  await page.waitForFunction(() => document.querySelectorAll('#console .line').length > 100,
+                             {timeout: 60000});
+  await page.focus('#console');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('c');
+  await page.keyboard.up('Control');
+  check(await run_status(page) === 130, 'Ctrl-C on the page stops the run with status 130');
+
   // A run seeded from the clock puts its seed into the address.
   await set_command(page, '-w3');
   status = await click_run_and_wait(page);
