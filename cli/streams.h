@@ -21,7 +21,9 @@ inline constexpr const char* info_file_name = "ZETPA.INF";
 text_stream& standard_output();
 text_stream& standard_error();
 
-/// Creates or empties the log file; null when it cannot be opened.
+/// Creates or empties the log file; null when it cannot be opened, and when it is
+/// ZETPA.INF or a standard output or error redirected to a file under another name (then
+/// left as it was).
 text_stream* open_log_file(const char* name);
 /// Creates or empties ZETPA.INF, closing an earlier opening of it; null on failure.
 text_stream* open_info_file();
@@ -37,5 +39,9 @@ void close_outputs();
 /// end_process with zetpa's streams in their fixed order: the log file, the info file,
 /// standard output, then standard error.
 [[noreturn]] void end_process(int status);
+
+/// Before the run: when a signal has come, ends the process with what was written so far
+/// and the signal's status.
+void end_if_interrupted();
 
 }  // namespace zetpa

@@ -11,7 +11,7 @@ add_library(zetpa_survey STATIC
   survey/seed_run.cpp
   survey/summary.cpp
   survey/survey_options.cpp
-  survey/table.cpp
+  survey/csv.cpp
   survey/theory.cpp
   survey/theory_counts.cpp
   survey/theory_longest.cpp

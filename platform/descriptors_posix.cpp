@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/descriptors.h"
+#include "platform/process.h"
 
 namespace zetpa {
 
@@ -27,12 +29,41 @@ bool wait_until_writable(int fd) {
     }
 }
 
-bool close_descriptor(int fd) { return ::close(fd) == 0; }
+// Interrupted, the descriptor is closed all the same (Linux, and the BSDs), and a local
+// file or pipe has nothing that the close itself could lose.
+bool close_descriptor(int fd) { return ::close(fd) == 0 || errno == EINTR; }
 
 bool is_terminal(int fd) { return ::isatty(fd) != 0; }
 
-int open_for_writing(const char* name) {
-    return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+namespace {
+
+// An opening that a caught interrupt cut short stays a failure (EINTR), so that the
+// program can end; one cut short by anything else is tried again.
+int open_writable(const char* name, int flags) {
+    for (;;) {
+        int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+        if (fd >= 0 || errno != EINTR || interrupt_caught()) return fd;
+    }
+}
+
+}  // namespace
+
+int open_for_writing(const char* name) { return open_writable(name, O_TRUNC); }
+
+int open_for_writing_unemptied(const char* name) { return open_writable(name, 0); }
+
+bool empty_file(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return false;
+    return !S_ISREG(status.st_mode) || ::ftruncate(fd, 0) == 0;
+}
+
+bool same_regular_file(int a, int b) {
+    struct stat first {
+    }, second{};
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && S_ISREG(first.st_mode) &&
+           S_ISREG(second.st_mode) && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 }  // namespace zetpa

@@ -13,8 +13,14 @@ namespace {
 EM_JS(void, page_write, (int fd, const char* data, std::size_t size), {
     Module.zetpa_write(fd, HEAPU8.slice(data, data + size));
 });
-EM_JS(int, page_open, (const char* name), {
-    return Module.zetpa_open(UTF8ToString(name));
+EM_JS(int, page_open, (const char* name, bool emptied), {
+    return Module.zetpa_open(UTF8ToString(name), emptied);
+});
+EM_JS(bool, page_empty, (int fd), {
+    return Module.zetpa_empty(fd);
+});
+EM_JS(bool, page_same_file, (int a, int b), {
+    return Module.zetpa_same_file(a, b);
 });
 EM_JS(void, page_close, (int fd), {
     Module.zetpa_close(fd);
@@ -59,6 +65,14 @@ bool close_descriptor(int fd) {
 // The page's console shows each print at once, as a terminal does.
 bool is_terminal(int fd) { return fd == 1 || fd == 2; }
 
-int open_for_writing(const char* name) { return page_open(name); }
+int open_for_writing(const char* name) { return page_open(name, true); }
+
+int open_for_writing_unemptied(const char* name) { return page_open(name, false); }
+
+bool empty_file(int fd) { return page_empty(fd); }
+
+// Two descriptors are one file when the page opened them by one name; the console is
+// no file.
+bool same_regular_file(int a, int b) { return page_same_file(a, b); }
 
 }  // namespace zetpa

@@ -33,6 +33,11 @@ void fail_writes_past_file_size_limit() {}
 
 void catch_interrupts(void (*stop)()) { stop_on_interrupt = stop; }
 
+bool interrupt_caught() { return caught_signal_number != 0; }
+
+// The module has one thread: there is nothing to block the interrupts in.
+void call_with_interrupts_blocked(void (*call)(void*), void* context) { call(context); }
+
 void end_by_signal(int signal_number) {
     process_half::exit_with(exit_status::interrupted(signal_number));
 }

@@ -36,8 +36,8 @@ constexpr addend_table<wasm_word_of> wasm_addends;
 /// stepped a block at a time with the addends of the table.
 class wasm_lanes {
 public:
-    static constexpr int width = static_cast<int>(lane_block);
-    static constexpr std::size_t vectors = lane_block / 8;
+    static constexpr int width = block_draws;
+    static constexpr std::size_t vectors = block_draws / 8;
 
     static int lead(std::uint32_t state) { return lane_lead(state); }
 
@@ -78,13 +78,12 @@ public:
     }
 
     void next() {
-        const v128_t multiplier =
-            wasm_i16x8_splat(static_cast<std::int16_t>(lane_block_multiplier));
+        const v128_t multiplier = wasm_i16x8_splat(static_cast<std::int16_t>(block_multiplier));
         const std::uint16_t* addends = wasm_addends.words.data() + place_;
         for (std::size_t v = 0; v < vectors; ++v)
             w_[v] =
                 wasm_i16x8_add(wasm_i16x8_mul(w_[v], multiplier), wasm_v128_load(addends + 8 * v));
-        place_ = (place_ + lane_block) % low_cycle;
+        place_ = (place_ + block_draws) % low_cycle;
     }
 
     void raw_values(std::uint16_t* out) const {

@@ -307,20 +307,30 @@ std::string jackpot_histogram(std::span<const seed_row> rows, int width) {
     return out;
 }
 
+namespace {
+
+// One thread for each figure: on one core the eight take some 20 ms for every seed,
+// after the runs have ended, a good part of a whole survey's wall time.
+std::array<figure_spread, all_figures.size()> spreads_of(std::span<const seed_row> rows) {
+    std::array<figure_spread, all_figures.size()> spreads;
+    std::vector<std::function<void()>> tasks;
+    tasks.reserve(all_figures.size());
+    for (figure f : all_figures)
+        tasks.emplace_back(
+            [&spreads, rows, f] { spreads[static_cast<std::size_t>(f)] = spread_of(rows, f); });
+    run_side_by_side(tasks);
+    return spreads;
+}
+
+}  // namespace
+
 std::string survey_summary(const survey_heading& heading, std::span<const seed_row> rows, int width,
                            const std::optional<seed_row>& ranked) {
     std::string out;
     append_heading(out, heading, rows.size());
     // With no run done there is nothing to sum up or to stand against.
     if (rows.empty()) return out;
-    // One thread for each figure: on one core the eight take some 20 ms for every seed,
-    // after the runs have ended, a good part of a whole survey's wall time.
-    std::array<figure_spread, all_figures.size()> spreads;
-    std::vector<std::function<void()>> tasks;
-    for (figure f : all_figures)
-        tasks.emplace_back(
-            [&spreads, rows, f] { spreads[static_cast<std::size_t>(f)] = spread_of(rows, f); });
-    run_side_by_side(tasks);
+    std::array<figure_spread, all_figures.size()> spreads = spreads_of(rows);
     append_spreads(out, spreads);
     append_percentiles(out, spreads);
     append_left_out(out, spreads);

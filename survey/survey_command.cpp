@@ -4,14 +4,15 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/descriptors.h"
 #include "platform/system.h"
+#include "survey/csv.h"
 #include "survey/progress.h"
 #include "survey/summary.h"
 #include "survey/survey_process.h"
 #include "survey/survey_run.h"
-#include "survey/table.h"
 
 namespace zetpa {
 
@@ -111,6 +112,21 @@ bool report_lost_output(text_stream* csv, const survey_options& o) {
     return standard_output_lost() || lost;
 }
 
+// False, said, when the CSV file is standard output or standard error under another name,
+// which the rows and the summary or the messages would each write over; true once it is
+// emptied.
+bool empty_if_own_file(int fd, const std::string& name) {
+    for (auto [standard, what] : {std::pair{1, "output"}, std::pair{2, "error"}}) {
+        if (same_regular_file(fd, standard)) {
+            say(name + " is also standard " + what);
+            return false;
+        }
+    }
+    if (empty_file(fd)) return true;
+    say(name + ": " + std::strerror(errno));
+    return false;
+}
+
 }  // namespace
 
 bool standard_output_lost() {
@@ -127,9 +143,13 @@ void run_survey_command(const survey_options& o) {
     if (o.csv_on_standard_output()) {
         csv = &survey_output();
     } else if (o.csv) {
-        int fd = open_for_writing(o.csv->c_str());
-        if (fd < 0) {
-            say(*o.csv + ": " + std::strerror(errno));
+        // Emptied only once it is known to be a file of its own.
+        int fd = open_for_writing_unemptied(o.csv->c_str());
+        // An opening that a signal cut short (a FIFO that no one reads) is no failure: the
+        // survey ends as the signal has it end.
+        if (fd < 0 && interrupt_caught()) end_survey(survey_status::done);
+        if (fd < 0 || !empty_if_own_file(fd, *o.csv)) {
+            if (fd < 0) say(*o.csv + ": " + std::strerror(errno));
             end_survey(survey_status::bad_usage);
         }
         csv = &file.emplace(fd, text_stream::buffering::per_print, line_ends::lf);
@@ -138,7 +158,6 @@ void run_survey_command(const survey_options& o) {
     run_limits limits =
         o.find.empty() || o.csv ? o.limits : opening_limits(o.limits, o.find.size());
 
-    catch_survey_interrupts();
     survey_run run(limits, o.first_seed, o.seed_count(), o.find,
                    thread_count(o.threads, o.seed_count()), survey_stop);
     survey_output_so_far so_far(run, o.seed_count(), csv);

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "survey/csv.h"
 #include "survey/run_survey.h"
 #include "survey/seed_run.h"
-#include "survey/table.h"
 
 namespace zetpa::testing {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <sstream>
 
+#include "survey/csv.h"
 #include "survey/run_survey.h"
 #include "survey/seed_run.h"
-#include "survey/table.h"
 
 namespace zetpa::testing {
 namespace {

@@ -14,10 +14,10 @@
 
 #include "cli/command_line.h"
 #include "sim/spin_scan.h"
+#include "survey/csv.h"
 #include "survey/seed_run.h"
 #include "survey/summary.h"
 #include "survey/survey_options.h"
-#include "survey/table.h"
 #include "survey/theory.h"
 
 using namespace zetpa;

@@ -38,13 +38,23 @@ const hooks = {
     const name = open_files.get(fd);
     if (name !== undefined) files.get(name).push(bytes);
   },
-  zetpa_open(name) {
+  zetpa_open(name, emptied) {
     const plain = file_name(name);
     if (plain === null) return -1;
-    files.set(plain, []);  // created or emptied
+    if (emptied || !files.has(plain)) files.set(plain, []);  // created, or emptied
     const fd = next_descriptor++;
     open_files.set(fd, plain);
     return fd;
+  },
+  zetpa_empty(fd) {
+    const name = open_files.get(fd);
+    if (name === undefined) return false;
+    files.set(name, []);
+    return true;
+  },
+  zetpa_same_file(a, b) {
+    const name = open_files.get(a);
+    return name !== undefined && name === open_files.get(b);
   },
   zetpa_close(fd) { open_files.delete(fd); },
   zetpa_end_slice: send_output,

@@ -22,7 +22,8 @@ const cases = [
   '-s65536 -w5', '-s-1 -w5 -m', '-n12abc -s9', '-s5 -w0', '-s5 -n-1 -w3', '-w3 -s', '-s4 -mi -w4',
   '-pn100 -s1 -w2', '-s1 -w3 -n 5000', '/s1 /w3 /t', '-s1 -w3 out.txt -p', '-s1 -w2 a.txt b.txt',
   '-x', '-p -x', '-x -p', '-T -x', '-h', '-s1 -w2 -T -t', '-s1 -w3 -l -b', '-s1 -w3 -b -l',
-  '-s1 -w2 missing/out.txt', '-s1 -w2 -i -l -m', '-s12345 -n100000 -l -t -p', '-',
+  '-s1 -w2 missing/out.txt', '-s1 -w2 -T ZETPA.INF', '-s1 -w2 -T ./ZETPA.INF',
+  '-s1 -w2 -i -l -m', '-s12345 -n100000 -l -t -p', '-',
 ];
 
 function native_run(args) {
