@@ -8,6 +8,8 @@ set(ZETPA_WEB_DIR "${CMAKE_SOURCE_DIR}/build/web" CACHE PATH "Where the page is 
 # The survey's pieces that a page needs: one seed's run, its CSV row and the summary. The
 # pool of threads stays out: the page runs a worker per core instead.
 add_library(zetpa_survey STATIC
+  survey/histogram.cpp
+  survey/overlap.cpp
   survey/seed_run.cpp
   survey/summary.cpp
   survey/survey_options.cpp

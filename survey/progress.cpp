@@ -1,19 +1,17 @@
 #include "survey/progress.h"
 
-#include <cstdio>
+#include "report/real_format.h"
 
 namespace zetpa {
 
 std::string progress_line(std::int32_t done, std::int32_t seeds, double seconds) {
+    std::string line = std::to_string(done) + "/" + std::to_string(seeds) + " seeds";
     double rate = seconds > 0 ? done / seconds : 0;
-    char text[160];
-    int n;
+    // Rounded as every other real number of the survey is.
     if (done > 0 && rate > 0)
-        n = std::snprintf(text, sizeof text, "%d/%d seeds  %5.1f%%  %.0f seeds/s  %.1f s left",
-                          done, seeds, 100.0 * done / seeds, rate, (seeds - done) / rate);
-    else
-        n = std::snprintf(text, sizeof text, "%d/%d seeds", done, seeds);
-    return std::string(text, static_cast<std::size_t>(n > 0 ? n : 0));
+        line += "  " + format_real(100.0 * done / seeds, 5, 1) + "%  " + format_real(rate, 0, 0) +
+                " seeds/s  " + format_real((seeds - done) / rate, 0, 1) + " s left";
+    return line;
 }
 
 void progress_bar::show(text_stream& err, std::int32_t done) {

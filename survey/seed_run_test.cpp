@@ -82,9 +82,45 @@ TEST(SeedRun, RowsEqualWhatZetpaReports) {
             SCOPED_TRACE("seed " + std::to_string(seed) + " limits " +
                          std::to_string(c.limits.spin_limit) + "/" +
                          std::to_string(c.limits.jackpot_limit));
-            EXPECT_EQ(survey_seed(c.limits, seed), row_from_console(seed, c.args));
+            seed_row row = survey_seed(c.limits, seed);
+            row.draws = 0;  // zetpa does not say; held to the plain loop below
+            EXPECT_EQ(row, row_from_console(seed, c.args));
         }
     }
+}
+
+class no_events : public run_events {
+public:
+    void run_started(const run_totals&) override {}
+    void jackpot_drawn(const run_totals&) override {}
+    void jackpot_settled(const run_totals&) override {}
+    void run_finished(run_totals&) override {}
+};
+
+TEST(SeedRun, DrawsAreTheStepsThePlainLoopTook) {
+    // The plain loop's last state, found again from the seed one step at a time.
+    const run_limits limits[] = {{}, {0, 12}, {1, -1}, {5000, 20}, {1000000, -1}};
+    for (const run_limits& l : limits) {
+        for (std::int32_t seed : {0, 1, 61, 65535}) {
+            random_source plain;
+            plain.seed_random(static_cast<std::uint16_t>(seed));
+            no_events events;
+            simulate_run_plain(l, plain, events);
+            random_source stepping;
+            stepping.seed_random(static_cast<std::uint16_t>(seed));
+            std::int64_t steps = 0;
+            for (; stepping.state() != plain.state(); ++steps) stepping.draw_raw();
+            EXPECT_EQ(survey_seed(l, seed).draws, steps)
+                << "seed " << seed << " limits " << l.spin_limit << "/" << l.jackpot_limit;
+        }
+    }
+    // A run of 2^32 accepted draws or more has read the whole cycle, and so has one whose
+    // rejected draws carry it past the cycle's end.
+    EXPECT_EQ(draws_read(5, 5, cycle_length), cycle_length);
+    EXPECT_EQ(draws_read(5, 7, 3 * cycle_length + 2), cycle_length);
+    std::uint32_t start = 1234, end = random_source::stride(cycle_length + 99).apply(start);
+    EXPECT_EQ(draws_read(start, end, cycle_length - 1), cycle_length);
+    EXPECT_EQ(draws_read(start, random_source::stride(4000).apply(start), 3900), 4000);
 }
 
 // The first dry spells of a run, from the plain loop.

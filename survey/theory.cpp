@@ -39,7 +39,9 @@ survey_theory theory_at(const run_limits& limits) {
     double reached = 1 - law_share(j, -1, static_cast<double>(limits.jackpot_limit) - 0.5);
     if (reached < never) return by_spins;
     if (1 - reached < never) return theory_of_run({limits.jackpot_limit, true});
-    // Otherwise only the jackpots are worked out: those of the spin limit, capped.
+    // Otherwise the jackpots are those of the spin limit, capped, and the averages of dry
+    // spells and entries are summed over the runs each limit ends; the other figures
+    // are not worked out.
     survey_theory both;
     figure_theory& capped = both.figures[static_cast<std::size_t>(figure::jackpots)];
     figure_law law;
@@ -52,6 +54,7 @@ survey_theory theory_at(const run_limits& limits) {
     }
     capped.law = law;
     theory_parts::fill_moments(capped);
+    theory_parts::averages_to_both_limits(limits.spin_limit, limits.jackpot_limit, both);
     return both;
 }
 

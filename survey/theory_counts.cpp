@@ -17,7 +17,11 @@
 // at the default 100000 spins), at every root alike; the FFT adds log2(L) roundings of
 // the largest term. Roots where the power is below 1e-40 of its value at 1 are left out
 // (they are zero to that bound: the power falls off as exp(-var theta^2 / 2) and does not
-// rise again for a law without period). The means and deviations of the counts
+// rise again for a law without period). So at 2^31 spins the averages' means are within
+// 1e-4 (the average dry spell, near 205), 3e-6 (the average chain length) and 2e-7 (the
+// entry rate) of the true values, below half the last digit shown, and their
+// deviations, summed about the mean so that nothing cancels, within a relative 1e-6; at
+// 100000 spins all of it is 1e-10 or less. The means and deviations of the counts
 // themselves come not from the law but from exact moment sums (count_moments), with a
 // relative error near 1e-13.
 
@@ -46,6 +50,12 @@ struct step {
     double chance = 0;
     int count = 0;
     std::array<double, 3> series{1, 0, 0};
+    // A step that is a whole wait for a jackpot, of this chance a spin, its spins
+    // counted by z (generating function g(z) = p z / (1 - (1 - p) z)); with
+    // carries_wait, the series carries those spins less wait_centre instead.
+    double wait_chance = 0;
+    bool carries_wait = false;
+    double wait_centre = 0;
 };
 
 struct marked_chain {
@@ -143,6 +153,18 @@ series_matrix power(const series_matrix& base, std::uint64_t n) {
 series_matrix step_matrix(const marked_chain& c, double theta, int terms) {
     series_matrix m(c.states, terms);
     for (const step& s : c.steps) {
+        if (s.wait_chance > 0) {
+            cplx y = std::polar(1.0, theta), d = 1.0 - (1 - s.wait_chance) * y;
+            // g, (y d/dy) g and (y d/dy)^2 g: the wait's spins w as factors w^k y^w.
+            cplx g = s.wait_chance * y / d, g1 = g / d,
+                 g2 = g * (1.0 + (1 - s.wait_chance) * y) / (d * d);
+            double c0 = s.wait_centre;
+            std::array<cplx, 3> t = {g * s.series[0], g * s.series[1], g * s.series[2]};
+            if (s.carries_wait) t = {g, g1 - c0 * g, (g2 - 2.0 * c0 * g1 + c0 * c0 * g) / 2.0};
+            for (int k = 0; k < terms; ++k)
+                m.at(k, s.from, s.to) += s.chance * t[static_cast<std::size_t>(k)];
+            continue;
+        }
         cplx z = s.count == 0 ? cplx{1} : std::polar(1.0, theta * s.count);
         for (int k = 0; k < terms; ++k)
             m.at(k, s.from, s.to) += s.chance * s.series[static_cast<std::size_t>(k)] * z;
@@ -231,6 +253,34 @@ count_law law_of_count(const marked_chain& c, std::uint64_t n, std::int64_t low,
     }
     // A chance below zero is rounding around a true zero.
     for (double& p : out.chance) p = std::max(p, 0.0);
+    return out;
+}
+
+/// Each term of u A^n v summed over the values of X from `low` to `cut` alone, where X
+/// lies within low .. high but a tail far below double precision: sum over the roots of
+/// the terms times sum over x = low .. cut of e^(-i theta x), with no FFT.
+std::array<double, 3> sum_up_to(const marked_chain& c, std::uint64_t n, std::int64_t low,
+                                std::int64_t high, std::int64_t cut, double variance, int terms) {
+    std::size_t size = 2;
+    while (static_cast<std::int64_t>(size) < high - low + 1) size *= 2;
+    const double full = 2 * std::numbers::pi / static_cast<double>(size);
+    const double reach = std::sqrt(180 / std::max(variance, 1e-300));
+    const auto count = static_cast<double>(cut - low + 1);
+    std::array<double, 3> out{};
+    for (std::size_t m = 0; m <= size / 2; ++m) {
+        double theta = full * static_cast<double>(m);
+        std::array<cplx, 3> e = evaluate(c, theta, n, terms);
+        cplx h = m == 0 ? cplx{count}
+                        : std::polar(1.0, -theta * static_cast<double>(low)) *
+                              (1.0 - std::polar(1.0, -theta * count)) /
+                              (1.0 - std::polar(1.0, -theta));
+        // The root and its mirror image, size - m, give conjugate terms.
+        double twice = m == 0 || m == size / 2 ? 1 : 2;
+        for (int k = 0; k < terms; ++k)
+            out[static_cast<std::size_t>(k)] +=
+                twice * (e[static_cast<std::size_t>(k)] * h).real() / static_cast<double>(size);
+        if (theta > reach && std::abs(e[0]) < 1e-40) break;
+    }
     return out;
 }
 
@@ -436,7 +486,7 @@ void count_figures(const run_length& run, survey_theory& out) {
     figure_theory& average_chain =
         out.figures[static_cast<std::size_t>(figure::average_chain_length)];
 
-    // Kakuhen entries: Y = K - J/3 carried on the jackpots' law.
+    // Kakuhen entries: their own count, with nothing carried.
     marked_chain kakuhen = base_chain(
         jackpots_only, [](const jackpot_kind& k) { return k.kakuhen ? 1 : 0; },
         [](const jackpot_kind&) {
@@ -471,6 +521,7 @@ void count_figures(const run_length& run, survey_theory& out) {
         dry.mean = mean_spins + shift / static_cast<double>(n);
         dry.deviation = std::sqrt(std::max(square - shift * shift, 0.0)) / static_cast<double>(n);
     } else {
+        // Jackpots, with Y = K - J/3 carried for the entry rate K/J = 1/3 + Y/J.
         marked_chain jackpot = base_chain(
             false, [](const jackpot_kind&) { return 1; },
             [](const jackpot_kind& k) { return fixed_value(k.kakuhen ? 2.0 / 3 : -1.0 / 3); });
@@ -525,6 +576,69 @@ void fill_moments(figure_theory& t) {
     }
     t.mean = mean;
     t.deviation = std::sqrt(var);
+}
+
+void averages_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out) {
+    const double mean_spins = 121849.0 / 594, w = static_cast<double>(jackpots);
+    const auto n = static_cast<std::uint64_t>(spins);
+    // The runs that the spin limit ends: those with fewer jackpots than the jackpot limit
+    // after all the spins, carrying Y = K - J/3 as the spin limit alone does.
+    marked_chain jackpot = base_chain(
+        false, [](const jackpot_kind&) { return 1; },
+        [](const jackpot_kind& k) { return fixed_value(k.kakuhen ? 2.0 / 3 : -1.0 / 3); });
+    moments jm = count_moments(jackpot, n, settled_spins);
+    window jw = window_of(jm, spins);
+    count_law jl = law_of_count(jackpot, n, jw.low, jw.high, jm.variance, 3);
+    double runs = 0, rate1 = 0, rate2 = 0, dry1 = 0, dry2 = 0;
+    for (std::size_t i = 0; i < jl.chance.size(); ++i) {
+        std::int64_t j = jl.first + static_cast<std::int64_t>(i);
+        if (j <= 0 || j >= jackpots) continue;
+        double dj = static_cast<double>(j), d = static_cast<double>(spins) / dj - mean_spins;
+        runs += jl.chance[i];
+        rate1 += jl.y1[i] / dj;
+        rate2 += 2 * jl.y2[i] / (dj * dj);
+        dry1 += d * jl.chance[i];
+        dry2 += d * d * jl.chance[i];
+    }
+    // The runs that the jackpot limit ends: their spins S, the jackpots' waits added up,
+    // at most the spin limit. Steps are jackpots, each with its wait.
+    auto waits = [&](bool carry_spins) {
+        marked_chain c = base_chain(
+            true, [](const jackpot_kind&) { return 0; },
+            [](const jackpot_kind& k) { return fixed_value(k.kakuhen ? 2.0 / 3 : -1.0 / 3); });
+        for (step& st : c.steps) {
+            st.wait_chance = jackpot_chance(st.from);
+            st.carries_wait = carry_spins;
+            st.wait_centre = mean_spins;
+        }
+        return c;
+    };
+    marked_chain by_rate = waits(false), by_spins = waits(true);
+    std::array<cplx, 3> whole = evaluate(by_spins, 0, static_cast<std::uint64_t>(jackpots), 3);
+    double spins_mean = w * mean_spins + whole[1].real();
+    double spins_var = std::max(2 * whole[2].real() - whole[1].real() * whole[1].real(), 0.0);
+    double sd = std::sqrt(spins_var);
+    auto low =
+        std::max<std::int64_t>(jackpots, static_cast<std::int64_t>(spins_mean - 24 * sd - 40));
+    auto high = static_cast<std::int64_t>(spins_mean + 24 * sd + 40);
+    if (spins >= low) {
+        std::int64_t cut = std::min(spins, high);
+        auto wn = static_cast<std::uint64_t>(jackpots);
+        std::array<double, 3> r = sum_up_to(by_rate, wn, low, high, cut, spins_var, 3);
+        std::array<double, 3> d = sum_up_to(by_spins, wn, low, high, cut, spins_var, 3);
+        runs += r[0];
+        rate1 += r[1] / w;
+        rate2 += 2 * r[2] / (w * w);
+        dry1 += d[1] / w;
+        dry2 += 2 * d[2] / (w * w);
+    }
+    if (runs <= 0) return;
+    figure_theory& rate = out.figures[static_cast<std::size_t>(figure::entry_rate)];
+    figure_theory& dry = out.figures[static_cast<std::size_t>(figure::average_dry_spell)];
+    rate.mean = kakuhen_share + rate1 / runs;
+    rate.deviation = std::sqrt(std::max(rate2 / runs - (rate1 / runs) * (rate1 / runs), 0.0));
+    dry.mean = mean_spins + dry1 / runs;
+    dry.deviation = std::sqrt(std::max(dry2 / runs - (dry1 / runs) * (dry1 / runs), 0.0));
 }
 
 }  // namespace zetpa::theory_parts

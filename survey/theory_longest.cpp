@@ -4,12 +4,22 @@
 // whose every dry spell (or finished chain) keeps within x have a generating function
 // H(z) = sum over n of P(X <= x after n steps) z^n that is a ratio of two functions
 // with a simple root z0 = 1 + delta just above 1, so P = rho z0^-(n+1) up to the other
-// singularities, which lie at 1/r0 = 1183/1180 or beyond: their share is below n^2
-// (1180/1183)^n (spins) or n^2 (2/3)^n (jackpots), under 1e-15 for the lengths where
-// the method is used (at least long_run_spins or long_run_jackpots), as the tests check
-// against the exact recursions. delta is found from the function written in delta
-// itself, so that nothing cancels when delta is near 1e-17; its relative error is a few
-// roundings, and so is rho's. For shorter runs, exact recursions over the steps.
+// singularities. Those lie at 1/r0 = 1183/1180 (the trailing spins in normal mode) or
+// beyond for spins, at 3/2 or beyond for jackpots, so what they add falls as
+// (1180/1183)^n or (2/3)^n times a factor that depends on x. Error bounds, as measured
+// against the exact recursions over every x that matters (the tests keep the check):
+// at 4000 spins up to 6e-5, at 8000 up to 2e-10, at 12000 (where the method takes over)
+// below 5e-13, and at 100000 below 2e-11 with all of it rounding in the recursion's
+// long sums; over 200 jackpots below 1e-13. Summed over the x of a law, that keeps the
+// mean within 1e-8 and every chance within 1e-12. delta is found from the function
+// written in delta itself, so that nothing cancels when delta is near 1e-17: its
+// relative error is a few roundings, and so is rho's; the exponent (n+1) log(1 + delta)
+// keeps that relative error, and where it is above 40 P is below 1e-17 anyway, so P
+// has a relative error of some 40 roundings, 1e-14, at any n.
+//
+// For shorter runs, exact recursions over the steps: sums of positive terms (but one
+// subtraction of a term added x steps before, of the same size), so their relative
+// error grows at most as n roundings, below 1e-11.
 
 #include <algorithm>
 #include <array>
@@ -28,7 +38,7 @@ constexpr double pk = kakuhen_chance, rk = 1 - kakuhen_chance;
 constexpr double third = kakuhen_share, two_thirds = 1 - kakuhen_share;
 
 // Below these lengths the exact recursions are used.
-constexpr std::int64_t long_run_spins = 16000;
+constexpr std::int64_t long_run_spins = 12000;
 constexpr std::int64_t long_run_jackpots = 200;
 
 // A tail below this is taken as none: the laws end there.
@@ -55,49 +65,70 @@ double falling_root(const std::function<double(double)>& f,
     return x;
 }
 
-/// A law from P(X <= x) for x = first, first + 1, ..., the last being 1.
-figure_law law_from_cumulative(std::int64_t first, const std::vector<double>& cumulative) {
+/// A law from P(X <= x) for x = 0, 1, ..., the last being 1, from the first value whose
+/// P(X <= x) is in reach (the chances below it go to it).
+figure_law law_from_cumulative(const std::vector<double>& cumulative) {
+    std::size_t first = 0;
+    while (first + 1 < cumulative.size() && cumulative[first] < negligible) ++first;
     figure_law law;
-    law.first = first;
+    law.first = static_cast<std::int64_t>(first);
     double before = 0;
-    for (double c : cumulative) {
-        double at = std::clamp(c, before, 1.0);
+    for (std::size_t x = first; x < cumulative.size(); ++x) {
+        double at = std::clamp(cumulative[x], before, 1.0);
         law.chance.push_back(at - before);
         before = at;
     }
-    if (!law.chance.empty()) law.chance.back() += 1 - before;
+    law.chance.back() += 1 - before;
     return law;
 }
 
 // ---- the longest dry spell -----------------------------------------------------------
 
-/// P(every dry spell <= x) over n spins, exactly, by a recursion at the jackpots: u_s(t)
-/// is the chance of a jackpot at spin t into state s with every dry spell so far within x.
-double dry_spells_within_exact(std::int64_t n, std::int64_t x) {
-    if (x >= n) return 1;
+// The exact recursion runs this many limits x side by side: their sums are independent,
+// so the processor overlaps them where one alone would wait on each step's result.
+constexpr std::size_t lanes = 8;
+
+/// P(every dry spell <= x) over n spins, exactly, for x = first .. first + lanes - 1, by
+/// a recursion at the jackpots: u_s(t) is the chance of a jackpot at spin t into state s
+/// with every dry spell so far within x.
+std::array<double, lanes> dry_spells_within_exact(std::int64_t n, std::int64_t first) {
     const auto size = static_cast<std::size_t>(n + 1);
-    std::array<std::vector<double>, 3> u;
-    for (auto& v : u) v.assign(size, 0);
-    u[0][0] = 1;
+    std::vector<double> u(size * 3 * lanes, 0);
+    auto at = [](std::size_t t, std::size_t s, std::size_t k) { return (t * 3 + s) * lanes + k; };
+    for (std::size_t k = 0; k < lanes; ++k) u[at(0, 0, k)] = 1;
     const std::array<double, 3> p{p0, pk, pk}, r{r0, rk, rk};
-    std::array<double, 3> rx{}, window{}, trailing{};
-    for (std::size_t s = 0; s < 3; ++s) rx[s] = std::pow(r[s], static_cast<double>(x));
+    std::array<std::size_t, lanes> x{};
+    std::array<std::array<double, lanes>, 3> rx{}, window{}, trailing{};
+    for (std::size_t k = 0; k < lanes; ++k) {
+        x[k] = static_cast<std::size_t>(first) + k;
+        for (std::size_t s = 0; s < 3; ++s) rx[s][k] = std::pow(r[s], static_cast<double>(x[k]));
+    }
     for (std::size_t t = 0; t < size; ++t) {
         if (t > 0) {
-            // window_s = sum over d = 1..x of u_s(t - d) r_s^(d - 1)
-            for (std::size_t s = 0; s < 3; ++s) {
-                window[s] = u[s][t - 1] + r[s] * window[s];
-                if (t > static_cast<std::size_t>(x))
-                    window[s] -= rx[s] * u[s][t - 1 - static_cast<std::size_t>(x)];
+            for (std::size_t k = 0; k < lanes; ++k) {
+                // window_s = sum over d = 1..x of u_s(t - d) r_s^(d - 1)
+                for (std::size_t s = 0; s < 3; ++s) {
+                    double w = u[at(t - 1, s, k)] + r[s] * window[s][k];
+                    if (t > x[k]) w -= rx[s][k] * u[at(t - 1 - x[k], s, k)];
+                    window[s][k] = w;
+                }
+                double from0 = p[0] * window[0][k], from1 = p[1] * window[1][k];
+                double from2 = p[2] * window[2][k];
+                u[at(t, 0, k)] = two_thirds * (from0 + from1);
+                u[at(t, 1, k)] = two_thirds * from2;
+                u[at(t, 2, k)] = third * (from0 + from1 + from2);
             }
-            double from0 = p[0] * window[0], from1 = p[1] * window[1], from2 = p[2] * window[2];
-            u[0][t] = two_thirds * (from0 + from1);
-            u[1][t] = two_thirds * from2;
-            u[2][t] = third * (from0 + from1 + from2);
         }
-        for (std::size_t s = 0; s < 3; ++s) trailing[s] = r[s] * trailing[s] + u[s][t];
+        for (std::size_t s = 0; s < 3; ++s)
+            for (std::size_t k = 0; k < lanes; ++k)
+                trailing[s][k] = r[s] * trailing[s][k] + u[at(t, s, k)];
     }
-    return std::max(0.0, trailing[0] + trailing[1] + trailing[2]);
+    std::array<double, lanes> out{};
+    for (std::size_t k = 0; k < lanes; ++k)
+        out[k] = x[k] >= static_cast<std::size_t>(n)
+                     ? 1
+                     : std::max(0.0, trailing[0][k] + trailing[1][k] + trailing[2][k]);
+    return out;
 }
 
 /// The same for long runs, by the root of det(I - K(z)), K_ss'(z) = F_s(z) T_ss' with
@@ -225,6 +256,9 @@ double chains_within_exact(std::int64_t n, int y, bool in_jackpots) {
 /// g the generating function of a wait (z itself when steps are jackpots). The run ends
 /// in a wait in normal mode or inside a chain that has not finished.
 double chains_within_long(std::int64_t n, int y, bool in_jackpots, const chain_lengths& law) {
+    // With no chain allowed to finish, over jackpots, the root meets the pole of the
+    // unfinished chain at z = 3/2; the chance itself is below n^2 (2/3)^n < 1e-30.
+    if (in_jackpots && y < 3) return 0;
     const double tail = law.beyond[static_cast<std::size_t>(std::max(y, 2))];
     // g - 1 and its derivative, as functions of delta = z - 1.
     auto excess = [in_jackpots](double p, double r, double d) {
@@ -272,29 +306,40 @@ double chains_within_long(std::int64_t n, int y, bool in_jackpots, const chain_l
 
 }  // namespace
 
+double dry_spells_within_by_recursion(std::int64_t n, std::int64_t x) {
+    return x >= n ? 1 : dry_spells_within_exact(n, x)[0];
+}
+double dry_spells_within_by_root(std::int64_t n, std::int64_t x) {
+    return dry_spells_within_long(n, x);
+}
+double chains_within_by_recursion(std::int64_t n, int y, bool in_jackpots) {
+    return chains_within_exact(n, y, in_jackpots);
+}
+double chains_within_by_root(std::int64_t n, int y, bool in_jackpots) {
+    return chains_within_long(n, y, in_jackpots, chain_length_law(std::max(y, 3)));
+}
+
 figure_law longest_dry_spell_law(const run_length& run) {
     std::vector<double> cumulative;
     const std::int64_t n = run.length;
     // x = 0: no jackpot at all.
     cumulative.push_back(run.in_jackpots ? 0 : std::pow(r0, static_cast<double>(n)));
+    std::array<double, lanes> exact{};
     for (std::int64_t x = 1;; ++x) {
         double c;
         if (run.in_jackpots)
             c = dry_spells_within_jackpots(n, x);
         else if (n >= long_run_spins)
             c = dry_spells_within_long(n, x);
-        else
-            c = dry_spells_within_exact(n, x);
+        else {
+            if ((x - 1) % static_cast<std::int64_t>(lanes) == 0)
+                exact = dry_spells_within_exact(n, x);
+            c = exact[static_cast<std::size_t>(x - 1) % lanes];
+        }
         cumulative.push_back(c);
         if (1 - c < negligible || (!run.in_jackpots && x >= n)) break;
     }
-    // Leave out the values below reach.
-    std::size_t first = 0;
-    while (first + 1 < cumulative.size() && cumulative[first] < negligible) ++first;
-    return law_from_cumulative(
-        static_cast<std::int64_t>(first),
-        std::vector<double>(cumulative.begin() + static_cast<std::ptrdiff_t>(first),
-                            cumulative.end()));
+    return law_from_cumulative(cumulative);
 }
 
 figure_law longest_chain_law(const run_length& run) {
@@ -313,12 +358,7 @@ figure_law longest_chain_law(const run_length& run) {
         cumulative.push_back(c);
         if (1 - c < negligible) break;
     }
-    std::size_t first = 0;
-    while (first + 1 < cumulative.size() && cumulative[first] < negligible) ++first;
-    return law_from_cumulative(
-        static_cast<std::int64_t>(first),
-        std::vector<double>(cumulative.begin() + static_cast<std::ptrdiff_t>(first),
-                            cumulative.end()));
+    return law_from_cumulative(cumulative);
 }
 
 }  // namespace zetpa::theory_parts

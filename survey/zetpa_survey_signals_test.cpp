@@ -114,13 +114,13 @@ TEST(ZetpaSurvey, ClosedPipeEndsQuietlyAndFullDiskIsReported) {
         run_survey({"--seeds", "0-999", "--csv", "rows.csv"}, dir, {}, {.file_size_limit = 4096});
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.err,
-              "zetpa-survey: rows.csv: write failed\n"
+              "zetpa-survey: 'rows.csv': write failed\n"
               "zetpa-survey: standard output: write failed\n");
     EXPECT_EQ(std::filesystem::file_size(dir / "rows.csv"), 4096u);
 
     r = run_survey({"--seeds", "0-99", "--csv", "/dev/full"}, dir);
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "zetpa-survey: /dev/full: write failed\n");
+    EXPECT_EQ(r.err, "zetpa-survey: '/dev/full': write failed\n");
     r = run_survey({"--seeds", "0-99"}, dir, [](posix_spawn_file_actions_t& a) {
         posix_spawn_file_actions_addopen(&a, 1, "/dev/full", O_WRONLY, 0);
     });

@@ -60,6 +60,18 @@ run_limits limits_of(std::int32_t spin_limit, std::int32_t jackpot_limit) {
     return {spin_limit, jackpot_limit};
 }
 
+// The theory at `limits`, worked out once for the limits of the latest call; none for
+// limits that end no run, or a run at its first spin (a jackpot limit of 0), which the
+// survey's theory leaves out.
+const survey_theory* theory_for(const run_limits& limits) {
+    static std::optional<std::pair<run_limits, survey_theory>> cached;
+    if (limits.spin_limit <= 0 && limits.jackpot_limit < 1) return nullptr;
+    if (!cached || cached->first.spin_limit != limits.spin_limit ||
+        cached->first.jackpot_limit != limits.jackpot_limit)
+        cached.emplace(limits, theory_at(limits));
+    return &cached->second;
+}
+
 // The dry spells typed in, as "12,340,5"; what is not a number ends the list.
 std::vector<std::int64_t> read_spells(const char* text) {
     std::vector<std::int64_t> spells;
@@ -166,7 +178,9 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_summary(const char* csv, std::int3
     auto done = static_cast<std::int32_t>(rows.size());
     survey_heading heading{limits, rows.empty() ? 0 : rows.front().seed, seeds_asked,
                            done < seeds_asked};
-    return give(survey_summary(heading, rows, width, ranked));
+    const survey_theory* theory = theory_for(limits);
+    return give(survey_summary(heading, rows, width, ranked,
+                               theory ? chances_of(*theory) : histogram_chances{}, theory));
 }
 
 /// The chance that a truly random machine's run at the limits has a value of `figure`
@@ -174,14 +188,9 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_summary(const char* csv, std::int3
 EMSCRIPTEN_KEEPALIVE double zetpa_theory_share(int which, std::int32_t spin_limit,
                                                std::int32_t jackpot_limit, double low,
                                                double high) {
-    static std::optional<std::pair<run_limits, survey_theory>> cached;
-    run_limits limits = limits_of(spin_limit, jackpot_limit);
-    bool theory_holds = limits.spin_limit > 0 || limits.jackpot_limit >= 1;
-    if (!theory_holds || which < 0 || which >= static_cast<int>(all_figures.size())) return -1;
-    if (!cached || cached->first.spin_limit != spin_limit ||
-        cached->first.jackpot_limit != jackpot_limit)
-        cached.emplace(limits, theory_at(limits));
-    const figure_theory& t = cached->second[all_figures[static_cast<std::size_t>(which)]];
+    const survey_theory* theory = theory_for(limits_of(spin_limit, jackpot_limit));
+    if (!theory || which < 0 || which >= static_cast<int>(all_figures.size())) return -1;
+    const figure_theory& t = (*theory)[all_figures[static_cast<std::size_t>(which)]];
     if (!t.law) return -1;
     return law_share(*t.law, low, high);
 }
