@@ -22,12 +22,7 @@ public:
     }
     void jackpot_settled(const run_totals&) override {}
     void run_finished(run_totals& t) override {
-        row_.spins = t.spins;
-        row_.jackpots = t.jackpots;
-        row_.kakuhen_entries = t.kakuhen_entries;
-        row_.chains = t.chains;
-        row_.chain_total = t.chain_total;
-        row_.longest_chain = t.longest_chain;
+        copy_counts(t, row_);
         row_.begins_as_asked =
             !mismatch_ && t.jackpots >= static_cast<std::int64_t>(opening_.size());
     }
@@ -39,6 +34,15 @@ private:
 };
 
 }  // namespace
+
+void copy_counts(const run_totals& t, seed_row& row) {
+    row.spins = t.spins;
+    row.jackpots = t.jackpots;
+    row.kakuhen_entries = t.kakuhen_entries;
+    row.chains = t.chains;
+    row.chain_total = t.chain_total;
+    row.longest_chain = t.longest_chain;
+}
 
 seed_row survey_seed(const run_limits& limits, std::int32_t seed,
                      std::span<const std::int64_t> opening) {

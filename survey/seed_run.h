@@ -24,6 +24,10 @@ struct seed_row {
     friend bool operator==(const seed_row&, const seed_row&) = default;
 };
 
+/// The counts of a run's totals that a row keeps (all but the longest dry spell, which
+/// the totals do not hold, and the opening).
+void copy_counts(const run_totals& totals, seed_row& row);
+
 /// The run of `seed` at `limits`. `opening` is a list of dry spells: `begins_as_asked` says
 /// whether the run's first jackpots came after exactly these. Safe to call from several
 /// threads at once.

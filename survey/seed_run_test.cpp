@@ -123,28 +123,15 @@ TEST(SeedRun, DrawsAreTheStepsThePlainLoopTook) {
     EXPECT_EQ(draws_read(start, random_source::stride(4000).apply(start), 3900), 4000);
 }
 
-// The first dry spells of a run, from the plain loop.
-class opening_recorder : public run_events {
-public:
-    std::vector<std::int64_t> dry_spells;
-    void run_started(const run_totals&) override {}
-    void jackpot_drawn(const run_totals& t) override { dry_spells.push_back(t.dry_spins); }
-    void jackpot_settled(const run_totals&) override {}
-    void run_finished(run_totals&) override {}
-};
-
 TEST(SeedRun, OpeningFoundAsThePlainLoopBeginsAndWithRunsCutShort) {
     const run_limits limits;                          // the default: 100000 spins
     const std::vector<std::int64_t> opening = {175};  // seed 1's first dry spell
     int found = 0;
     for (std::int32_t seed = 0; seed < 3000; ++seed) {
-        random_source rng;
-        rng.seed_random(static_cast<std::uint16_t>(seed));
-        opening_recorder plain;
         run_limits first_jackpot;
         first_jackpot.jackpot_limit = 1;
-        simulate_run_plain(first_jackpot, rng, plain);
-        bool expected = plain.dry_spells == opening;
+        bool expected =
+            plain_dry_spells(static_cast<std::uint16_t>(seed), first_jackpot) == opening;
         found += expected;
         ASSERT_EQ(
             survey_seed(opening_limits(limits, opening.size()), seed, opening).begins_as_asked,

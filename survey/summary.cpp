@@ -5,11 +5,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#include "platform/process.h"
+#include "platform/side_by_side.h"
 #include "report/real_format.h"
 #include "survey/overlap.h"
 
@@ -348,8 +346,7 @@ struct row_figures {
 
 // One thread for each figure and one for the overlap: on one core the eight figures take
 // some 20 ms for every seed and the overlap as long, after the runs have ended, a good
-// part of a whole survey's wall time. A part that gets no thread (the system has none
-// left) is worked out here, after the others start.
+// part of a whole survey's wall time.
 row_figures row_figures_of(std::span<const seed_row> rows) {
     row_figures r;
     std::vector<std::function<void()>> parts;
@@ -357,21 +354,7 @@ row_figures row_figures_of(std::span<const seed_row> rows) {
         parts.emplace_back(
             [&r, rows, f] { r.spreads[static_cast<std::size_t>(f)] = spread_of(rows, f); });
     parts.emplace_back([&r, rows] { r.overlap = overlap_of(rows); });
-    std::vector<const std::function<void()>*> left;
-    std::vector<std::jthread> threads;
-    left.reserve(parts.size());
-    threads.reserve(parts.size());
-    with_interrupts_blocked([&] {
-        for (const std::function<void()>& part : parts) {
-            try {
-                threads.emplace_back(part);
-            } catch (const std::system_error&) {
-                left.push_back(&part);
-            }
-        }
-    });
-    for (const std::function<void()>* part : left) (*part)();
-    threads.clear();  // joined before the parts are read
+    run_side_by_side(parts);
     return r;
 }
 

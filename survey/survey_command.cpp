@@ -32,6 +32,8 @@ const char survey_help[] =
     "                    each figure, and make no run\n"
     "  --find D1,D2,...  list the seeds whose runs begin with jackpots after these dry\n"
     "                    spells, with the commands that replay and rank each\n"
+    "  --method M        direct: make every run whole; path: walk the path the runs\n"
+    "                    share once (default: chosen by the limits; the same output)\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -52,10 +54,10 @@ void say(const std::string& text) { survey_errors().write("zetpa-survey: " + tex
 // done so far in seed order.
 class survey_output_so_far {
 public:
-    survey_output_so_far(survey_run& run, std::int32_t seeds, text_stream* csv)
+    survey_output_so_far(survey_run& run, text_stream* csv)
         : run_(run),
           csv_(csv),
-          progress_(seeds, is_terminal(2)),
+          progress_(is_terminal(2)),
           rows_on_terminal_(csv_ == &survey_output() && is_terminal(1)) {
         if (csv_) csv_->write(csv_header());
     }
@@ -74,7 +76,7 @@ public:
                 text.clear();
             }
         }
-        progress_.show(survey_errors(), run_.runs_done());
+        progress_.show(survey_errors(), run_.share_done());
     }
     void finish() {
         update();
@@ -177,9 +179,13 @@ void run_survey_command(const survey_options& o) {
     run_limits limits =
         o.find.empty() || o.csv ? o.limits : opening_limits(o.limits, o.find.size());
 
-    survey_run run(limits, o.first_seed, o.seed_count(), o.find,
-                   thread_count(o.threads, o.seed_count()), survey_stop);
-    survey_output_so_far so_far(run, o.seed_count(), csv);
+    survey_method method = o.method;
+    if (method == survey_method::by_limits)
+        method = method_for(limits, o.seed_count(),
+                            thread_count(o.threads, o.seed_count(), survey_method::shared_path));
+    survey_run run(limits, o.first_seed, o.seed_count(), o.find, method,
+                   thread_count(o.threads, o.seed_count(), method), survey_stop);
+    survey_output_so_far so_far(run, csv);
     while (!run.wait(std::chrono::milliseconds(100))) so_far.update();
     so_far.finish();
 
@@ -197,7 +203,7 @@ void run_survey_command(const survey_options& o) {
         found = print_found(out, o, rows);
     } else if (!o.csv_on_standard_output() && !out.broken_pipe()) {
         std::optional<seed_row> ranked;
-        if (o.rank_seed && !rows.empty()) ranked = survey_seed(o.limits, *o.rank_seed);
+        if (o.rank_seed && !rows.empty()) ranked = run.row_of(*o.rank_seed);
         // On the main thread, after the runs, where a want of memory is told as theirs is.
         survey_theory theory = theory_at(o.limits);
         survey_heading heading{o.limits, o.first_seed, o.seed_count(), partial};

@@ -104,6 +104,13 @@ struct reader {
             if (auto n = number(option, value, 0, highest_seed)) o.rank_seed = *n;
         } else if (option == "--find") {
             find(value);
+        } else if (option == "--method") {
+            if (value == "direct")
+                o.method = survey_method::direct;
+            else if (value == "path")
+                o.method = survey_method::shared_path;
+            else
+                fail(option, value, "must be direct or path");
         }
     }
 
@@ -131,7 +138,7 @@ struct reader {
 
 bool takes_value(std::string_view option) {
     for (std::string_view o :
-         {"--spins", "--jackpots", "--seeds", "--threads", "--csv", "--rank", "--find"})
+         {"--spins", "--jackpots", "--seeds", "--threads", "--csv", "--rank", "--find", "--method"})
         if (option == o) return true;
     return false;
 }

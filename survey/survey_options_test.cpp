@@ -59,6 +59,11 @@ TEST(SurveyOptions, SeedsThreadsFilesAndSearches) {
     EXPECT_EQ(cl.options.rank_seed, 65535);
     EXPECT_EQ(cl.options.csv, "out.csv");
     EXPECT_FALSE(cl.options.csv_on_standard_output());
+
+    // The method: the survey's choice unless asked for; the last one asked for counts.
+    EXPECT_EQ(read({}).options.method, survey_method::by_limits);
+    EXPECT_EQ(read({"--method", "path"}).options.method, survey_method::shared_path);
+    EXPECT_EQ(read({"--method=path", "--method=direct"}).options.method, survey_method::direct);
 }
 
 TEST(SurveyOptions, BadUsageIsRefused) {
@@ -87,6 +92,9 @@ TEST(SurveyOptions, BadUsageIsRefused) {
         {"--csv", "-", "--find", "3"},
         {"--csv", "-", "--rank", "3"},
         {"--find", "3", "--rank", "3"},
+        {"--method", "Path"},
+        {"--method="},
+        {"--method"},
         {"--spins", "1\n2"},
         {"--seeds=\r7"},
         {"--bogus\x1b[2J"},

@@ -46,10 +46,12 @@ process_result finish_in_time(pid_t pid, const scratch_dir& dir, bool* by_signal
 
 TEST(ZetpaSurvey, InterruptGivesTheLongestCompleteStretchOfSeeds) {
     scratch_dir dir;
-    // Runs long enough that the survey is far from done when the signal comes.
-    pid_t pid = spawn_program(
-        ZETPA_SURVEY_BINARY,
-        {"--spins", "0", "--jackpots", "20000", "--threads", "3", "--csv", "rows.csv"}, dir);
+    // Runs long enough that the survey is far from done when the signal comes, each made
+    // whole, so that rows come out as it goes.
+    pid_t pid = spawn_program(ZETPA_SURVEY_BINARY,
+                              {"--spins", "0", "--jackpots", "20000", "--threads", "3", "--csv",
+                               "rows.csv", "--method", "direct"},
+                              dir);
     for (int i = 0; i < 300 && lines_of(read_file(dir / "rows.csv")).size() < 20; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ::kill(pid, SIGINT);
@@ -73,16 +75,48 @@ TEST(ZetpaSurvey, InterruptGivesTheLongestCompleteStretchOfSeeds) {
 
     // A search cut short has not found nothing: it ends with the signal's status, not 1.
     scratch_dir search_dir;
-    pid = spawn_program(
-        ZETPA_SURVEY_BINARY,
-        {"--spins", "0", "--jackpots", "20000", "--find", "1,1,1,1,1", "--csv", "rows.csv"},
-        search_dir);
+    pid = spawn_program(ZETPA_SURVEY_BINARY,
+                        {"--spins", "0", "--jackpots", "20000", "--find", "1,1,1,1,1", "--csv",
+                         "rows.csv", "--method", "direct"},
+                        search_dir);
     for (int i = 0; i < 300 && lines_of(read_file(search_dir / "rows.csv")).size() < 20; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ::kill(pid, SIGTERM);
     r = finish_in_time(pid, search_dir);
     EXPECT_EQ(r.status, 128 + SIGTERM);
     EXPECT_EQ(r.out, "");
+}
+
+TEST(ZetpaSurvey, InterruptWhileThePathIsWalkedGivesNoRun) {
+    // The progress line on a terminal shows that the walk is under way; the signal then
+    // stops it between two stretches, before any run is complete.
+    int master, slave;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    scratch_dir dir;
+    pid_t pid = spawn_program(
+        ZETPA_SURVEY_BINARY,
+        {"--spins", "10000000", "--threads", "1", "--method", "path", "--csv", "rows.csv"}, dir,
+        [&](posix_spawn_file_actions_t& a) { posix_spawn_file_actions_adddup2(&a, slave, 2); });
+    ::close(slave);
+    std::string err;
+    char buf[4096];
+    bool signalled = false;
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) {
+        err.append(buf, static_cast<std::size_t>(n));
+        if (!signalled && err.find("of the draws walked") != std::string::npos) {
+            ::kill(pid, SIGINT);
+            signalled = true;
+        }
+    }
+    ::close(master);
+    process_result r = finish_in_time(pid, dir);
+    ASSERT_TRUE(signalled) << err;
+    EXPECT_EQ(r.status, 128 + SIGINT);
+    EXPECT_EQ(r.out, "PARTIAL survey: no run of seeds 0-65535 complete, each of 10000000 spins\n");
+    EXPECT_NE(err.find("zetpa-survey: stopped after 0 of 65536 runs in seed order\r\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(read_file(dir / "rows.csv"), csv_header());
 }
 
 TEST(ZetpaSurvey, ClosedPipeEndsQuietlyAndFullDiskIsReported) {
@@ -153,11 +187,11 @@ TEST(ZetpaSurvey, ProgressOnlyOnATerminalAndClearedAtTheEnd) {
         ::close(master);
         process_result r = finish_in_time(pid, dir);
         EXPECT_EQ(r.status, 0);
-        EXPECT_NE(err.find("/4000 seeds"), std::string::npos) << err;
-        EXPECT_NE(err.find("seeds/s"), std::string::npos) << err;
+        EXPECT_NE(err.find("% of the draws walked"), std::string::npos) << err;
+        EXPECT_NE(err.find(" s left"), std::string::npos) << err;
         EXPECT_EQ(err.substr(err.size() - 4), "\r\x1b[K");  // the line cleared
         // Each drawn line is redrawn or cleared before anything else comes after it.
-        for (std::size_t at = 0; (at = err.find(" seeds", at)) != std::string::npos;) {
+        for (std::size_t at = 0; (at = err.find(" walked", at)) != std::string::npos;) {
             at = err.find("\x1b[K", at);
             ASSERT_NE(at, std::string::npos);
             at += 3;

@@ -74,11 +74,18 @@ TEST(ZetpaSurvey, OutputDoesNotDependOnTheThreads) {
                                              "30000",   "--rank",  "7"};
     const std::vector<std::string> rows = {"--seeds", "100-499", "--spins", "30000", "--csv", "-"};
     std::string summary, csv;
-    for (const char* threads : {"1", "2", "7", "400"}) {
+    // Every run made whole, then the shared path walked, on as many threads.
+    for (const char* threads : {"1", "2", "7", "400", "3 path", "16 path"}) {
         SCOPED_TRACE(threads);
         std::vector<std::string> a = survey, b = rows;
-        a.insert(a.end(), {"--threads", threads});
-        b.insert(b.end(), {"--threads", threads});
+        std::string count = threads;
+        if (count.ends_with(" path")) {
+            count.resize(count.find(' '));
+            a.insert(a.end(), {"--method", "path"});
+            b.insert(b.end(), {"--method", "path"});
+        }
+        a.insert(a.end(), {"--threads", count});
+        b.insert(b.end(), {"--threads", count});
         process_result s = run_survey(a, dir), c = run_survey(b, dir);
         ASSERT_EQ(s.status, 0);
         ASSERT_EQ(c.status, 0);
@@ -92,6 +99,38 @@ TEST(ZetpaSurvey, OutputDoesNotDependOnTheThreads) {
     for (std::int32_t seed = 100; seed <= 499; ++seed)
         expected += csv_row(survey_seed({30000, -1}, seed));
     EXPECT_TRUE(csv == expected);
+}
+
+TEST(ZetpaSurvey, BothMethodsGiveTheSameBytes) {
+    // Each case writes its CSV into a file and its summary (or the seeds found) on
+    // standard output, or its CSV there.
+    const std::vector<std::vector<std::string>> cases = {
+        {"--seeds", "0-1999", "--spins", "1000000", "--rank", "3", "--csv", "rows.csv"},
+        {"--seeds", "64000-65535", "--jackpots", "5000", "--spins", "1500000", "--csv", "-"},
+        {"--seeds", "0-9999", "--find", "175,12", "--spins", "150000", "--csv", "rows.csv"},
+        {"--seeds", "12345", "--spins", "0", "--jackpots", "3000", "--rank", "3"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[1] + " " + args[3]);
+        std::string out, csv;
+        for (const char* method : {"direct", "path"}) {
+            scratch_dir dir;
+            std::vector<std::string> a = args;
+            a.insert(a.end(), {"--method", method});
+            process_result r = run_survey(a, dir);
+            ASSERT_EQ(r.status, 0) << method << ": " << r.err;
+            EXPECT_EQ(r.err, "");
+            std::string rows = read_file(dir / "rows.csv");
+            if (out.empty()) {
+                out = r.out;
+                csv = rows;
+            } else {
+                EXPECT_TRUE(r.out == out) << r.out;
+                EXPECT_TRUE(rows == csv);
+            }
+        }
+        EXPECT_FALSE(out.empty());
+    }
 }
 
 // The values of zetpa's final statistics, in their order: each line's text after its
