@@ -216,11 +216,15 @@ chain_lengths chain_length_law(int most) {
 
 /// P(every finished chain <= y) over n steps, exactly, by a chain of 2y + 3 states:
 /// normal; kakuhen in a chain of length l <= y with two or one left; in a chain longer
-/// than y with two or one left (harmless unless it finishes).
+/// than y with two or one left (harmless unless it finishes). The chance is 1 less the
+/// mass that a chain longer than y takes out as it finishes, summed as it goes: the
+/// states' sum would lose the chance's last digits to rounding and stay a few ulps below
+/// 1, where the law's end (1 - P below 1e-18) is never met.
 double chains_within_exact(std::int64_t n, int y, bool in_jackpots) {
     const auto states = static_cast<std::size_t>(2 * y + 3);
     std::vector<double> v(states, 0), next(states);
     v[0] = 1;
+    double longer_finished = 0;
     auto two = [&](int l) { return l > y ? states - 2 : static_cast<std::size_t>(2 * l - 1); };
     auto one = [&](int l) { return l > y ? states - 1 : static_cast<std::size_t>(2 * l); };
     for (std::int64_t t = 0; t < n; ++t) {
@@ -240,14 +244,15 @@ double chains_within_exact(std::int64_t n, int y, bool in_jackpots) {
             double h2 = jackpot(s2, pk), h1 = jackpot(s1, pk);
             next[two(longer)] += third * (h2 + h1);
             next[one(longer)] += two_thirds * h2;
-            if (l + 1 <= y) next[0] += two_thirds * h1;  // finishes within y
+            if (l + 1 <= y)
+                next[0] += two_thirds * h1;  // finishes within y
+            else
+                longer_finished += two_thirds * h1;
             if (l == y + 1) break;
         }
         std::swap(v, next);
     }
-    double total = 0;
-    for (double x : v) total += x;
-    return std::clamp(total, 0.0, 1.0);
+    return std::clamp(1 - longer_finished, 0.0, 1.0);
 }
 
 /// The same for long runs, by renewal at the returns to normal mode: a cycle is a wait

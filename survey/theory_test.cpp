@@ -357,6 +357,19 @@ TEST(SurveyTheory, RenewalRootsMatchTheExactRecursionsWhereTheyTakeOver) {
             << "chains within " << y << " over jackpots";
 }
 
+// The exact recursion of the longest chain must end its law where the chance beyond is
+// negligible. Summing its states instead left the chance a few ulps below 1 at some limits
+// (5000 spins among them), and the law then ran on to chains of 1000, thousands of times
+// the work.
+TEST(SurveyTheory, TheLongestChainsLawEndsWhereLongerChainsAreNegligible) {
+    for (std::int32_t n : {2000, 5000, 11999}) {
+        const survey_theory t = theory_at({n, -1});
+        const std::optional<figure_law>& law = t[figure::longest_chain].law;
+        ASSERT_TRUE(law.has_value()) << n;
+        EXPECT_LT(law->chance.size(), 200u) << n << " spins";
+    }
+}
+
 // The largest spin limit takes the longest to work out: once for all the tests.
 const survey_theory& at_largest_spin_limit() {
     static const survey_theory t = theory_at({2147483647, -1});
