@@ -24,6 +24,7 @@ add_executable(zetpa_tests
   sim/run_test.cpp
   sim/spin_scan_test.cpp
   sim/theory_test.cpp
+  platform/side_by_side_test.cpp
   survey/cycle_place_test.cpp
   survey/path_figures_test.cpp
   survey/histogram_test.cpp

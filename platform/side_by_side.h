@@ -7,7 +7,10 @@ namespace zetpa {
 
 /// Runs every task and returns once all have ended: each on a thread of its own where the
 /// platform has threads (side_by_side_threads.cpp), one after another in the browser's
-/// module, which has none (side_by_side_web.cpp).
+/// module, which has none (side_by_side_web.cpp). A task that runs out of memory
+/// (std::bad_alloc) on a thread of its own is run again on the calling thread once the
+/// others have ended, so each must be one that can be made again from the start; a
+/// std::bad_alloc there is thrown to the caller.
 void run_side_by_side(std::span<const std::function<void()>> tasks);
 
 }  // namespace zetpa

@@ -44,15 +44,16 @@ TEST(SurveyResources, ShortOfThreadsOrMemoryItFallsBackOrSaysSo) {
         std::vector<std::string> extra;
     };
     // From room for a thread per core (and the summary's eight) down to room for few or
-    // none beside the main one; a request for far more threads than the limit allows; the
-    // shared path, which takes some 170 MiB, with room for it and without (the runs are
-    // then made whole).
+    // none beside the main one; a request for far more threads than the limit allows (and
+    // than there is work for), with either method; the shared path, which takes some
+    // 170 MiB, with room for it and without (the runs are then made whole).
     const case_ cases[] = {{1'000'000, {}},
                            {300'000, {}},
                            {100'000, {}},
                            {40'000, {}},
                            {2'000'000, {"--threads", "100000"}},
                            {300'000, {"--threads", "100000"}},
+                           {2'000'000, {"--threads", "100000", "--method", "path"}},
                            {2'000'000, {"--method", "path"}},
                            {300'000, {"--method", "path"}},
                            {150'000, {"--method", "path"}},

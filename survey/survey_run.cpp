@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <system_error>
 
 #include "platform/process.h"
@@ -70,6 +71,8 @@ survey_run::survey_run(const run_limits& limits, std::int32_t first_seed, std::i
                     threads_.emplace_back([this] { work(); });
                 } catch (const std::system_error&) {
                     break;  // the system has no more threads: the ones started share the work
+                } catch (const std::bad_alloc&) {
+                    break;  // nor the memory to start another
                 }
                 ++threads_running_;
             }
@@ -108,8 +111,26 @@ void survey_run::walk_path() {
         path_closed_.wait_for(lock, std::chrono::milliseconds(20));
 }
 
+// A worker that runs out of memory ends here, not the process: the path, if still being
+// walked, is given up (its stretches would wait for it forever), and the runs it leaves
+// are made on the main thread by wait().
 void survey_run::work() {
-    if (path_) walk_path();
+    try {
+        if (path_) walk_path();
+        make_rows();
+    } catch (const std::bad_alloc&) {
+        std::lock_guard lock(mutex_);
+        worker_failed_ = true;
+        if (path_state_ == path_state::walking) {
+            path_state_ = path_state::unlinked;
+            path_closed_.notify_all();
+        }
+    }
+    std::lock_guard lock(mutex_);
+    if (--threads_running_ == 0) ended_.notify_all();
+}
+
+void survey_run::make_rows() {
     for (;;) {
         std::int32_t begin = next_chunk_.fetch_add(chunk_seeds, std::memory_order_relaxed);
         if (begin >= seed_count_) break;
@@ -128,8 +149,6 @@ void survey_run::work() {
         }
         if (stopped) break;
     }
-    std::lock_guard lock(mutex_);
-    if (--threads_running_ == 0) ended_.notify_all();
 }
 
 bool survey_run::wait(std::chrono::milliseconds timeout) {
@@ -140,6 +159,19 @@ bool survey_run::wait(std::chrono::milliseconds timeout) {
     // Their stacks go back to the system now, for whatever comes after the runs.
     for (std::thread& t : threads_)
         if (t.joinable()) t.join();
+    // The runs that a worker short of memory left, here on one thread, with the others'
+    // memory back; a want of memory here is the caller's.
+    if (worker_failed_) {
+        worker_failed_ = false;
+        for (std::int32_t i = 0; i < seed_count_; ++i) {
+            auto at = static_cast<std::size_t>(i);
+            if (done_[at].load(std::memory_order_acquire)) continue;
+            if (stop_.load(std::memory_order_relaxed)) break;
+            rows_[at] = row_of(first_seed_ + i);
+            done_[at].store(true, std::memory_order_release);
+            done_count_.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
     return true;
 }
 
@@ -166,9 +198,11 @@ seed_row survey_run::row_of(std::int32_t seed) const {
 int thread_count(std::int32_t asked, std::int32_t seeds, survey_method method) {
     std::int32_t n = asked;
     if (n <= 0) n = processors_available();
-    if (method == survey_method::shared_path) return static_cast<int>(n);
-    // A thread beyond one for each chunk would find no work.
+    // A thread beyond one for each chunk would find no work, nor with the shared path one
+    // beyond one for each of its stretches or chunks, whichever are more.
     std::int32_t chunks = (std::max(seeds, 1) + chunk_seeds - 1) / chunk_seeds;
+    if (method == survey_method::shared_path)
+        return static_cast<int>(std::min(n, std::max(chunks, shared_path::default_stretches)));
     return static_cast<int>(std::min(n, chunks));
 }
 

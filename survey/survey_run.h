@@ -53,7 +53,9 @@ public:
     survey_run& operator=(const survey_run&) = delete;
 
     /// Waits until every thread has ended or `timeout` has passed; true once they have all
-    /// ended (every seed done, or a stop seen), and then joined.
+    /// ended (every seed done, or a stop seen), and then joined. The runs that a worker
+    /// left when it ran out of memory are then made here, on the calling thread; a
+    /// std::bad_alloc from them is thrown here.
     bool wait(std::chrono::milliseconds timeout);
 
     /// The number of seeds from the first on, in seed order, whose runs are all done.
@@ -77,6 +79,7 @@ public:
 private:
     void work();
     void walk_path();
+    void make_rows();
     bool path_ready() const { return path_state_.load() == path_state::linked; }
 
     run_limits limits_;
@@ -103,11 +106,13 @@ private:
     std::mutex mutex_;
     std::condition_variable ended_;
     int threads_running_ = 0;
+    bool worker_failed_ = false;  // a worker ran out of memory and left runs undone
     std::vector<std::thread> threads_;
 };
 
 /// The number of threads that `--threads` asks for, 0 meaning one per core the process may
-/// use; with every run made whole, never more than there are chunks of seeds.
+/// use; never more than there are chunks of seeds (or, with the shared path, stretches of
+/// the path, if those are more).
 int thread_count(std::int32_t asked, std::int32_t seeds, survey_method method);
 
 }  // namespace zetpa
