@@ -2,8 +2,8 @@
 
 #include <span>
 
-#include "cli/console.h"
-#include "cli/process.h"
+#include "platform/console.h"
+#include "platform/process.h"
 #include "survey/survey_command.h"
 #include "survey/survey_options.h"
 #include "survey/survey_process.h"

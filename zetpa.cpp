@@ -5,10 +5,10 @@
 
 #include "cli/command_line.h"
 #include "cli/console_texts.h"
-#include "cli/process.h"
+#include "cli/streams.h"
+#include "platform/process.h"
 #include "report/colours.h"
 #include "report/console_report.h"
-#include "report/streams.h"
 #include "sim/random_source.h"
 #include "sim/run.h"
 #include "sim/stop_request.h"

@@ -10,8 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/text_stream.h"
 #include "report/console_report.h"
-#include "report/text_stream.h"
 #include "sim/random_source.h"
 #include "sim/run.h"
 #include "sim/spin_scan.h"

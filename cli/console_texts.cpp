@@ -1,9 +1,9 @@
 #include "cli/console_texts.h"
 
+#include "cli/streams.h"
 #include "report/colours.h"
 #include "report/format.h"
 #include "report/sjis.h"
-#include "report/streams.h"
 
 namespace zetpa {
 

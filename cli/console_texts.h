@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/text_stream.h"
+#include "platform/text_stream.h"
 
 namespace zetpa {
 

@@ -28,3 +28,67 @@ if(CMAKE_CROSSCOMPILING)
 else()
   set(ZETPA_HOST_DRIVE "")
 endif()
+
+# The tests that only a Windows build has, and what they need under Wine: called from
+# tests.cmake once zetpa_tests exists.
+function(zetpa_windows_tests)
+  if(CMAKE_CROSSCOMPILING)
+    # Making a Wine prefix takes about 20 s: it is made once, before the tests are
+    # discovered. Wine's 32-bit half is not needed, and its complaint is harmless.
+    add_custom_command(OUTPUT ${ZETPA_WINE_PREFIX}/system.reg
+      COMMAND ${CMAKE_COMMAND} -E env ${ZETPA_WINE_ENV} ${ZETPA_WINE} wineboot --init
+      COMMAND ${CMAKE_COMMAND} -E env ${ZETPA_WINE_ENV} ${ZETPA_WINESERVER} --wait
+      COMMENT "Making the Wine prefix ${ZETPA_WINE_PREFIX}")
+    add_custom_target(zetpa_wine_prefix DEPENDS ${ZETPA_WINE_PREFIX}/system.reg)
+    add_dependencies(zetpa_tests zetpa_wine_prefix)
+  endif()
+
+  # A Japanese log file name needs the ANSI code page 932. Under Wine the locale sets
+  # it: a Japanese UTF-8 locale made in the build tree (glibc finds it through LOCPATH),
+  # so that the build machine needs no locale of its own.
+  find_program(ZETPA_LOCALEDEF localedef)
+  if(CMAKE_CROSSCOMPILING AND ZETPA_LOCALEDEF AND EXISTS /usr/share/i18n/locales/ja_JP)
+    set(locales ${CMAKE_BINARY_DIR}/locales)
+    add_custom_command(OUTPUT ${locales}/ja_JP.UTF-8/LC_CTYPE
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${locales}
+      COMMAND ${ZETPA_LOCALEDEF} -i ja_JP -f UTF-8 ${locales}/ja_JP.UTF-8
+      COMMENT "Making the ja_JP.UTF-8 locale for the tests under Wine")
+    add_custom_target(zetpa_japanese_locale DEPENDS ${locales}/ja_JP.UTF-8/LC_CTYPE)
+    add_dependencies(zetpa_tests zetpa_japanese_locale)
+    add_test(NAME WindowsProcess.JapaneseLogFileNameInCodePage932
+             COMMAND zetpa_tests --gtest_filter=WindowsProcess.JapaneseLogFileNameArrivesInTheAnsiCodePage)
+    set_tests_properties(WindowsProcess.JapaneseLogFileNameInCodePage932 PROPERTIES
+      ENVIRONMENT "LOCPATH=${locales};LANG=ja_JP.UTF-8;LC_ALL=ja_JP.UTF-8"
+      FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  endif()
+
+  # The console's own tests need a console. Under Wine a process started from a pipe
+  # has none, so they run on a pseudo-terminal through script(1); without script (or
+  # on Windows without a console) the program says why and ends with a status of its
+  # own, which CTest reports as a skip.
+  set(no_console_status 77)
+  add_executable(zetpa_console_tests platform/console_windows_test.cpp)
+  target_link_libraries(zetpa_console_tests PRIVATE zetpa_platform zetpa_warnings GTest::gtest)
+  target_compile_definitions(zetpa_console_tests PRIVATE
+    ZETPA_BINARY="${ZETPA_HOST_DRIVE}$<TARGET_FILE:zetpa>"
+    ZETPA_SURVEY_BINARY="${ZETPA_HOST_DRIVE}$<TARGET_FILE:zetpa-survey>"
+    ZETPA_NO_CONSOLE_STATUS=${no_console_status})
+  add_dependencies(zetpa_console_tests zetpa zetpa-survey)
+  find_program(ZETPA_SCRIPT script)
+  if(CMAKE_CROSSCOMPILING AND ZETPA_SCRIPT)
+    # Wine's console draws what it is given on the terminal cell by cell, so the
+    # tests' own report goes to a file and is shown afterwards.
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+    set(report ${CMAKE_CURRENT_BINARY_DIR}/console_tests.txt)
+    add_test(NAME Console.OnAPseudoTerminal
+             COMMAND ${ZETPA_SCRIPT} -qec
+                     "${emulator} $<TARGET_FILE:zetpa_console_tests> >${report} 2>&1; s=$?; cat ${report}; exit $s"
+                     /dev/null)
+  else()
+    add_test(NAME Console.OnAPseudoTerminal COMMAND zetpa_console_tests)
+  endif()
+  set_tests_properties(Console.OnAPseudoTerminal PROPERTIES SKIP_RETURN_CODE ${no_console_status})
+  if(CMAKE_CROSSCOMPILING)
+    add_dependencies(zetpa_console_tests zetpa_wine_prefix)
+  endif()
+endfunction()

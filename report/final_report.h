@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/text_stream.h"
+#include "platform/text_stream.h"
 #include "sim/run_totals.h"
 
 namespace zetpa {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/text_stream.h"
+#include "platform/text_stream.h"
 
 namespace zetpa {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/text_stream.h"
 #include "report/report_layout.h"
-#include "report/text_stream.h"
 #include "sim/run_totals.h"
 
 namespace zetpa {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "report/text_stream.h"
+#include "platform/text_stream.h"
 
 namespace zetpa {
 

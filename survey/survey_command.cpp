@@ -5,12 +5,12 @@
 #include <cstring>
 #include <optional>
 
-#include "report/descriptors.h"
+#include "platform/descriptors.h"
+#include "platform/system.h"
 #include "survey/progress.h"
 #include "survey/summary.h"
 #include "survey/survey_process.h"
 #include "survey/survey_run.h"
-#include "survey/survey_system.h"
 #include "survey/table.h"
 
 namespace zetpa {

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "cli/process.h"
-#include "report/text_stream.h"
+#include "platform/process.h"
+#include "platform/text_stream.h"
 
 namespace zetpa {
 

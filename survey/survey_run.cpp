@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "survey/survey_system.h"
+#include "platform/system.h"
 
 namespace zetpa {
 namespace {

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "report/text_stream.h"
+#include "platform/text_stream.h"
 
 #ifdef _WIN32
 #include "test_support/capture_windows.h"

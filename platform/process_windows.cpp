@@ -8,16 +8,13 @@
 #include <atomic>
 #include <csignal>
 
-#include "cli/console.h"
-#include "cli/process.h"
-#include "report/streams.h"
+#include "platform/console.h"
+#include "platform/process.h"
+#include "platform/process_half.h"
+#include "platform/text_stream.h"
 
 namespace zetpa {
 namespace {
-
-// Windows has no SIGPIPE; a closed pipe ends the process with the status that a shell
-// reports for it on POSIX, 141.
-constexpr int broken_pipe_signal = 13;
 
 // The signal that each control event stands for, as its exit status tells: Ctrl-C is
 // SIGINT (130), Ctrl-Break the C runtime's SIGBREAK (149), closing the console window a
@@ -40,7 +37,7 @@ constexpr ULONGLONG same_request_ms = 1000;
 std::atomic<bool> catching{false};
 // What the first event does once catching; stored before catching is set.
 std::atomic<void (*)()> stop_on_interrupt{nullptr};
-std::atomic<int> caught_signal{0};
+std::atomic<int> caught_signal_number{0};
 // 0 until the handler of the first event has stored its time.
 std::atomic<ULONGLONG> first_signal_at{0};
 
@@ -51,7 +48,7 @@ BOOL WINAPI on_control_event(DWORD event) {
     if (!catching.load()) end_by_signal(signal_number);
     ULONGLONG now = GetTickCount64();
     int none = 0;
-    if (caught_signal.compare_exchange_strong(none, signal_number)) {
+    if (caught_signal_number.compare_exchange_strong(none, signal_number)) {
         first_signal_at.store(now);
         stop_on_interrupt.load()();
     } else {
@@ -115,17 +112,14 @@ void end_by_signal(int signal_number) {
     ExitProcess(status);
 }
 
-void end_process(int status, std::initializer_list<text_stream*> outputs, text_stream& errors) {
-    bool broken_pipe = close_streams(outputs, errors);
-    auto end =
-        exit_status::settle_end(status, errors.lost_output(), broken_pipe, caught_signal.load());
-    if (end.by_closed_pipe) end_by_signal(broken_pipe_signal);
-    restore_console();
-    ExitProcess(static_cast<UINT>(end.status));
-}
+int process_half::caught_signal() { return caught_signal_number.load(); }
 
-void end_process(int status) {
-    end_process(status, {log_file(), info_file(), &standard_output()}, standard_error());
+// Windows has no SIGPIPE: a closed pipe ends the process through end_by_signal with the
+// status that a shell reports for SIGPIPE on POSIX, 141. The console is put back last,
+// once every stream is closed.
+void process_half::exit_with(int status) {
+    restore_console();
+    ExitProcess(static_cast<UINT>(status));
 }
 
 }  // namespace zetpa

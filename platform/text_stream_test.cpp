@@ -1,4 +1,4 @@
-#include "report/text_stream.h"
+#include "platform/text_stream.h"
 
 #include <fcntl.h>
 #include <pty.h>

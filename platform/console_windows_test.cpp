@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "report/descriptors.h"
-#include "report/text_stream.h"
+#include "platform/descriptors.h"
+#include "platform/text_stream.h"
 #include "test_support/capture.h"
 #include "test_support/run_binary.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The few things the survey asks of the system beyond the streams, one file per
-// platform: survey_system_posix.cpp and survey_system_windows.cpp.
+// The few things the survey asks of the system beyond the streams, one half per
+// platform: system_posix.cpp and system_windows.cpp.
 
 namespace zetpa {
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "report/descriptors.h"
+#include "platform/descriptors.h"
 
 namespace zetpa {
 

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "cli/console.h"
-#include "cli/process.h"
-#include "report/descriptors.h"
-#include "report/text_stream.h"
+#include "platform/console.h"
+#include "platform/descriptors.h"
+#include "platform/process.h"
+#include "platform/text_stream.h"
 #include "test_support/capture.h"
 #include "test_support/run_binary.h"
 

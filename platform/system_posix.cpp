@@ -2,7 +2,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "survey/survey_system.h"
+#include "platform/system.h"
 
 namespace zetpa {
 

@@ -3,8 +3,8 @@
 
 #include <thread>
 
-#include "report/descriptors.h"
-#include "survey/survey_system.h"
+#include "platform/descriptors.h"
+#include "platform/system.h"
 
 namespace zetpa {
 

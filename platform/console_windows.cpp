@@ -1,7 +1,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "cli/console.h"
+#include "platform/console.h"
 
 namespace zetpa {
 namespace {

@@ -1,4 +1,6 @@
-#include "cli/process.h"
+// The POSIX half of the process layer: signals, and the end by _exit.
+
+#include "platform/process.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,22 +10,24 @@
 #include <cstdint>
 #include <ctime>
 
-#include "report/streams.h"
+#include "platform/process_half.h"
+#include "platform/text_stream.h"
 
 namespace zetpa {
 namespace {
 
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
+static_assert(SIGPIPE == process_half::broken_pipe_signal);
 
 // Signals this close to the first are one request: timeout(1), for one, sends its signal
 // to the process and then to its whole group, and a key press may reach several
 // processes of a pipeline at once.
 constexpr std::int64_t same_request_ns = 1'000'000'000;
 
-volatile std::sig_atomic_t caught_signal = 0;
+volatile std::sig_atomic_t caught_signal_number = 0;
 // What the first signal does; set before the handlers are.
 void (*stop_on_interrupt)() = nullptr;
-// When the first signal came; written by the handler only, before caught_signal.
+// When the first signal came; written by the handler only, before caught_signal_number.
 std::timespec first_signal_at{};
 
 std::int64_t nanoseconds_between(const std::timespec& from, const std::timespec& to) {
@@ -35,9 +39,9 @@ std::int64_t nanoseconds_between(const std::timespec& from, const std::timespec&
 extern "C" void on_interrupt(int signal_number) {
     std::timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
-    if (caught_signal == 0) {
+    if (caught_signal_number == 0) {
         first_signal_at = now;
-        caught_signal = signal_number;
+        caught_signal_number = signal_number;
         stop_on_interrupt();
         return;
     }
@@ -91,15 +95,8 @@ void end_by_signal(int signal_number) {
     ::_exit(exit_status::interrupted(signal_number));
 }
 
-void end_process(int status, std::initializer_list<text_stream*> outputs, text_stream& errors) {
-    bool broken_pipe = close_streams(outputs, errors);
-    auto end = exit_status::settle_end(status, errors.lost_output(), broken_pipe, caught_signal);
-    if (end.by_closed_pipe) end_by_signal(SIGPIPE);
-    ::_exit(end.status);
-}
+int process_half::caught_signal() { return caught_signal_number; }
 
-void end_process(int status) {
-    end_process(status, {log_file(), info_file(), &standard_output()}, standard_error());
-}
+void process_half::exit_with(int status) { ::_exit(status); }
 
 }  // namespace zetpa

@@ -1,10 +1,19 @@
 #pragma once
 
-#include <initializer_list>
+// zetpa's own outputs: standard output and standard error in Shift-JIS text with CR LF
+// ends, the log file and ZETPA.INF; and the end of its process with them closed.
 
-#include "report/text_stream.h"
+#include "platform/process.h"
+#include "platform/text_stream.h"
 
 namespace zetpa {
+
+/// The statuses of zetpa's start-up failures, beside the process layer's own.
+namespace exit_status {
+inline constexpr int unknown_option = 1;
+inline constexpr int info_file_failed = 1;
+inline constexpr int log_file_failed = 2;
+}  // namespace exit_status
 
 /// The fixed name of the file that takes the final report after -T or -B.
 inline constexpr const char* info_file_name = "ZETPA.INF";
@@ -25,8 +34,8 @@ text_stream* info_file();
 /// sharing one file lands in order; standard error stays open for what is said after.
 void close_outputs();
 
-/// Closes `outputs` (null ones skipped) in their order, then `errors`; true when any of
-/// them found its pipe closed.
-bool close_streams(std::initializer_list<text_stream*> outputs, text_stream& errors);
+/// end_process with zetpa's streams in their fixed order: the log file, the info file,
+/// standard output, then standard error.
+[[noreturn]] void end_process(int status);
 
 }  // namespace zetpa

@@ -1,9 +1,9 @@
-#include "report/text_stream.h"
+#include "platform/text_stream.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "report/descriptors.h"
+#include "platform/descriptors.h"
 
 namespace zetpa {
 

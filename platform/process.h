@@ -6,12 +6,10 @@ namespace zetpa {
 
 class text_stream;
 
-/// The statuses the process ends with; the only place that knows them.
+/// The statuses that the process layer itself gives: success, lost output and a signal's.
+/// Each program adds the statuses of its own start-up failures beside them.
 namespace exit_status {
 inline constexpr int success = 0;
-inline constexpr int unknown_option = 1;
-inline constexpr int info_file_failed = 1;
-inline constexpr int log_file_failed = 2;
 inline constexpr int write_failed = 3;
 /// The run was ended by a signal, as a shell reports a process it ended.
 constexpr int interrupted(int signal_number) { return 128 + signal_number; }
@@ -37,7 +35,7 @@ constexpr process_end settle_end(int status, bool errors_lost, bool broken_pipe,
 /// Puts /dev/null, read-only, into each of descriptors 0, 1 and 2 that is closed, so no
 /// file opened later takes a standard descriptor's number; writes to it then fail. On
 /// Windows (NUL there) it also puts the three into binary mode and sets up the console
-/// (cli/console.h), which every end of the process puts back; until catch_interrupts a
+/// (platform/console.h), which every end of the process puts back; until catch_interrupts a
 /// console event ends the process at once, the console put back, as SIGINT's default
 /// ends it on POSIX.
 void guard_standard_descriptors();
@@ -75,8 +73,8 @@ void catch_interrupts(void (*stop)());
 [[noreturn]] void end_process(int status, std::initializer_list<text_stream*> outputs,
                               text_stream& errors);
 
-/// end_process with zetpa's streams in their fixed order: the log file, the info file,
-/// standard output, then standard error.
-[[noreturn]] void end_process(int status);
+/// Closes `outputs` (null ones skipped) in their order, then `errors`; true when any of
+/// them found its pipe closed.
+bool close_streams(std::initializer_list<text_stream*> outputs, text_stream& errors);
 
 }  // namespace zetpa

@@ -1,8 +1,8 @@
-#include "report/streams.h"
+#include "cli/streams.h"
 
 #include <optional>
 
-#include "report/descriptors.h"
+#include "platform/descriptors.h"
 
 namespace zetpa {
 namespace {
@@ -54,15 +54,8 @@ void close_outputs() {
     standard_output().close();
 }
 
-bool close_streams(std::initializer_list<text_stream*> outputs, text_stream& errors) {
-    bool broken_pipe = false;
-    for (text_stream* s : outputs) {
-        if (!s) continue;
-        s->close();
-        broken_pipe = broken_pipe || s->broken_pipe();
-    }
-    errors.close();
-    return broken_pipe || errors.broken_pipe();
+void end_process(int status) {
+    end_process(status, {log_file(), info_file(), &standard_output()}, standard_error());
 }
 
 }  // namespace zetpa

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
-#include "report/descriptors.h"
+#include "platform/descriptors.h"
 
 namespace zetpa {
 namespace {

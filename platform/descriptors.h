@@ -1,6 +1,6 @@
 #pragma once
 
-// The few calls on file descriptors that the streams make, one file per platform:
+// The few calls on file descriptors that the streams make, one half per platform:
 // descriptors_posix.cpp and descriptors_windows.cpp.
 
 #include <cstddef>
