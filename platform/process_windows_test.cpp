@@ -126,8 +126,7 @@ TEST(WindowsProcess, ClosedPipeEndsTheRunQuietlyWithStatus141) {
         got += c;
     CloseHandle(reader);
     EXPECT_EQ(got, "  175\r\n   12\r\n    8\r\n");
-    ASSERT_EQ(WaitForSingleObject(child, 20000), WAIT_OBJECT_0) << "the run did not end";
-    process_result r = finish_zetpa(child, dir);
+    process_result r = finish_in_time(child, dir);
     EXPECT_EQ(r.status, 141);
     EXPECT_EQ(r.err.find(expected_bytes("書き込めません")), std::string::npos);
 }

@@ -7,24 +7,12 @@
 #include <cstdio>
 #include <sstream>
 
-#include "survey/run_survey.h"
 #include "survey/seed_run.h"
 #include "survey/table.h"
+#include "test_support/run_survey.h"
 
 namespace zetpa::testing {
 namespace {
-
-// The whitespace-separated words of the line that begins with `label`.
-std::vector<std::string> words_of(const std::string& text, const std::string& label) {
-    for (const std::string& line : lines_of(text)) {
-        if (line.rfind(label + " ", 0) != 0) continue;
-        std::istringstream in(line.substr(label.size()));
-        std::vector<std::string> words;
-        for (std::string w; in >> w;) words.push_back(w);
-        return words;
-    }
-    return {};
-}
 
 TEST(ZetpaSurvey, WholeDefaultSurveyHasTheKnownExtremes) {
     scratch_dir dir;
@@ -47,14 +35,15 @@ TEST(ZetpaSurvey, WholeDefaultSurveyHasTheKnownExtremes) {
     std::snprintf(expected, sizeof expected, "%.2f %.2f", mean, std::sqrt(squares / 65536));
     // Figures measured with the plain loop: jackpots from 344 (seed 30042) to 675 (seed
     // 7262), median 487; the longest dry spell of a run from 1249 to 6201.
-    std::vector<std::string> j = words_of(r.out, "jackpots");
+    std::vector<std::string> j = words_after(r.out, "jackpots");
     ASSERT_EQ(j.size(), 6u);
     EXPECT_EQ(j[0] + " " + j[1], expected);
     EXPECT_EQ(j[2] + j[3] + j[4] + j[5], "344(30042)675(7262)");
-    std::vector<std::string> median = words_of(r.out.substr(r.out.find("percentiles")), "jackpots");
+    std::vector<std::string> median =
+        words_after(r.out.substr(r.out.find("percentiles")), "jackpots");
     ASSERT_EQ(median.size(), 7u);
     EXPECT_EQ(median[3], "487");
-    std::vector<std::string> dry = words_of(r.out, "longest dry spell");
+    std::vector<std::string> dry = words_after(r.out, "longest dry spell");
     ASSERT_GE(dry.size(), 6u);
     EXPECT_EQ(dry[2], "1249");
     EXPECT_EQ(dry[4], "6201");
