@@ -49,7 +49,11 @@ add_dependencies(zetpa_tests zetpa zetpa-survey)
 if(WIN32)
   zetpa_windows_tests()
 endif()
-gtest_discover_tests(zetpa_tests DISCOVERY_TIMEOUT 60)
+if(ZETPA_TEST_PROPERTIES)
+  gtest_discover_tests(zetpa_tests DISCOVERY_TIMEOUT 60 PROPERTIES ${ZETPA_TEST_PROPERTIES})
+else()
+  gtest_discover_tests(zetpa_tests DISCOVERY_TIMEOUT 60)
+endif()
 
 # The test binary on emulated processors, each with one scan path fewer than the next:
 # Nehalem has neither AVX2 nor AVX-512, Haswell AVX2 alone. The paths each can run must
