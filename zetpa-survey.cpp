@@ -1,5 +1,6 @@
 // zetpa-survey: every run that zetpa can make at given limits, at once.
 
+#include <new>
 #include <span>
 
 #include "platform/console.h"
@@ -29,5 +30,11 @@ int main(int argc, char** argv) {
         survey_output().write(cl.options.help ? survey_help : "zetpa-survey " ZETPA_VERSION "\n");
         end_survey(standard_output_lost() ? survey_status::output_lost : survey_status::done);
     }
-    run_survey_command(cl.options);
+    try {
+        run_survey_command(cl.options);
+    } catch (const std::bad_alloc&) {
+        // What the survey could not make for want of memory is output lost.
+        survey_errors().write("zetpa-survey: out of memory\n");
+        end_survey(survey_status::output_lost);
+    }
 }

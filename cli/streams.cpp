@@ -9,12 +9,12 @@ namespace {
 
 std::optional<text_stream> log_stream;
 std::optional<text_stream> info_stream;
+int info_fd = -1;
 
-text_stream* open_into(std::optional<text_stream>& slot, const char* name) {
-    int fd = open_for_writing(name);
-    if (fd < 0) return nullptr;
-    slot.emplace(fd, text_stream::buffering::blocks);
-    return &*slot;
+// A file that is one of the other outputs under another name: written from two places,
+// each with its own position, each would write over the other.
+bool is_another_output(int fd) {
+    return same_regular_file(fd, info_fd) || same_regular_file(fd, 1) || same_regular_file(fd, 2);
 }
 
 void close_slot(std::optional<text_stream>& slot) {
@@ -36,13 +36,22 @@ text_stream& standard_error() {
 text_stream* open_log_file(const char* name) {
     close_slot(log_stream);
     log_stream.reset();
-    return open_into(log_stream, name);
+    // Emptied only once it is known to be a file of its own.
+    int fd = open_for_writing_unemptied(name);
+    if (fd < 0) return nullptr;
+    if (is_another_output(fd) || !empty_file(fd)) {
+        close_descriptor(fd);
+        return nullptr;
+    }
+    return &log_stream.emplace(fd, text_stream::buffering::blocks);
 }
 
 text_stream* open_info_file() {
     close_slot(info_stream);
     info_stream.reset();
-    return open_into(info_stream, info_file_name);
+    info_fd = open_for_writing(info_file_name);
+    if (info_fd < 0) return nullptr;
+    return &info_stream.emplace(info_fd, text_stream::buffering::blocks);
 }
 
 text_stream* log_file() { return log_stream ? &*log_stream : nullptr; }

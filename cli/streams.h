@@ -21,7 +21,9 @@ inline constexpr const char* info_file_name = "ZETPA.INF";
 text_stream& standard_output();
 text_stream& standard_error();
 
-/// Creates or empties the log file; null when it cannot be opened.
+/// Creates or empties the log file; null when it cannot be opened, and when it is
+/// ZETPA.INF or a standard output or error redirected to a file under another name (then
+/// left as it was).
 text_stream* open_log_file(const char* name);
 /// Creates or empties ZETPA.INF, closing an earlier opening of it; null on failure.
 text_stream* open_info_file();

@@ -37,7 +37,8 @@ else()
   # Windows has none of them, and its own console, pipes and control events are tested
   # apart.
   target_sources(zetpa_tests PRIVATE platform/text_stream_test.cpp zetpa_faults_test.cpp
-    survey/zetpa_survey_signals_test.cpp)
+    survey/zetpa_survey_signals_test.cpp survey/signal_bursts_test.cpp
+    survey/resource_limits_test.cpp output_files_test.cpp)
 endif()
 target_link_libraries(zetpa_tests PRIVATE zetpa_survey zetpa_cli zetpa_spin_loop zetpa_plain_run
   zetpa_warnings GTest::gtest GTest::gtest_main)

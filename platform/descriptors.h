@@ -31,4 +31,16 @@ bool is_terminal(int fd);
 /// unchanged. The name is passed to the system as it is. Returns -1 on failure.
 int open_for_writing(const char* name);
 
+/// open_for_writing without the emptying: a file that exists keeps what it holds until
+/// empty_file, so that the caller may first look at which file it is.
+int open_for_writing_unemptied(const char* name);
+
+/// Empties the regular file open on `fd`; anything else (a pipe, a terminal, a device)
+/// has nothing to empty. False when the system reports a failure.
+bool empty_file(int fd);
+
+/// True when `a` and `b` are open on one and the same regular file (the same device and
+/// file number), whatever names they were opened by.
+bool same_regular_file(int a, int b);
+
 }  // namespace zetpa

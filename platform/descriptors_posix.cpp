@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +34,24 @@ bool is_terminal(int fd) { return ::isatty(fd) != 0; }
 
 int open_for_writing(const char* name) {
     return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+int open_for_writing_unemptied(const char* name) {
+    return ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+}
+
+bool empty_file(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return false;
+    return !S_ISREG(status.st_mode) || ::ftruncate(fd, 0) == 0;
+}
+
+bool same_regular_file(int a, int b) {
+    struct stat first {
+    }, second{};
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && S_ISREG(first.st_mode) &&
+           S_ISREG(second.st_mode) && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 }  // namespace zetpa

@@ -49,4 +49,25 @@ int open_for_writing(const char* name) {
                    _S_IREAD | _S_IWRITE);
 }
 
+int open_for_writing_unemptied(const char* name) {
+    return ::_open(name, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+bool empty_file(int fd) {
+    HANDLE h = handle_of(fd);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    return GetFileType(h) != FILE_TYPE_DISK || ::_chsize_s(fd, 0) == 0;
+}
+
+// A file is known by its volume's serial number and its index on that volume.
+bool same_regular_file(int a, int b) {
+    HANDLE first = handle_of(a), second = handle_of(b);
+    if (first == INVALID_HANDLE_VALUE || second == INVALID_HANDLE_VALUE) return false;
+    if (GetFileType(first) != FILE_TYPE_DISK || GetFileType(second) != FILE_TYPE_DISK) return false;
+    BY_HANDLE_FILE_INFORMATION one{}, other{};
+    return GetFileInformationByHandle(first, &one) && GetFileInformationByHandle(second, &other) &&
+           one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+           one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+}
+
 }  // namespace zetpa

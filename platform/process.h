@@ -32,12 +32,13 @@ constexpr process_end settle_end(int status, bool errors_lost, bool broken_pipe,
 }
 }  // namespace exit_status
 
-/// Puts /dev/null, read-only, into each of descriptors 0, 1 and 2 that is closed, so no
-/// file opened later takes a standard descriptor's number; writes to it then fail. On
-/// Windows (NUL there) it also puts the three into binary mode and sets up the console
-/// (platform/console.h), which every end of the process puts back; until catch_interrupts a
-/// console event ends the process at once, the console put back, as SIGINT's default
-/// ends it on POSIX.
+/// Puts a placeholder into each of descriptors 0, 1 and 2 that is closed, so no file
+/// opened later takes a standard descriptor's number: the root folder, which writes fail
+/// on and which no name reaching the descriptor (/dev/stdout) can open for writing; on
+/// Windows NUL, read-only, which no name reaches. On Windows it also puts the three into binary
+/// mode and sets up the console (platform/console.h), which every end of the process puts back;
+/// until catch_interrupts a console event ends the process at once, the console put back, as
+/// SIGINT's default ends it on POSIX.
 void guard_standard_descriptors();
 
 /// A closed pipe on any output calls `stop` (zetpa's: request_stop, so the run stops after
@@ -58,6 +59,19 @@ void fail_writes_past_file_size_limit();
 /// stay until the process ends, so every stream gets all it was given. A signal that the
 /// parent set to be ignored (as nohup does with SIGHUP) stays ignored.
 void catch_interrupts(void (*stop)());
+
+/// Calls `call(context)` with SIGINT, SIGTERM and SIGHUP blocked in the calling thread, then
+/// puts its mask back. Every thread started meanwhile keeps them blocked for good, so that
+/// the threads that were there before (the main one) take them all, one handler at a time;
+/// one that comes meanwhile waits until the mask is back. On Windows, where each event
+/// comes on a thread of its own, `call` is simply called.
+void call_with_interrupts_blocked(void (*call)(void*), void* context);
+
+/// call_with_interrupts_blocked for a function object, typically one that starts threads.
+template <class F>
+void with_interrupts_blocked(F&& start) {
+    call_with_interrupts_blocked([](void* f) { (*static_cast<F*>(f))(); }, &start);
+}
 
 /// Ends the process by `signal_number` with its default action, even when the parent
 /// left that signal ignored or blocked; with 128 + the number should the process outlive

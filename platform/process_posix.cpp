@@ -3,8 +3,10 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -24,28 +26,41 @@ static_assert(SIGPIPE == process_half::broken_pipe_signal);
 // processes of a pipeline at once.
 constexpr std::int64_t same_request_ns = 1'000'000'000;
 
-volatile std::sig_atomic_t caught_signal_number = 0;
-// What the first signal does; set before the handlers are.
-void (*stop_on_interrupt)() = nullptr;
-// When the first signal came; written by the handler only, before caught_signal_number.
-std::timespec first_signal_at{};
+// The handler's state, in lock-free atomics: in the multi-threaded survey the handler may
+// run in two threads at once (a burst of signals before the threads that block them have
+// started, or the summary's).
+std::atomic<int> caught_signal_number{0};
+// What the first signal does; stored before the handlers are set.
+std::atomic<void (*)()> stop_on_interrupt{nullptr};
+// When the first signal came, in nanoseconds of the monotonic clock; 0 until the handler
+// of the first signal has stored it.
+std::atomic<std::int64_t> first_signal_at{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<void (*)()>::is_always_lock_free);
+static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 
-std::int64_t nanoseconds_between(const std::timespec& from, const std::timespec& to) {
-    return (static_cast<std::int64_t>(to.tv_sec) - from.tv_sec) * 1'000'000'000 +
-           (to.tv_nsec - from.tv_nsec);
-}
-
-// The three signals block one another while it runs, so it never interrupts itself.
-extern "C" void on_interrupt(int signal_number) {
+std::int64_t monotonic_now() {
     std::timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
-    if (caught_signal_number == 0) {
-        first_signal_at = now;
-        caught_signal_number = signal_number;
-        stop_on_interrupt();
+    std::int64_t ns = static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    return ns > 0 ? ns : 1;
+}
+
+// The three signals block one another while it runs in one thread, so it never
+// interrupts itself; in two threads at once, the exchange makes exactly one of them the
+// first, and the first signal's status is the one kept.
+extern "C" void on_interrupt(int signal_number) {
+    std::int64_t now = monotonic_now();
+    int none = 0;
+    if (caught_signal_number.compare_exchange_strong(none, signal_number)) {
+        first_signal_at.store(now);
+        if (void (*stop)() = stop_on_interrupt.load()) stop();
         return;
     }
-    if (nanoseconds_between(first_signal_at, now) <= same_request_ns) return;
+    // A first signal whose time is not stored yet came just now; one whose handler read
+    // the clock a little later may even lie ahead of this one's.
+    std::int64_t first = first_signal_at.load();
+    if (first == 0 || now - first <= same_request_ns) return;
     // The user insists long after the run was asked to end: end now, by the signal.
     end_by_signal(signal_number);
 }
@@ -55,8 +70,10 @@ extern "C" void on_interrupt(int signal_number) {
 void guard_standard_descriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // The lowest free number is taken, and every lower one is open by now.
-        int taken = ::open("/dev/null", O_RDONLY);
+        // The lowest free number is taken, and every lower one is open by now. A directory:
+        // writes to it fail, and a name that reaches it (/dev/stdout, /dev/fd/2) cannot be
+        // opened for writing, where /dev/null would take the output and lose it.
+        int taken = ::open("/", O_RDONLY | O_DIRECTORY);
         if (taken != fd && taken >= 0) ::close(taken);
     }
 }
@@ -69,7 +86,7 @@ void end_quietly_on_broken_pipe(void (*stop)()) {
 void fail_writes_past_file_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 void catch_interrupts(void (*stop)()) {
-    stop_on_interrupt = stop;
+    stop_on_interrupt.store(stop);
     struct sigaction action {};
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
@@ -80,6 +97,15 @@ void catch_interrupts(void (*stop)()) {
         ::sigaction(s, nullptr, &inherited);
         if (inherited.sa_handler != SIG_IGN) ::sigaction(s, &action, nullptr);
     }
+}
+
+void call_with_interrupts_blocked(void (*call)(void*), void* context) {
+    sigset_t interrupts, saved;
+    sigemptyset(&interrupts);
+    for (int s : interrupt_signals) sigaddset(&interrupts, s);
+    ::pthread_sigmask(SIG_BLOCK, &interrupts, &saved);
+    call(context);
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
 void end_by_signal(int signal_number) {
@@ -95,7 +121,7 @@ void end_by_signal(int signal_number) {
     ::_exit(exit_status::interrupted(signal_number));
 }
 
-int process_half::caught_signal() { return caught_signal_number; }
+int process_half::caught_signal() { return caught_signal_number.load(); }
 
 void process_half::exit_with(int status) { ::_exit(status); }
 

@@ -101,6 +101,9 @@ void catch_interrupts(void (*stop)()) {
     catching.store(true);
 }
 
+// Each event comes on a thread that the system starts for it, whatever the others do.
+void call_with_interrupts_blocked(void (*call)(void*), void* context) { call(context); }
+
 void end_by_signal(int signal_number) {
     restore_console();
     // At once, as a signal's default action ends a process: no library's clean-up runs.

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "platform/process.h"
 
 namespace zetpa {
 namespace {
@@ -305,21 +308,41 @@ std::string jackpot_histogram(std::span<const seed_row> rows, int width) {
     return out;
 }
 
+namespace {
+
+// One thread for each figure: on one core the eight take some 20 ms for every seed,
+// after the runs have ended, a good part of a whole survey's wall time. A figure that
+// gets no thread (the system has none left) is worked out here, after the others start.
+std::array<figure_spread, all_figures.size()> spreads_of(std::span<const seed_row> rows) {
+    std::array<figure_spread, all_figures.size()> spreads;
+    std::vector<figure> left;
+    std::vector<std::jthread> threads;
+    left.reserve(all_figures.size());
+    threads.reserve(all_figures.size());
+    with_interrupts_blocked([&] {
+        for (figure f : all_figures) {
+            try {
+                threads.emplace_back([&spreads, rows, f] {
+                    spreads[static_cast<std::size_t>(f)] = spread_of(rows, f);
+                });
+            } catch (const std::system_error&) {
+                left.push_back(f);
+            }
+        }
+    });
+    for (figure f : left) spreads[static_cast<std::size_t>(f)] = spread_of(rows, f);
+    return spreads;
+}
+
+}  // namespace
+
 std::string survey_summary(const survey_heading& heading, std::span<const seed_row> rows, int width,
                            const std::optional<seed_row>& ranked) {
     std::string out;
     append_heading(out, heading, rows.size());
     // With no run done there is nothing to sum up or to stand against.
     if (rows.empty()) return out;
-    // One thread for each figure: on one core the eight take some 20 ms for every seed,
-    // after the runs have ended, a good part of a whole survey's wall time.
-    std::array<figure_spread, all_figures.size()> spreads;
-    {
-        std::vector<std::jthread> threads;
-        for (figure f : all_figures)
-            threads.emplace_back(
-                [&spreads, rows, f] { spreads[static_cast<std::size_t>(f)] = spread_of(rows, f); });
-    }
+    std::array<figure_spread, all_figures.size()> spreads = spreads_of(rows);
     append_spreads(out, spreads);
     append_percentiles(out, spreads);
     append_left_out(out, spreads);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/descriptors.h"
 #include "platform/system.h"
@@ -111,6 +112,21 @@ bool report_lost_output(text_stream* csv, const survey_options& o) {
     return standard_output_lost() || lost;
 }
 
+// False, said, when the CSV file is standard output or standard error under another name,
+// which the rows and the summary or the messages would each write over; true once it is
+// emptied.
+bool empty_if_own_file(int fd, const std::string& name) {
+    for (auto [standard, what] : {std::pair{1, "output"}, std::pair{2, "error"}}) {
+        if (same_regular_file(fd, standard)) {
+            say(name + " is also standard " + what);
+            return false;
+        }
+    }
+    if (empty_file(fd)) return true;
+    say(name + ": " + std::strerror(errno));
+    return false;
+}
+
 }  // namespace
 
 bool standard_output_lost() {
@@ -127,9 +143,10 @@ void run_survey_command(const survey_options& o) {
     if (o.csv_on_standard_output()) {
         csv = &survey_output();
     } else if (o.csv) {
-        int fd = open_for_writing(o.csv->c_str());
-        if (fd < 0) {
-            say(*o.csv + ": " + std::strerror(errno));
+        // Emptied only once it is known to be a file of its own.
+        int fd = open_for_writing_unemptied(o.csv->c_str());
+        if (fd < 0 || !empty_if_own_file(fd, *o.csv)) {
+            if (fd < 0) say(*o.csv + ": " + std::strerror(errno));
             end_survey(survey_status::bad_usage);
         }
         csv = &file.emplace(fd, text_stream::buffering::per_print, line_ends::lf);

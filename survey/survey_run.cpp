@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/process.h"
 #include "platform/system.h"
 
 namespace zetpa {
@@ -30,14 +31,17 @@ survey_run::survey_run(const run_limits& limits, std::int32_t first_seed, std::i
     {
         // Held until every thread is counted, so that none can end before it is.
         std::lock_guard lock(mutex_);
-        for (int i = 0; i < threads; ++i) {
-            try {
-                threads_.emplace_back([this] { work(); });
-            } catch (const std::system_error&) {
-                break;  // the system has no more threads: the ones started share the work
+        // The workers leave the interrupt signals to the main thread.
+        with_interrupts_blocked([&] {
+            for (int i = 0; i < threads; ++i) {
+                try {
+                    threads_.emplace_back([this] { work(); });
+                } catch (const std::system_error&) {
+                    break;  // the system has no more threads: the ones started share the work
+                }
+                ++threads_running_;
             }
-            ++threads_running_;
-        }
+        });
         started = threads_running_ > 0;
         if (!started) threads_running_ = 1;
     }
@@ -46,7 +50,8 @@ survey_run::survey_run(const run_limits& limits, std::int32_t first_seed, std::i
 }
 
 survey_run::~survey_run() {
-    for (std::thread& t : threads_) t.join();
+    for (std::thread& t : threads_)
+        if (t.joinable()) t.join();
 }
 
 void survey_run::work() {
@@ -72,8 +77,14 @@ void survey_run::work() {
 }
 
 bool survey_run::wait(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex_);
-    return ended_.wait_for(lock, timeout, [this] { return threads_running_ == 0; });
+    {
+        std::unique_lock lock(mutex_);
+        if (!ended_.wait_for(lock, timeout, [this] { return threads_running_ == 0; })) return false;
+    }
+    // Their stacks go back to the system now, for whatever comes after the runs.
+    for (std::thread& t : threads_)
+        if (t.joinable()) t.join();
+    return true;
 }
 
 std::int32_t survey_run::complete_stretch() {

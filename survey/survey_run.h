@@ -27,7 +27,7 @@ public:
     survey_run& operator=(const survey_run&) = delete;
 
     /// Waits until every thread has ended or `timeout` has passed; true once they have all
-    /// ended (every seed done, or a stop seen).
+    /// ended (every seed done, or a stop seen), and then joined.
     bool wait(std::chrono::milliseconds timeout);
 
     /// The number of seeds from the first on, in seed order, whose runs are all done.

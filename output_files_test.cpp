@@ -1,0 +1,160 @@
+// Where the programs' outputs land when names and descriptors meet: a name that reaches a
+// closed standard descriptor, and one file under two names.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "survey/run_survey.h"
+#include "test_support/capture.h"
+#include "test_support/run_binary.h"
+
+namespace zetpa::testing {
+namespace {
+
+spawn_setup closing(int fd) {
+    return [fd](posix_spawn_file_actions_t& a) { posix_spawn_file_actions_addclose(&a, fd); };
+}
+
+TEST(OutputFiles, ANameThatReachesAClosedStandardDescriptorFailsToOpen) {
+    // The descriptor that stands in for a closed one is no file that a name can open for
+    // writing: the output would vanish behind status 0.
+    const std::string log_error = expected_bytes("ログファイルがオープンできません.\n");
+    struct case_ {
+        bool survey;
+        std::vector<std::string> args;
+        int closed;
+    };
+    const case_ cases[] = {
+        {false, {"-p", "-s1", "-w30", "/dev/stdout"}, 1},
+        {false, {"-p", "-s1", "-w30", "/dev/stderr"}, 2},
+        {false, {"-p", "-s1", "-w30", "/dev/fd/1"}, 1},
+        {false, {"-p", "-s1", "-w30", "-T", "/dev/stdout"}, 1},
+        {true, {"--seeds", "0-9", "--csv", "/dev/stdout"}, 1},
+        {true, {"--seeds", "0-9", "--csv", "/dev/stderr"}, 2},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.args.back() + " with descriptor " + std::to_string(c.closed) + " closed");
+        scratch_dir dir;
+        std::vector<std::string> args = c.args;
+        // zetpa reads a leading / as an option's: its log file is named from its folder.
+        if (!c.survey)
+            args.back() = std::filesystem::path(args.back())
+                              .lexically_relative(std::filesystem::canonical(dir.path()))
+                              .string();
+        process_result r = c.survey ? run_survey(args, dir, closing(c.closed))
+                                    : run_zetpa(args, dir, closing(c.closed));
+        EXPECT_EQ(r.status, 2);
+        if (c.closed == 2) continue;  // the message is lost with standard error
+        if (c.survey)
+            EXPECT_EQ(r.err.rfind("zetpa-survey: " + c.args.back() + ": ", 0), 0u) << r.err;
+        else
+            EXPECT_TRUE(r.err.ends_with(log_error)) << r.err;
+    }
+}
+
+spawn_setup to_file(int fd, const char* name, int flags) {
+    return [=](posix_spawn_file_actions_t& a) {
+        posix_spawn_file_actions_addopen(&a, fd, name, O_WRONLY | O_CREAT | flags, 0644);
+    };
+}
+
+TEST(OutputFiles, ZetpaRefusesALogFileThatIsAnotherOutput) {
+    // One file opened twice for writing: each opening writes over the other's text. The
+    // log file is refused as one that cannot be opened, before the run, and left as it was.
+    const std::string log_error = expected_bytes("ログファイルがオープンできません.\n");
+    struct case_ {
+        const char* what;
+        std::vector<std::string> args;
+        int redirected;  // the standard descriptor that the shell pointed at x.log, or 0
+        int flags;       // how it opened it
+    };
+    const case_ cases[] = {
+        {"ZETPA.INF", {"-p", "-s1", "-w30", "-T", "ZETPA.INF"}, 0, 0},
+        {"ZETPA.INF by another name", {"-p", "-s1", "-w30", "-B", "./ZETPA.INF"}, 0, 0},
+        {"standard output", {"-p", "-s1", "-w30", "-t", "x.log"}, 1, O_TRUNC},
+        {"standard output appended to", {"-p", "-s1", "-w30", "x.log"}, 1, O_APPEND},
+        {"standard output by another name", {"-p", "-s1", "-w30", "./x.log"}, 1, O_APPEND},
+        {"standard error", {"-p", "-s1", "-w30", "x.log"}, 2, O_APPEND},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        // A file that was there before: a refused log file must not empty it.
+        write_file(dir / "x.log", "kept\n");
+        spawn_setup setup;
+        if (c.redirected) setup = to_file(c.redirected, "x.log", c.flags);
+        process_result r = run_zetpa(c.args, dir, setup);
+        EXPECT_EQ(r.status, 2);
+        if (!c.redirected) {
+            EXPECT_EQ(read_file(dir / "ZETPA.INF"), "");  // as -T and -B always leave it
+            EXPECT_TRUE(r.err.ends_with(log_error)) << r.err;
+            continue;
+        }
+        std::string kept = c.flags == O_TRUNC ? "" : "kept\n";
+        std::string file = read_file(dir / "x.log");
+        if (c.redirected == 2) {
+            EXPECT_EQ(file.rfind(kept, 0), 0u) << file;
+            EXPECT_TRUE(file.ends_with(log_error)) << file;
+        } else {
+            EXPECT_EQ(file, kept);
+            EXPECT_TRUE(r.err.ends_with(log_error)) << r.err;
+        }
+    }
+
+    // What is no regular file may take both: /dev/null as the log and as standard output.
+    scratch_dir dir;
+    std::string null_log = std::filesystem::path("/dev/null")
+                               .lexically_relative(std::filesystem::canonical(dir.path()))
+                               .string();
+    process_result r =
+        run_zetpa({"-p", "-s1", "-w30", null_log}, dir, to_file(1, "/dev/null", O_TRUNC));
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(OutputFiles, SurveyRefusesACsvFileThatIsAStandardOutput) {
+    struct case_ {
+        const char* what;
+        const char* name;  // the CSV file's name
+        int redirected;    // the standard descriptor that the shell pointed at rows.csv
+        int flags;         // how it opened it
+        const char* message;
+    };
+    const case_ cases[] = {
+        {"standard output", "rows.csv", 1, O_TRUNC,
+         "zetpa-survey: rows.csv is also standard output\n"},
+        {"standard output by another name", "./rows.csv", 1, O_APPEND,
+         "zetpa-survey: ./rows.csv is also standard output\n"},
+        {"standard error", "rows.csv", 2, O_APPEND,
+         "zetpa-survey: rows.csv is also standard error\n"},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        write_file(dir / "rows.csv", "kept\n");
+        process_result r = run_survey({"--seeds", "0-9", "--csv", c.name}, dir,
+                                      to_file(c.redirected, "rows.csv", c.flags));
+        EXPECT_EQ(r.status, 2);
+        std::string kept = c.flags == O_TRUNC ? "" : "kept\n";
+        std::string file = read_file(dir / "rows.csv");
+        if (c.redirected == 2) {
+            EXPECT_EQ(file, kept + c.message);
+            EXPECT_EQ(r.out, "");
+        } else {
+            EXPECT_EQ(file, kept);
+            EXPECT_EQ(r.err, c.message);
+        }
+    }
+    // On standard output by its own name it is the rows in place of the summary.
+    scratch_dir dir;
+    process_result r = run_survey({"--seeds", "0-9", "--csv", "-"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("seed,", 0), 0u) << r.out.substr(0, 80);
+}
+
+}  // namespace
+}  // namespace zetpa::testing
