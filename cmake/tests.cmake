@@ -16,6 +16,7 @@ include(GoogleTest)
 add_executable(zetpa_tests
   cli/command_line_test.cpp
   cli/console_texts_test.cpp
+  platform/process_test.cpp
   report/final_report_test.cpp
   report/real_format_test.cpp
   report/running_report_test.cpp
@@ -24,6 +25,7 @@ add_executable(zetpa_tests
   sim/run_test.cpp
   sim/spin_scan_test.cpp
   sim/theory_test.cpp
+  survey/progress_test.cpp
   survey/seed_run_test.cpp
   survey/summary_test.cpp
   survey/survey_options_test.cpp

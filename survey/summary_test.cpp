@@ -6,6 +6,8 @@
 #include <sstream>
 #include <vector>
 
+#include "test_support/figures.h"
+
 namespace zetpa {
 namespace {
 
@@ -111,6 +113,40 @@ TEST(Summary, HistogramBinsAndBars) {
     }
 }
 
+TEST(Summary, HistogramBarsInEighthsOfAColumn) {
+    // In 40 columns: a label of two, " |", a bar of up to 34 columns (31 beside a count of
+    // four digits), a blank and the count. A bar is its count's share of the tallest in
+    // eighths of a column, rounded to nearest; a bin with any run shows at least one eighth.
+    auto blocks = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += "█";
+        return s;
+    };
+    auto pad = [](int n) { return std::string(static_cast<std::size_t>(n), ' '); };
+    struct case_ {
+        std::vector<std::pair<std::int64_t, int>> runs;  // jackpots, how many runs have them
+        std::string lines;
+    };
+    const case_ cases[] = {
+        {{{10, 7}, {11, 4}, {12, 1}, {14, 3}},
+         "10 |" + blocks(34) + " 7\n" +                      // 7 of 7: 272 eighths
+             "11 |" + blocks(19) + "▍" + pad(14) + " 4\n" +  // 155.4 eighths
+             "12 |" + blocks(4) + "▉" + pad(29) + " 1\n" +   // 38.9 eighths, rounded up
+             "13 |" + pad(34) + " 0\n" +                     // an empty bin between
+             "14 |" + blocks(14) + "▋" + pad(19) + " 3\n"},  // 116.6 eighths, rounded up
+        {{{10, 1000}, {11, 1}},
+         "10 |" + blocks(31) + " 1000\n" +         // 248 eighths
+             "11 |" + "▏" + pad(30) + "    1\n"},  // 0.25 of an eighth: one all the same
+    };
+    for (const case_& c : cases) {
+        std::vector<seed_row> rows;
+        std::int32_t seed = 0;
+        for (auto [jackpots, count] : c.runs)
+            for (int i = 0; i < count; ++i) rows.push_back(row(seed++, jackpots));
+        EXPECT_EQ(jackpot_histogram(rows, 40), "\njackpots per run: runs in each bin\n" + c.lines);
+    }
+}
+
 TEST(Summary, SaysWhatItCoversAndWhatWasLeftOut) {
     const std::vector<seed_row> rows = {row(3, 9, 2, 7), row(4, 0), row(5, 2)};
     std::string full = survey_summary({{100000, -1}, 3, 3, false}, rows, 80, std::nullopt);
@@ -138,6 +174,37 @@ TEST(Summary, SaysWhatItCoversAndWhatWasLeftOut) {
               "PARTIAL survey: no run of seeds 3-12 complete, each to 50 jackpots\n");
     EXPECT_EQ(survey_summary({{0, 50}, 7, 1, true}, {}, 80, std::nullopt),
               "PARTIAL survey: no run of seed 7 complete, each to 50 jackpots\n");
+}
+
+TEST(Summary, StandingCountsHalfTheTiesBelow) {
+    // Jackpots 1, 1, 2, 2, 2 and 3; kakuhen entries (half the jackpots) 0, 0, 1, 1, 1, 1;
+    // average dry spells 1000, 1000, 500, 500, 500, 333.3.
+    std::vector<seed_row> rows;
+    std::int32_t seed = 0;
+    for (std::int64_t jackpots : {1, 1, 2, 2, 2, 3}) rows.push_back(row(seed++, jackpots));
+    struct case_ {
+        std::vector<seed_row> rows;
+        const char* figure;
+        std::vector<std::string> words;  // value, below, equal, above, standing
+    };
+    const std::vector<seed_row> all_equal(4, row(0, 2));
+    const case_ cases[] = {
+        {rows, "jackpots", {"2", "2", "3", "1", "58.3%"}},
+        {rows, "kakuhen entries", {"1", "2", "4", "0", "66.7%"}},
+        {rows, "average dry spell", {"500.00", "1", "3", "2", "41.7%"}},
+        {all_equal, "jackpots", {"2", "0", "4", "0", "50.0%"}},
+        {{row(0, 1), row(1, 3), row(2, 4)}, "jackpots", {"2", "1", "0", "2", "33.3%"}},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.figure);
+        std::string summary =
+            survey_summary({{1000, -1}, 0, static_cast<std::int32_t>(c.rows.size()), false}, c.rows,
+                           80, std::optional<seed_row>(row(9, 2)));
+        auto at = summary.find("\nseed 9 ");
+        ASSERT_NE(at, std::string::npos) << summary;
+        EXPECT_EQ(testing::words_after(summary.substr(at), c.figure), c.words)
+            << summary.substr(at);
+    }
 }
 
 }  // namespace
