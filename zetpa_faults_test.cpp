@@ -271,6 +271,33 @@ TEST(Faults, ClosedPipeEndsTheRunQuietly) {
     }
 }
 
+TEST(Faults, ClosedPipeOnTheLogEndsTheRunQuietly) {
+    // The log is a FIFO whose reader leaves after its first block: the closed pipe is on
+    // the first stream to be closed, not the last, and still ends the run as SIGPIPE
+    // ends it, with the statistics on standard output and no message.
+    scratch_dir dir;
+    const fs::path fifo = dir / "out.log";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    pid_t pid = spawn_zetpa({"-p", "-s1", "-n0", "-t", "out.log"}, dir);
+    std::string got;
+    bool read_a_block = wait_until([&] {
+        char buf[4096];
+        ssize_t n = ::read(reader, buf, sizeof buf);
+        if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+        return got.size() >= text_stream::block_size;
+    });
+    ::close(reader);
+    ASSERT_TRUE(read_a_block) << got.size() << " bytes";
+    EXPECT_EQ(got.substr(0, 21), "  175\r\n   12\r\n    8\r\n");
+    process_result r = finish_in_time(pid, dir);
+    EXPECT_EQ(r.status, 128 + SIGPIPE);
+    EXPECT_TRUE(r.by_signal);
+    EXPECT_GT(number_after(r.out, "大当り回数："), 0);
+    EXPECT_EQ(after_finish_message(r.err), "");
+}
+
 TEST(Faults, ClosedPipeLosesNothingOfTheFiles) {
     // The final report to a closed pipe fails with a full block while the log file still
     // holds its last one: the log must be complete all the same.
@@ -290,28 +317,37 @@ TEST(Faults, ClosedPipeLosesNothingOfTheFiles) {
 TEST(Faults, FailuresOutrankAClosedPipe) {
     // Lost output, or a start-up failure, while the reader of standard output or of
     // standard error has gone: the failure's status, and no message for the closed pipe.
+    // Standard error lost on a full disk is such a failure, though only the status says it.
     struct row {
         std::vector<std::string> args;
         int closed;  // the descriptor whose pipe has no reader
         int status;
+        bool errors_full = false;  // standard error on /dev/full
     };
     const row rows[] = {
         {{"-p", "-s1", "-n100000", "-t", "full.log"}, 1, 3},
         {{"-p", "-s1", "-n100000", "-t", "full.log"}, 2, 3},
         {{"-p", "-x"}, 2, 1},
         {{"-p", "no/such/dir.log"}, 2, 2},
+        {{"-p", "-s1", "-n100000", "-t"}, 1, 3, true},
+        {{"-p", "-s1", "-n0", "-t"}, 1, 3, true},
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(r.args.back() + " " + std::to_string(r.closed));
+        SCOPED_TRACE(r.args.back() + " " + std::to_string(r.closed) +
+                     (r.errors_full ? " errors on a full disk" : ""));
         scratch_dir dir;
         fs::create_symlink("/dev/full", dir / "full.log");
         int p[2];
         ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
         ::close(p[0]);
-        process_result result = run_zetpa(r.args, dir, descriptor_to(r.closed, p[1]));
+        process_result result = run_zetpa(r.args, dir, [&](posix_spawn_file_actions_t& a) {
+            posix_spawn_file_actions_adddup2(&a, p[1], r.closed);
+            if (r.errors_full) posix_spawn_file_actions_addopen(&a, 2, "/dev/full", O_WRONLY, 0);
+        });
         ::close(p[1]);
         EXPECT_EQ(result.status, r.status);
-        if (r.closed == 1) {
+        EXPECT_FALSE(result.by_signal);
+        if (r.closed == 1 && !r.errors_full) {
             EXPECT_EQ(after_finish_message(result.err),
                       expected_bytes("ログファイル(full.log)に書き込めません.\n"));
         }

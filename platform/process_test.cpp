@@ -18,10 +18,10 @@ TEST(ProcessEnd, FailuresOutrankAClosedPipeWhichOutranksASignal) {
     };
     const row rows[] = {
         {0, false, false, 0, 0, false},
-        {0, true, false, 0, 3, false},    // lost standard error: only the status says it
-        {0, false, true, 0, 0, true},     // a closed pipe alone: SIGPIPE
-        {0, true, true, 0, 3, false},     // lost standard error hides behind no closed pipe
-        {0, false, false, 2, 130, false}, // a caught SIGINT
+        {0, true, false, 0, 3, false},     // lost standard error: only the status says it
+        {0, false, true, 0, 0, true},      // a closed pipe alone: SIGPIPE
+        {0, true, true, 0, 3, false},      // lost standard error hides behind no closed pipe
+        {0, false, false, 2, 130, false},  // a caught SIGINT
         {0, true, false, 15, 3, false},
         {0, false, true, 15, 0, true},  // the closed pipe, not the signal
         {0, true, true, 1, 3, false},
@@ -30,9 +30,9 @@ TEST(ProcessEnd, FailuresOutrankAClosedPipeWhichOutranksASignal) {
         {2, false, true, 15, 2, false},
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(::testing::Message() << r.status << (r.errors_lost ? " errors lost" : "")
-                                          << (r.broken_pipe ? " closed pipe" : "") << " signal "
-                                          << r.caught_signal);
+        SCOPED_TRACE(::testing::Message()
+                     << r.status << (r.errors_lost ? " errors lost" : "")
+                     << (r.broken_pipe ? " closed pipe" : "") << " signal " << r.caught_signal);
         exit_status::process_end end =
             exit_status::settle_end(r.status, r.errors_lost, r.broken_pipe, r.caught_signal);
         EXPECT_EQ(end.status, r.expected_status);

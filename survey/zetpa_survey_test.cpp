@@ -80,6 +80,17 @@ TEST(ZetpaSurvey, OutputDoesNotDependOnTheThreads) {
     EXPECT_TRUE(csv == expected);
 }
 
+TEST(ZetpaSurvey, CsvThatExistedLongerIsEmptiedFirst) {
+    scratch_dir dir;
+    write_file(dir / "rows.csv", std::string(100000, 'x'));
+    process_result r = run_survey({"--seeds", "0-9", "--spins", "1000", "--csv", "rows.csv"}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string expected = csv_header();
+    for (std::int32_t seed = 0; seed <= 9; ++seed)
+        expected += csv_row(survey_seed({1000, -1}, seed));
+    EXPECT_EQ(read_file(dir / "rows.csv"), expected);
+}
+
 TEST(ZetpaSurvey, FindListsTheSeedsWithTheirReplayCommands) {
     scratch_dir dir;
     // Seed 1 begins with dry spells of 175, 12 and 8.
