@@ -104,6 +104,23 @@ TEST_F(Console, CodePageAndTerminalModeArePutBackAfterARun) {
     EXPECT_EQ(p.out, run_zetpa({"-p", "-s1", "-w20"}, dir).out);
 }
 
+TEST_F(Console, ModesArePutBackWhenBothStreamsAreTheConsole) {
+    // Standard output and standard error on one console: the mode read second already has
+    // the program's own setting, so only the one read first may be put back last.
+    DWORD before = mode_of(console_);
+    ASSERT_FALSE(before & ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    scratch_dir dir;
+    process_result p = finish_zetpa(spawn_zetpa({"-p", "-s1", "-w20"}, dir,
+                                                [&](STARTUPINFOA& startup) {
+                                                    startup.hStdOutput = console_;
+                                                    startup.hStdError = console_;
+                                                }),
+                                    dir);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(mode_of(console_), before);
+    EXPECT_EQ(GetConsoleOutputCP(), western);
+}
+
 struct control_event_case {
     const char* name;
     DWORD event;
