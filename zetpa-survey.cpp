@@ -15,6 +15,8 @@ using namespace zetpa;
 constexpr unsigned utf8_code_page = 65001;
 
 int main(int argc, char** argv) {
+    // First of all: a signal from now on stops the survey, before the runs as between them.
+    catch_survey_interrupts();
     guard_standard_descriptors();
     show_code_page(utf8_code_page);
     stop_survey_on_broken_pipe();

@@ -41,6 +41,9 @@ bool report_write_failures(text_stream& err, const command_line& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First of all: a signal from now on ends the process with what it has written, before
+    // the run as during it.
+    catch_interrupts(request_stop);
     guard_standard_descriptors();
     end_quietly_on_broken_pipe(request_stop);
     fail_writes_past_file_size_limit();
@@ -54,7 +57,10 @@ int main(int argc, char** argv) {
     // stops the reading, so applying them now is the same.
     if (cl.plain) enter_plain_mode();
     text_stream* report_stream = &standard_output();
-    for (int i = 0; i < cl.info_file_openings; ++i) report_stream = open_info_file();
+    for (int i = 0; i < cl.info_file_openings; ++i) {
+        report_stream = open_info_file();
+        end_if_interrupted();
+    }
 
     print_banner(err);
     if (cl.unknown_option) {
@@ -66,6 +72,7 @@ int main(int argc, char** argv) {
     if (cl.log_file) {
         result_stream = open_log_file(cl.log_file->c_str());
         if (!result_stream) {
+            end_if_interrupted();  // the opening waited for a FIFO's reader
             print_log_file_error(err);
             end_process(exit_status::log_file_failed);
         }
@@ -80,7 +87,8 @@ int main(int argc, char** argv) {
     random_source rng;
     rng.seed_random(static_cast<std::uint16_t>(cl.seed));
     console_report report(cl.layout, *result_stream, *report_stream, err);
-    catch_interrupts(request_stop);
+    // A signal before the first spin ends the process here, without the run's statistics.
+    end_if_interrupted();
     simulate_run(cl.limits, rng, report);
 
     close_outputs();

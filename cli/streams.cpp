@@ -67,4 +67,8 @@ void end_process(int status) {
     end_process(status, {log_file(), info_file(), &standard_output()}, standard_error());
 }
 
+void end_if_interrupted() {
+    if (interrupt_caught()) end_process(exit_status::success);
+}
+
 }  // namespace zetpa

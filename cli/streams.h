@@ -40,4 +40,8 @@ void close_outputs();
 /// standard output, then standard error.
 [[noreturn]] void end_process(int status);
 
+/// Before the run: when a signal has come, ends the process with what was written so far
+/// and the signal's status.
+void end_if_interrupted();
+
 }  // namespace zetpa

@@ -40,7 +40,7 @@ else()
   # apart.
   target_sources(zetpa_tests PRIVATE platform/text_stream_test.cpp zetpa_faults_test.cpp
     survey/zetpa_survey_signals_test.cpp survey/signal_bursts_test.cpp
-    survey/resource_limits_test.cpp output_files_test.cpp)
+    survey/resource_limits_test.cpp output_files_test.cpp startup_signals_test.cpp)
 endif()
 target_link_libraries(zetpa_tests PRIVATE zetpa_survey zetpa_cli zetpa_spin_loop zetpa_plain_run
   zetpa_warnings GTest::gtest GTest::gtest_main)
@@ -78,6 +78,22 @@ VectorPaths/LanePath.BatchMatchesScalarClassification/*:AllPaths/FastRun.Default
                          ENVIRONMENT ZETPA_EXPECTED_PATHS=${paths})
   endforeach()
 endif()
+
+# A format that does not fit its arguments stops the build: each case of
+# report/format_check_cases.cpp is compiled alone and must fail at the check, by name;
+# the one that fits must compile.
+set(format_cases fits real_for_d integer_for_f too_few_arguments too_many_arguments
+    conversion_of_no_kind lone_percent_at_the_end precision_for_d text_for_ld_in_shift_jis)
+foreach(format_case IN LISTS format_cases)
+  add_test(NAME FormatCheck.${format_case}
+           COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only -I${CMAKE_CURRENT_SOURCE_DIR}
+                   -DFORMAT_CASE=${format_case}
+                   ${CMAKE_CURRENT_SOURCE_DIR}/report/format_check_cases.cpp)
+  if(NOT format_case STREQUAL "fits")
+    set_tests_properties(FormatCheck.${format_case} PROPERTIES
+                         PASS_REGULAR_EXPRESSION "format_does_not_fit_its_arguments")
+  endif()
+endforeach()
 
 add_test(NAME ManPage.RendersWithoutWarnings
          COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_CURRENT_SOURCE_DIR}/zetpa.1

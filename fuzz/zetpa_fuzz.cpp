@@ -86,10 +86,10 @@ void fuzz_survey_options(const std::uint8_t* data, std::size_t size) {
         return;
     }
     const zetpa::survey_options& o = cl.options;
-    if (!in_range(o.first_seed, 0, zetpa::last_seed) || !in_range(o.seed_count(), 1, 65536))
+    if (!in_range(o.first_seed, 0, o.last_seed) || !in_range(o.last_seed, 0, zetpa::highest_seed))
         std::abort();
     if (o.threads < 0 || (o.csv && o.csv->empty())) std::abort();
-    if (o.rank_seed && !in_range(*o.rank_seed, 0, zetpa::last_seed)) std::abort();
+    if (o.rank_seed && !in_range(*o.rank_seed, 0, zetpa::highest_seed)) std::abort();
     for (std::int64_t d : o.find)
         if (d < 1) std::abort();
     auto [spins, jackpots] = effective(o.limits);

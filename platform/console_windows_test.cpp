@@ -172,9 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Console, AnEventAtStartUpLeavesTheConsoleAsItWas) {
-    // Ctrl-C while the program starts, perhaps before it catches the events (which it
-    // then ends as SIGINT's default would) or while it sets up the console: at every
-    // delay the console is as it was once the process has ended.
+    // Ctrl-C while the program starts: before its first instruction (the system's own
+    // handling), before the run (it ends with what it wrote so far, no statistics) or
+    // while it sets up the console: at every delay the console is as it was once the
+    // process has ended.
     constexpr int delays = 31;
     int stuck_before_start = 0;
     for (int delay_ms = 0; delay_ms < delays; ++delay_ms) {
@@ -200,7 +201,11 @@ TEST_F(Console, AnEventAtStartUpLeavesTheConsoleAsItWas) {
             // exit. The program has then done nothing: no output, the console untouched.
             EXPECT_EQ(p.out, "") << "the program ran, and the events did not end it";
             ++stuck_before_start;
-        } else if (p.status != 128 + SIGINT) {
+        } else if (p.status == 128 + SIGINT) {
+            // Ended by the program: either before the run, with no output at all on
+            // standard output, or in it, with the statistics that -t asks for.
+            EXPECT_TRUE(p.out.empty() || figure(p.out, "総回転数：") > 0) << p.out;
+        } else {
             // An event before the program has its handler ends it by the system's default
             // (STATUS_CONTROL_C_EXIT; 0 under Wine 8), before it has written or changed
             // anything.

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/descriptors.h"
+#include "platform/process.h"
 
 namespace zetpa {
 
@@ -28,17 +29,28 @@ bool wait_until_writable(int fd) {
     }
 }
 
-bool close_descriptor(int fd) { return ::close(fd) == 0; }
+// Interrupted, the descriptor is closed all the same (Linux, and the BSDs), and a local
+// file or pipe has nothing that the close itself could lose.
+bool close_descriptor(int fd) { return ::close(fd) == 0 || errno == EINTR; }
 
 bool is_terminal(int fd) { return ::isatty(fd) != 0; }
 
-int open_for_writing(const char* name) {
-    return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+namespace {
+
+// An opening that a caught interrupt cut short stays a failure (EINTR), so that the
+// program can end; one cut short by anything else is tried again.
+int open_writable(const char* name, int flags) {
+    for (;;) {
+        int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+        if (fd >= 0 || errno != EINTR || interrupt_caught()) return fd;
+    }
 }
 
-int open_for_writing_unemptied(const char* name) {
-    return ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-}
+}  // namespace
+
+int open_for_writing(const char* name) { return open_writable(name, O_TRUNC); }
+
+int open_for_writing_unemptied(const char* name) { return open_writable(name, 0); }
 
 bool empty_file(int fd) {
     struct stat status {};

@@ -36,9 +36,7 @@ constexpr process_end settle_end(int status, bool errors_lost, bool broken_pipe,
 /// opened later takes a standard descriptor's number: the root folder, which writes fail
 /// on and which no name reaching the descriptor (/dev/stdout) can open for writing; on
 /// Windows NUL, read-only, which no name reaches. On Windows it also puts the three into binary
-/// mode and sets up the console (platform/console.h), which every end of the process puts back;
-/// until catch_interrupts a console event ends the process at once, the console put back, as
-/// SIGINT's default ends it on POSIX.
+/// mode and sets up the console (platform/console.h), which every end of the process puts back.
 void guard_standard_descriptors();
 
 /// A closed pipe on any output calls `stop` (zetpa's: request_stop, so the run stops after
@@ -53,12 +51,18 @@ void fail_writes_past_file_size_limit();
 
 /// From now on SIGINT, SIGTERM and SIGHUP (on Windows: Ctrl-C, Ctrl-Break and closing
 /// the console window) call `stop`, which must be safe inside a signal handler (zetpa's:
-/// request_stop, so the run stops after the spin under way).
+/// request_stop, so the run stops after the spin under way). Called first thing in main,
+/// so that a signal before the run is caught too: the program then looks at
+/// interrupt_caught where it would start something and ends instead. A call that waits
+/// (opening a FIFO) returns early when a signal comes.
 /// Any of them within a second of the first is the same request; one after that second
 /// ends the process at once, the way out of a write that never finishes. The handlers
 /// stay until the process ends, so every stream gets all it was given. A signal that the
 /// parent set to be ignored (as nohup does with SIGHUP) stays ignored.
 void catch_interrupts(void (*stop)());
+
+/// Whether catch_interrupts has caught a signal (or a console event).
+bool interrupt_caught();
 
 /// Calls `call(context)` with SIGINT, SIGTERM and SIGHUP blocked in the calling thread, then
 /// puts its mask back. Every thread started meanwhile keeps them blocked for good, so that

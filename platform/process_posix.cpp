@@ -91,13 +91,18 @@ void catch_interrupts(void (*stop)()) {
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
     for (int s : interrupt_signals) sigaddset(&action.sa_mask, s);
-    action.sa_flags = SA_RESTART;
+    // No SA_RESTART: a call that waits (opening a FIFO that no one reads, before the run)
+    // returns, so that the program can end; the calls that the streams make go on after
+    // an interruption themselves.
+    action.sa_flags = 0;
     for (int s : interrupt_signals) {
         struct sigaction inherited {};
         ::sigaction(s, nullptr, &inherited);
         if (inherited.sa_handler != SIG_IGN) ::sigaction(s, &action, nullptr);
     }
 }
+
+bool interrupt_caught() { return caught_signal_number.load() != 0; }
 
 void call_with_interrupts_blocked(void (*call)(void*), void* context) {
     sigset_t interrupts, saved;

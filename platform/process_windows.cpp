@@ -34,9 +34,7 @@ namespace {
 // down, or a tool that sends its event twice.
 constexpr ULONGLONG same_request_ms = 1000;
 
-// Until catch_interrupts, an event ends the process at once, as a signal's default does.
-std::atomic<bool> catching{false};
-// What the first event does once catching; stored before catching is set.
+// What the first event does; stored before the handler is set.
 std::atomic<void (*)()> stop_on_interrupt{nullptr};
 std::atomic<int> caught_signal_number{0};
 // 0 until the handler of the first event has stored its time.
@@ -46,12 +44,11 @@ std::atomic<ULONGLONG> first_signal_at{0};
 BOOL WINAPI on_control_event(DWORD event) {
     int signal_number = signal_for_event(event);
     if (signal_number == 0) return FALSE;
-    if (!catching.load()) end_by_signal(signal_number);
     ULONGLONG now = GetTickCount64();
     int none = 0;
     if (caught_signal_number.compare_exchange_strong(none, signal_number)) {
         first_signal_at.store(now);
-        stop_on_interrupt.load()();
+        if (void (*stop)() = stop_on_interrupt.load()) stop();
     } else {
         // A first event whose time is not stored yet came just now; one whose thread read
         // the clock a little later may even lie ahead of this one's.
@@ -68,14 +65,6 @@ BOOL WINAPI on_control_event(DWORD event) {
 }  // namespace
 
 void guard_standard_descriptors() {
-    // The handler comes first, as early as the program can: an event once the console is
-    // changed must put it back, and one before the program catches events then ends it at
-    // once (see end_by_signal) rather than by the system's default, which runs the
-    // libraries' clean-up. A process started with Ctrl-C disabled (as a new process
-    // group is) never receives it, so that stays as the parent set it. The handler stays
-    // until the process ends: without it an event during the final closing would end the
-    // process at once, the files short and the console not put back.
-    SetConsoleCtrlHandler(on_control_event, TRUE);
     for (int fd = 0; fd <= 2; ++fd) {
         if (::_get_osfhandle(fd) < 0) {
             // When the number is free, NUL takes it: the lowest free number is taken, and
@@ -99,8 +88,17 @@ void fail_writes_past_file_size_limit() {}
 
 void catch_interrupts(void (*stop)()) {
     stop_on_interrupt.store(stop);
-    catching.store(true);
+    // As early as the program can: an event once the console is changed must put it back,
+    // and one before the run must end it with what was written so far, not by the
+    // system's default, which writes nothing and runs the libraries' clean-up. A process
+    // started with Ctrl-C disabled (as a new process group is) never receives it, so that
+    // stays as the parent set it. The handler stays until the process ends: without it an
+    // event during the final closing would end the process at once, the files short and
+    // the console not put back.
+    SetConsoleCtrlHandler(on_control_event, TRUE);
 }
+
+bool interrupt_caught() { return caught_signal_number.load() != 0; }
 
 // Each event comes on a thread that the system starts for it, whatever the others do.
 void call_with_interrupts_blocked(void (*call)(void*), void* context) { call(context); }

@@ -100,6 +100,27 @@ TEST(WindowsProcess, SharedFileGetsStandardOutputThenStandardError) {
     EXPECT_EQ(shared.out, separate.out + separate.err);
 }
 
+TEST(WindowsProcess, AFileThatIsAnotherOutputIsRefused) {
+    // Standard output is the file .stdout of the test's folder: by that name it is the
+    // same file, which two openings would each write over. So is ZETPA.INF after -T.
+    const std::string log_error = expected_bytes("ログファイルがオープンできません.\n");
+    scratch_dir dir;
+    process_result r = run_zetpa({"-p", "-s1", "-w30", ".stdout"}, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.ends_with(log_error)) << r.err;
+    r = run_zetpa({"-p", "-s1", "-w30", "-T", "ZETPA.INF"}, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.ends_with(log_error)) << r.err;
+    r = finish_zetpa(
+        spawn_program(ZETPA_SURVEY_BINARY, {"--seeds", "0-9", "--csv", ".stdout"}, dir), dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "zetpa-survey: .stdout is also standard output\n");
+    // Another file is no other output.
+    r = run_zetpa({"-p", "-s1", "-w30", "out.log"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
 TEST(WindowsProcess, OutputOffAConsoleGoesInBlocksOfFiveHundredTwelve) {
     // A message-mode pipe as standard output shows each WriteFile as one message.
     const std::string name = "\\\\.\\pipe\\zetpa-test-" + std::to_string(GetCurrentProcessId());

@@ -31,7 +31,6 @@ public:
     /// Flushes, then closes the descriptor.
     void close();
 
-    int fd() const { return fd_; }
     /// True once a write or the close has failed; from then on nothing more is written.
     bool failed() const { return failed_; }
     /// True once a write found its pipe closed by the reader.

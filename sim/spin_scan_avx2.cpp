@@ -49,7 +49,7 @@ constexpr addend_table<avx2_word_of> avx2_addends;
 /// draws), stepped a block at a time with the addends of the table.
 class avx2_lanes {
 public:
-    static constexpr int width = static_cast<int>(lane_block);
+    static constexpr int width = block_draws;
 
     static ZETPA_SCAN_TARGET int lead(std::uint32_t state) { return lane_lead(state); }
 
@@ -82,23 +82,23 @@ public:
     }
 
     ZETPA_SCAN_TARGET void next() {
-        const __m256i multiplier = _mm256_set1_epi16(static_cast<short>(lane_block_multiplier));
+        const __m256i multiplier = _mm256_set1_epi16(static_cast<short>(block_multiplier));
         const auto* addends = reinterpret_cast<const __m256i*>(avx2_addends.words.data() + place_);
         w0_ = _mm256_add_epi16(_mm256_mullo_epi16(w0_, multiplier), _mm256_load_si256(addends));
         w1_ = _mm256_add_epi16(_mm256_mullo_epi16(w1_, multiplier), _mm256_load_si256(addends + 1));
         w2_ = _mm256_add_epi16(_mm256_mullo_epi16(w2_, multiplier), _mm256_load_si256(addends + 2));
         w3_ = _mm256_add_epi16(_mm256_mullo_epi16(w3_, multiplier), _mm256_load_si256(addends + 3));
-        place_ = (place_ + lane_block) % low_cycle;
+        place_ = (place_ + block_draws) % low_cycle;
     }
 
     ZETPA_SCAN_TARGET void raw_values(std::uint16_t* out) const {
-        alignas(32) std::array<std::uint16_t, lane_block> words;
+        alignas(32) std::array<std::uint16_t, block_draws> words;
         auto* vectors = reinterpret_cast<__m256i*>(words.data());
         _mm256_store_si256(vectors, _mm256_srli_epi16(twice_value(w0_), 1));
         _mm256_store_si256(vectors + 1, _mm256_srli_epi16(twice_value(w1_), 1));
         _mm256_store_si256(vectors + 2, _mm256_srli_epi16(twice_value(w2_), 1));
         _mm256_store_si256(vectors + 3, _mm256_srli_epi16(twice_value(w3_), 1));
-        for (std::size_t d = 0; d < lane_block; ++d) out[d] = words[avx2_word_of(d)];
+        for (std::size_t d = 0; d < block_draws; ++d) out[d] = words[avx2_word_of(d)];
     }
 
 private:

@@ -34,7 +34,7 @@ constexpr addend_table<avx512_word_of> avx512_addends;
 /// compares go straight into mask registers, a bit per draw in draw order.
 class avx512_lanes {
 public:
-    static constexpr int width = static_cast<int>(lane_block);
+    static constexpr int width = block_draws;
 
     static ZETPA_SCAN_TARGET int lead(std::uint32_t state) { return lane_lead(state); }
 
@@ -60,12 +60,12 @@ public:
     }
 
     ZETPA_SCAN_TARGET void next() {
-        const __m512i multiplier = _mm512_set1_epi16(static_cast<short>(lane_block_multiplier));
+        const __m512i multiplier = _mm512_set1_epi16(static_cast<short>(block_multiplier));
         const std::uint16_t* addends = avx512_addends.words.data() + place_;
         low_ = _mm512_add_epi16(_mm512_mullo_epi16(low_, multiplier), _mm512_load_si512(addends));
         high_ = _mm512_add_epi16(_mm512_mullo_epi16(high_, multiplier),
                                  _mm512_load_si512(addends + 32));
-        place_ = (place_ + lane_block) % low_cycle;
+        place_ = (place_ + block_draws) % low_cycle;
     }
 
     ZETPA_SCAN_TARGET void raw_values(std::uint16_t* out) const {

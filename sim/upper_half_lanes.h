@@ -26,22 +26,23 @@
 #include <cstdint>
 
 #include "sim/random_source.h"
+#include "sim/spin_scan.h"
 
 namespace zetpa {
 namespace {
 
-constexpr std::uint32_t lane_block = 64;
 constexpr std::uint32_t low_cycle = 65536;
 
-constexpr lcg_stride lane_block_stride = random_source::stride(lane_block);
-constexpr std::uint16_t lane_block_multiplier = lane_block_stride.multiplier & 0xFFFF;
+constexpr lcg_stride block_stride = random_source::stride(block_draws);
+constexpr std::uint16_t block_multiplier = block_stride.multiplier & 0xFFFF;
 
 /// How many draws before `state` the block that holds the draw after it begins.
 constexpr int lane_lead(std::uint32_t state) {
-    return static_cast<int>(random_source::low_half_position(state) % lane_block);
+    return static_cast<int>(random_source::low_half_position(state) % block_draws);
 }
 
-/// The word of draw `draw` after `state`, as a lane holds it.
+/// The word that a lane holds for the draw whose state (after its step) is `state`: twice
+/// the upper half, mod 2^16.
 constexpr std::uint16_t lane_word(std::uint32_t state) {
     return static_cast<std::uint16_t>((state >> 15) & 0xFFFE);
 }
@@ -54,13 +55,13 @@ struct addend_table {
     alignas(64) std::array<std::uint16_t, low_cycle> words{};
 
     constexpr addend_table() {
-        const std::uint32_t a_low = lane_block_stride.multiplier & 0xFFFF;
-        const std::uint32_t a_high = lane_block_stride.multiplier >> 16;
-        const std::uint32_t c_low = lane_block_stride.increment & 0xFFFF;
-        const std::uint32_t c_high = lane_block_stride.increment >> 16;
+        const std::uint32_t a_low = block_stride.multiplier & 0xFFFF;
+        const std::uint32_t a_high = block_stride.multiplier >> 16;
+        const std::uint32_t c_low = block_stride.increment & 0xFFFF;
+        const std::uint32_t c_high = block_stride.increment >> 16;
         std::uint32_t low = 0;  // the lower half at place p + d + 1
-        for (std::size_t p = 0; p < low_cycle; p += lane_block) {
-            for (std::size_t d = 0; d < lane_block; ++d) {
+        for (std::size_t p = 0; p < low_cycle; p += block_draws) {
+            for (std::size_t d = 0; d < block_draws; ++d) {
                 low = (low * random_source::multiplier + random_source::increment) & 0xFFFF;
                 const std::uint32_t u = a_high * low + c_high + ((a_low * low + c_low) >> 16);
                 words[p + word_of(d)] = static_cast<std::uint16_t>(2 * u);
@@ -75,13 +76,13 @@ struct addend_table {
 /// past its end.
 template <std::size_t (*word_of)(std::size_t)>
 struct block_words {
-    alignas(64) std::array<std::uint16_t, lane_block> words;
+    alignas(64) std::array<std::uint16_t, block_draws> words;
     std::uint32_t place;
 
     block_words(std::uint32_t state, std::uint16_t bias)
         : place(random_source::low_half_position(state)) {
-        assert(place % lane_block == 0);
-        for (std::size_t d = 0; d < lane_block; ++d) {
+        assert(place % block_draws == 0);
+        for (std::size_t d = 0; d < block_draws; ++d) {
             state = state * random_source::multiplier + random_source::increment;
             words[word_of(d)] = lane_word(state) ^ bias;
         }

@@ -8,11 +8,11 @@
 
 #include "platform/descriptors.h"
 #include "platform/system.h"
+#include "survey/csv.h"
 #include "survey/progress.h"
 #include "survey/summary.h"
 #include "survey/survey_process.h"
 #include "survey/survey_run.h"
-#include "survey/table.h"
 
 namespace zetpa {
 
@@ -145,6 +145,9 @@ void run_survey_command(const survey_options& o) {
     } else if (o.csv) {
         // Emptied only once it is known to be a file of its own.
         int fd = open_for_writing_unemptied(o.csv->c_str());
+        // An opening that a signal cut short (a FIFO that no one reads) is no failure: the
+        // survey ends as the signal has it end.
+        if (fd < 0 && interrupt_caught()) end_survey(survey_status::done);
         if (fd < 0 || !empty_if_own_file(fd, *o.csv)) {
             if (fd < 0) say(*o.csv + ": " + std::strerror(errno));
             end_survey(survey_status::bad_usage);
@@ -155,7 +158,6 @@ void run_survey_command(const survey_options& o) {
     run_limits limits =
         o.find.empty() || o.csv ? o.limits : opening_limits(o.limits, o.find.size());
 
-    catch_survey_interrupts();
     survey_run run(limits, o.first_seed, o.seed_count(), o.find,
                    thread_count(o.threads, o.seed_count()), survey_stop);
     survey_output_so_far so_far(run, o.seed_count(), csv);

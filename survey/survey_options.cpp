@@ -57,13 +57,13 @@ struct reader {
         std::string_view first = value.substr(0, dash);
         std::string_view last = dash == std::string_view::npos ? first : value.substr(dash + 1);
         std::optional<std::int32_t> a = read_strict_number(first), b = read_strict_number(last);
-        if (!a || !b || *a > last_seed || *b > last_seed)
+        if (!a || !b || *a > highest_seed || *b > highest_seed)
             return fail(
                 "--seeds", value,
-                "not a seed or a range A-B of seeds from 0 to " + std::to_string(last_seed));
+                "not a seed or a range A-B of seeds from 0 to " + std::to_string(highest_seed));
         if (*a > *b) return fail("--seeds", value, "the first seed is above the last");
         o.first_seed = *a;
-        o.end_seed = *b;
+        o.last_seed = *b;
     }
 
     void find(std::string_view value) {
@@ -100,7 +100,7 @@ struct reader {
                 return fail(option, value, "needs a file name, or - for standard output");
             o.csv = std::string(value);
         } else if (option == "--rank") {
-            if (auto n = number(option, value, 0, last_seed)) o.rank_seed = *n;
+            if (auto n = number(option, value, 0, highest_seed)) o.rank_seed = *n;
         } else if (option == "--find") {
             find(value);
         }

@@ -13,21 +13,21 @@ namespace zetpa {
 
 /// zetpa's own spin limit when no -n is given.
 inline constexpr std::int32_t default_spin_limit = run_limits{}.spin_limit;
-inline constexpr std::int32_t last_seed = 65535;  // the seed reaches the generator as 16 bits
+inline constexpr std::int32_t highest_seed = 65535;  // the seed reaches the generator as 16 bits
 
 /// What the command line asks of a survey.
 struct survey_options {
     run_limits limits;  // of every run, met as zetpa meets -n and -w
     std::int32_t first_seed = 0;
-    std::int32_t end_seed = last_seed;  // the last seed surveyed, included
-    std::int32_t threads = 0;           // 0: one per core
-    std::optional<std::string> csv;     // "-" for standard output
+    std::int32_t last_seed = highest_seed;  // the last seed surveyed, inclusive
+    std::int32_t threads = 0;               // 0: one per core
+    std::optional<std::string> csv;         // "-" for standard output
     std::optional<std::int32_t> rank_seed;
     std::vector<std::int64_t> find;  // the dry spells a run must begin with; empty: no search
     bool help = false;
     bool version = false;
 
-    std::int32_t seed_count() const { return end_seed - first_seed + 1; }
+    std::int32_t seed_count() const { return last_seed - first_seed + 1; }
     bool csv_on_standard_output() const { return csv && *csv == "-"; }
 };
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "survey/csv.h"
 #include "survey/seed_run.h"
-#include "survey/table.h"
 #include "test_support/run_survey.h"
 #include "test_support/signals_posix.h"
 

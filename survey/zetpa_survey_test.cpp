@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "survey/csv.h"
 #include "survey/seed_run.h"
-#include "survey/table.h"
 #include "test_support/run_survey.h"
 
 namespace zetpa::testing {

@@ -1,10 +1,10 @@
-#include "survey/table.h"
+#include "survey/csv.h"
 
 namespace zetpa {
 
 std::string csv_header() {
-    return "seed,spins,jackpots,kakuhen_entries,chains,chain_total,longest_chain,longest_dry_"
-           "spell\n";
+    return "seed,spins,jackpots,kakuhen_entries,chains,chain_total,longest_chain,"
+           "longest_dry_spell\n";
 }
 
 std::string csv_row(const seed_row& r) {
