@@ -204,7 +204,7 @@ TEST_F(Console, AnEventAtStartUpLeavesTheConsoleAsItWas) {
         } else if (p.status == 128 + SIGINT) {
             // Ended by the program: either before the run, with no output at all on
             // standard output, or in it, with the statistics that -t asks for.
-            EXPECT_TRUE(p.out.empty() || figure(p.out, "総回転数：") > 0) << p.out;
+            EXPECT_TRUE(p.out.empty() || number_after(p.out, "総回転数：") > 0) << p.out;
         } else {
             // An event before the program has its handler ends it by the system's default
             // (STATUS_CONTROL_C_EXIT; 0 under Wine 8), before it has written or changed
