@@ -51,7 +51,7 @@ TEST(OutputFiles, ANameThatReachesAClosedStandardDescriptorFailsToOpen) {
         EXPECT_EQ(r.status, 2);
         if (c.closed == 2) continue;  // the message is lost with standard error
         if (c.survey)
-            EXPECT_EQ(r.err.rfind("zetpa-survey: " + c.args.back() + ": ", 0), 0u) << r.err;
+            EXPECT_EQ(r.err.rfind("zetpa-survey: '" + c.args.back() + "': ", 0), 0u) << r.err;
         else
             EXPECT_TRUE(r.err.ends_with(log_error)) << r.err;
     }
@@ -126,11 +126,11 @@ TEST(OutputFiles, SurveyRefusesACsvFileThatIsAStandardOutput) {
     };
     const case_ cases[] = {
         {"standard output", "rows.csv", 1, O_TRUNC,
-         "zetpa-survey: rows.csv is also standard output\n"},
+         "zetpa-survey: 'rows.csv' is also standard output\n"},
         {"standard output by another name", "./rows.csv", 1, O_APPEND,
-         "zetpa-survey: ./rows.csv is also standard output\n"},
+         "zetpa-survey: './rows.csv' is also standard output\n"},
         {"standard error", "rows.csv", 2, O_APPEND,
-         "zetpa-survey: rows.csv is also standard error\n"},
+         "zetpa-survey: 'rows.csv' is also standard error\n"},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.what);

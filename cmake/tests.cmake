@@ -25,10 +25,17 @@ add_executable(zetpa_tests
   sim/run_test.cpp
   sim/spin_scan_test.cpp
   sim/theory_test.cpp
+  survey/cycle_place_test.cpp
+  survey/path_figures_test.cpp
+  survey/histogram_test.cpp
+  survey/overlap_test.cpp
   survey/progress_test.cpp
   survey/seed_run_test.cpp
+  survey/shared_path_test.cpp
   survey/summary_test.cpp
+  survey/theory_test.cpp
   survey/survey_options_test.cpp
+  survey/survey_run_test.cpp
   survey/zetpa_survey_test.cpp
   zetpa_test.cpp
 )

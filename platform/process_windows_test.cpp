@@ -115,7 +115,7 @@ TEST(WindowsProcess, AFileThatIsAnotherOutputIsRefused) {
     r = finish_zetpa(
         spawn_program(ZETPA_SURVEY_BINARY, {"--seeds", "0-9", "--csv", ".stdout"}, dir), dir);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "zetpa-survey: .stdout is also standard output\n");
+    EXPECT_EQ(r.err, "zetpa-survey: '.stdout' is also standard output\n");
     // Another file is no other output.
     r = run_zetpa({"-p", "-s1", "-w30", "out.log"}, dir);
     EXPECT_EQ(r.status, 0) << r.err;

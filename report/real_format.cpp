@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace zetpa {
 namespace {
@@ -68,7 +69,10 @@ private:
 };
 
 decimal exact_decimal(double value) {
-    auto bits = std::bit_cast<std::uint64_t>(value);
+    // memcpy rather than std::bit_cast: the WebAssembly build's library has no bit_cast.
+    std::uint64_t bits = 0;
+    static_assert(sizeof bits == sizeof value);
+    std::memcpy(&bits, &value, sizeof bits);
     auto biased = static_cast<int>((bits >> 52) & 0x7FF);
     std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
     int exponent = biased == 0 ? -1074 : biased - 1075;

@@ -58,19 +58,21 @@ public:
         return total;
     }
 
+    /// The place of `state` on the generator's one cycle through all 2^32 states, counted
+    /// in steps from state 0: the n with stride(n).apply(0) == state (the multiplier is 1
+    /// mod 4 and the increment odd, so the cycle is full: Hull and Dobell, 1962).
+    static constexpr std::uint32_t cycle_position(std::uint32_t state) {
+        return position_in_low_bits(state, 32);
+    }
+
     /// The lower 16 bits of the state are a generator of their own: a step maps them to
     /// (multiplier * low + increment) mod 2^16, whatever the upper bits, and that map goes
     /// through all 65536 values in one cycle. This is the place of `state`'s lower half in
     /// that cycle, counted in steps from 0: the steps n with stride(n).apply(0) ending in
-    /// the same 16 bits. Found a bit at a time, since the lower j bits of stride(n).apply(0)
-    /// depend only on the lower j bits of n, and each of their 2^j values has its own.
+    /// the same 16 bits, the lower 16 bits of its cycle_position. Half its work, and the
+    /// scan paths ask for it at every jackpot.
     static constexpr std::uint32_t low_half_position(std::uint32_t state) {
-        std::uint32_t steps = 0;
-        for (std::uint32_t bit = 0; bit < 16; ++bit) {
-            const std::uint32_t mask = (std::uint32_t{2} << bit) - 1;
-            if (((stride(steps).increment ^ state) & mask) != 0) steps |= std::uint32_t{1} << bit;
-        }
-        return steps;
+        return position_in_low_bits(state, 16);
     }
 
     /// Moves the state on by `steps` raw draws at once, as if they had been drawn.
@@ -80,6 +82,26 @@ public:
     void set_state(std::uint32_t state) { state_ = state; }
 
 private:
+    // The steps n below 2^bits with stride(n).apply(0) equal to `state` in its lower
+    // `bits` bits, found a bit at a time as pcg-cpp's distance() finds them: the lower j
+    // bits of stride(n).apply(0) depend only on the lower j bits of n, and a stride of 2^j
+    // steps keeps the lower j bits of any state and flips bit j (the cycle is full). So
+    // with `reached` = stride(steps).apply(0) agreeing with `state` below bit j, bit j of
+    // n is set exactly when bit j of the two differs, and taking that stride mends it.
+    static constexpr std::uint32_t position_in_low_bits(std::uint32_t state, std::uint32_t bits) {
+        std::uint32_t steps = 0, reached = 0;
+        lcg_stride power{multiplier, increment};  // of 2^bit steps
+        for (std::uint32_t bit = 0; bit < bits; ++bit) {
+            const std::uint32_t flag = std::uint32_t{1} << bit;
+            if (((reached ^ state) & flag) != 0) {
+                reached = power.apply(reached);
+                steps |= flag;
+            }
+            power = power.then(power);
+        }
+        return steps;
+    }
+
     std::uint32_t state_ = 1;  // the state before any seeding
 };
 

@@ -121,5 +121,21 @@ TEST(RandomSource, LowHalfPositionCountsStepsAroundTheLowCycle) {
     EXPECT_EQ(rng.state() & 0xFFFF, 0u);
 }
 
+TEST(RandomSource, CyclePositionIsTheStepsFromStateZero) {
+    // Places near the start, around 2^31 and at the end of the cycle, each found back
+    // from the state that stride makes of 0, and the seeds' own places stepped to.
+    for (std::uint64_t steps : {0ull, 1ull, 2ull, 65535ull, 65536ull, 123456789ull, 1ull << 31,
+                                (1ull << 31) + 1, 4294967294ull, 4294967295ull})
+        EXPECT_EQ(random_source::cycle_position(random_source::stride(steps).apply(0)), steps);
+    for (std::uint32_t seed : {0u, 1u, 61u, 65535u}) {
+        std::uint32_t place = random_source::cycle_position(seed);
+        EXPECT_EQ(random_source::stride(place).apply(0), seed);
+        random_source rng;
+        rng.set_state(seed);
+        rng.advance(1000);
+        EXPECT_EQ(random_source::cycle_position(rng.state()), place + 1000u);
+    }
+}
+
 }  // namespace
 }  // namespace zetpa

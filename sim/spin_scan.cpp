@@ -18,6 +18,10 @@ bool always() { return true; }
 // The order is the order of choice: by speed as measured (README, Performance), not by
 // the width of the vectors.
 constexpr scan_path table[] = {
+#if defined(ZETPA_WASM_SIMD)
+    // Only the page's SIMD module has it, loaded where the browser validates its code.
+    {"wasm-simd128", always, &wasm_simd_code},
+#endif
 #if defined(__x86_64__)
     {"avx512", has_avx512, &avx512_code},
     {"avx2", has_avx2, &avx2_code},

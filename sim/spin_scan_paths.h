@@ -11,5 +11,8 @@ extern const scan_path_code portable_code;
 extern const scan_path_code avx2_code;
 extern const scan_path_code avx512_code;
 #endif
+#if defined(ZETPA_WASM_SIMD)
+extern const scan_path_code wasm_simd_code;
+#endif
 
 }  // namespace zetpa

@@ -1,22 +1,22 @@
 #include "survey/progress.h"
 
-#include <cstdio>
+#include <algorithm>
+
+#include "report/real_format.h"
 
 namespace zetpa {
 
-std::string progress_line(std::int32_t done, std::int32_t seeds, double seconds) {
-    double rate = seconds > 0 ? done / seconds : 0;
-    char text[160];
-    int n;
-    if (done > 0 && rate > 0)
-        n = std::snprintf(text, sizeof text, "%d/%d seeds  %5.1f%%  %.0f seeds/s  %.1f s left",
-                          done, seeds, 100.0 * done / seeds, rate, (seeds - done) / rate);
-    else
-        n = std::snprintf(text, sizeof text, "%d/%d seeds", done, seeds);
-    return std::string(text, static_cast<std::size_t>(n > 0 ? n : 0));
+std::string progress_line(double share, double seconds) {
+    share = std::clamp(share, 0.0, 1.0);
+    // Rounded as every other real number of the survey is.
+    std::string line = format_real(100 * share, 5, 1) + "% of the draws walked";
+    // The time left at the rate so far; none until there is a rate.
+    if (share > 0 && seconds > 0)
+        line += "  " + format_real(seconds * (1 - share) / share, 0, 1) + " s left";
+    return line;
 }
 
-void progress_bar::show(text_stream& err, std::int32_t done) {
+void progress_bar::show(text_stream& err, double share) {
     if (!on_terminal_) return;
     clock::time_point now = clock::now();
     if (drawn_ && now - last_ < std::chrono::milliseconds(95)) return;
@@ -24,7 +24,7 @@ void progress_bar::show(text_stream& err, std::int32_t done) {
     drawn_ = true;
     double seconds = std::chrono::duration<double>(now - start_).count();
     // Back to the line's start, the new text, and away with what the old one left beyond it.
-    err.write("\r" + progress_line(done, seeds_, seconds) + "\x1b[K");
+    err.write("\r" + progress_line(share, seconds) + "\x1b[K");
 }
 
 void progress_bar::clear(text_stream& err) {

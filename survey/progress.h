@@ -8,29 +8,28 @@
 
 namespace zetpa {
 
-/// The progress of a survey, as one line redrawn in place on a terminal: seeds done, the
-/// rate and the time left. Off a terminal it shows nothing.
+/// The progress of a survey, as one line redrawn in place on a terminal: the share of the
+/// draws to walk that have been walked, and the time left. Off a terminal it shows
+/// nothing.
 class progress_bar {
 public:
     using clock = std::chrono::steady_clock;
 
-    progress_bar(std::int32_t seeds, bool on_terminal)
-        : seeds_(seeds), on_terminal_(on_terminal), start_(clock::now()) {}
+    explicit progress_bar(bool on_terminal) : on_terminal_(on_terminal), start_(clock::now()) {}
 
-    /// Redraws the line, at most about ten times a second.
-    void show(text_stream& err, std::int32_t done);
+    /// Redraws the line with `share` (0 to 1) done, at most about ten times a second.
+    void show(text_stream& err, double share);
     /// Removes the line, if it is drawn; the next `show` draws it again at once.
     void clear(text_stream& err);
 
 private:
-    std::int32_t seeds_;
     bool on_terminal_;
     bool drawn_ = false;
     clock::time_point start_;
     clock::time_point last_{};
 };
 
-/// The text of the progress line after `seconds` with `done` of `seeds` seeds done.
-std::string progress_line(std::int32_t done, std::int32_t seeds, double seconds);
+/// The text of the progress line after `seconds` with `share` (0 to 1) of the draws walked.
+std::string progress_line(double share, double seconds);
 
 }  // namespace zetpa

@@ -1,6 +1,3 @@
-// The survey's progress line: seeds done, the share, the rate so far and the time left
-// for the seeds left at that rate.
-
 #include "survey/progress.h"
 
 #include <gtest/gtest.h>
@@ -8,26 +5,16 @@
 namespace zetpa {
 namespace {
 
-TEST(ProgressLine, FiguresFromTheSeedsDoneAndLeft) {
-    struct row {
-        std::int32_t done, seeds;
-        double seconds;
-        const char* line;
-    };
-    const row rows[] = {
-        {0, 65536, 0.0, "0/65536 seeds"},
-        {0, 100, 5.0, "0/100 seeds"},  // no rate yet, so no time left
-        {10, 100, 0.0, "10/100 seeds"},
-        {1000, 4000, 2.0, "1000/4000 seeds   25.0%  500 seeds/s  6.0 s left"},
-        {3, 7, 1.5, "3/7 seeds   42.9%  2 seeds/s  2.0 s left"},
-        {100, 65536, 0.25, "100/65536 seeds    0.2%  400 seeds/s  163.6 s left"},
-        {65535, 65536, 10.0, "65535/65536 seeds  100.0%  6554 seeds/s  0.0 s left"},
-        {4000, 4000, 8.0, "4000/4000 seeds  100.0%  500 seeds/s  0.0 s left"},
-    };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.line);
-        EXPECT_EQ(progress_line(r.done, r.seeds, r.seconds), r.line);
-    }
+TEST(Progress, LineRoundsAsTheSummaryDoes) {
+    // Exact halves round up, as in zetpa's report: 1 of 16 is 6.25%, and with it done in
+    // 0.4 s the rest takes 6.0 s (printf would give 6.2).
+    EXPECT_EQ(progress_line(1.0 / 16, 0.4), "  6.3% of the draws walked  6.0 s left");
+    EXPECT_EQ(progress_line(0.5, 2), " 50.0% of the draws walked  2.0 s left");
+    EXPECT_EQ(progress_line(0.99999, 0.25), "100.0% of the draws walked  0.0 s left");
+    // Before the first draw or the first tick, no rate to give; never beyond the ends.
+    EXPECT_EQ(progress_line(0, 1), "  0.0% of the draws walked");
+    EXPECT_EQ(progress_line(0.05, 0), "  5.0% of the draws walked");
+    EXPECT_EQ(progress_line(1.5, 3), "100.0% of the draws walked  0.0 s left");
 }
 
 }  // namespace

@@ -44,13 +44,19 @@ TEST(SurveyResources, ShortOfThreadsOrMemoryItFallsBackOrSaysSo) {
         std::vector<std::string> extra;
     };
     // From room for a thread per core (and the summary's eight) down to room for few or
-    // none beside the main one; a request for far more threads than the limit allows.
+    // none beside the main one; a request for far more threads than the limit allows; the
+    // shared path, which takes some 170 MiB, with room for it and without (the runs are
+    // then made whole).
     const case_ cases[] = {{1'000'000, {}},
                            {300'000, {}},
                            {100'000, {}},
                            {40'000, {}},
                            {2'000'000, {"--threads", "100000"}},
-                           {300'000, {"--threads", "100000"}}};
+                           {300'000, {"--threads", "100000"}},
+                           {2'000'000, {"--method", "path"}},
+                           {300'000, {"--method", "path"}},
+                           {150'000, {"--method", "path"}},
+                           {60'000, {"--method", "path"}}};
     for (const case_& c : cases) {
         std::vector<std::string> args = survey;
         args.insert(args.end(), c.extra.begin(), c.extra.end());
@@ -62,13 +68,20 @@ TEST(SurveyResources, ShortOfThreadsOrMemoryItFallsBackOrSaysSo) {
     }
 
     // Lower and lower limits: the first that the survey cannot live with is lost output,
-    // status 3 and one line, not an abort.
+    // status 3 and one line, not an abort. Some 50 KiB below it lies a band where the C++
+    // runtime itself has no room left to throw, and below that the program cannot even
+    // be loaded: the last step down to the first failure is therefore taken in steps of
+    // 50 KiB, so that it cannot jump over the band of status 3 (some 100 KiB wide) into
+    // the runtime's, wherever a change of the program's size puts the bands.
     process_result r;
     long kib = 30'000;
-    for (; kib > 0; kib -= 500) {
-        r = run_survey_limited(kib, survey, dir);
-        if (r.status != 0) break;
-        EXPECT_TRUE(r.out == reference.out) << kib << " KiB: another summary";
+    for (long step : {500l, 50l}) {
+        if (step == 50) kib += 500;  // back to the last limit that did not fail
+        for (; kib > 0; kib -= step) {
+            r = run_survey_limited(kib, survey, dir);
+            if (r.status != 0) break;
+            EXPECT_TRUE(r.out == reference.out) << kib << " KiB: another summary";
+        }
     }
     SCOPED_TRACE(std::to_string(kib) + " KiB");
     EXPECT_EQ(r.status, 3);

@@ -22,12 +22,7 @@ public:
     }
     void jackpot_settled(const run_totals&) override {}
     void run_finished(run_totals& t) override {
-        row_.spins = t.spins;
-        row_.jackpots = t.jackpots;
-        row_.kakuhen_entries = t.kakuhen_entries;
-        row_.chains = t.chains;
-        row_.chain_total = t.chain_total;
-        row_.longest_chain = t.longest_chain;
+        copy_counts(t, row_);
         row_.begins_as_asked =
             !mismatch_ && t.jackpots >= static_cast<std::int64_t>(opening_.size());
     }
@@ -40,6 +35,15 @@ private:
 
 }  // namespace
 
+void copy_counts(const run_totals& t, seed_row& row) {
+    row.spins = t.spins;
+    row.jackpots = t.jackpots;
+    row.kakuhen_entries = t.kakuhen_entries;
+    row.chains = t.chains;
+    row.chain_total = t.chain_total;
+    row.longest_chain = t.longest_chain;
+}
+
 seed_row survey_seed(const run_limits& limits, std::int32_t seed,
                      std::span<const std::int64_t> opening) {
     seed_row row;
@@ -48,7 +52,24 @@ seed_row survey_seed(const run_limits& limits, std::int32_t seed,
     random_source rng;
     rng.seed_random(static_cast<std::uint16_t>(seed));
     simulate_run(limits, rng, sink);
+    row.draws = draws_read(static_cast<std::uint16_t>(seed), rng.state(), row.spins + row.jackpots);
     return row;
+}
+
+// Each spin ends on one accepted draw and each jackpot's class draw on one more, so the
+// run read `accepted` = spins + jackpots draws and some rejected ones. A raw value below
+// the class draw's limit, 30000, passes both draws' limits, and any 2^32 draws in a row
+// hold each 15-bit value 2^17 times: at least 30000 * 2^17 of them are accepted, at most
+// 2768 * 2^17 rejected. So a run with fewer than 2^32 accepted draws read fewer than
+// 2^33 in all, which two such stretches cover, and its rejected draws are fewer than
+// 2^32: its draws are the one count from `accepted` on, below accepted + 2^32, that
+// takes `start` to `end`. With 2^32 accepted or more it read the whole cycle.
+std::int64_t draws_read(std::uint32_t start, std::uint32_t end, std::int64_t accepted) {
+    static_assert(class_draw_limit <= spin_draw_limit && 2 * (32768 - class_draw_limit) < 32768);
+    if (accepted >= cycle_length) return cycle_length;
+    std::uint32_t steps = random_source::cycle_position(end) - random_source::cycle_position(start);
+    auto rejected = static_cast<std::uint32_t>(steps - static_cast<std::uint32_t>(accepted));
+    return std::min(accepted + rejected, cycle_length);
 }
 
 run_limits opening_limits(const run_limits& limits, std::size_t jackpots) {

@@ -75,33 +75,56 @@ TEST(SeedRun, RowsEqualWhatZetpaReports) {
             SCOPED_TRACE("seed " + std::to_string(seed) + " limits " +
                          std::to_string(c.limits.spin_limit) + "/" +
                          std::to_string(c.limits.jackpot_limit));
-            EXPECT_EQ(survey_seed(c.limits, seed), row_from_console(seed, c.args));
+            seed_row row = survey_seed(c.limits, seed);
+            row.draws = 0;  // zetpa does not say; held to the plain loop below
+            EXPECT_EQ(row, row_from_console(seed, c.args));
         }
     }
 }
 
-// The first dry spells of a run, from the plain loop.
-class opening_recorder : public run_events {
+class no_events : public run_events {
 public:
-    std::vector<std::int64_t> dry_spells;
     void run_started(const run_totals&) override {}
-    void jackpot_drawn(const run_totals& t) override { dry_spells.push_back(t.dry_spins); }
+    void jackpot_drawn(const run_totals&) override {}
     void jackpot_settled(const run_totals&) override {}
     void run_finished(run_totals&) override {}
 };
+
+TEST(SeedRun, DrawsAreTheStepsThePlainLoopTook) {
+    // The plain loop's last state, found again from the seed one step at a time.
+    const run_limits limits[] = {{}, {0, 12}, {1, -1}, {5000, 20}, {1000000, -1}};
+    for (const run_limits& l : limits) {
+        for (std::int32_t seed : {0, 1, 61, 65535}) {
+            random_source plain;
+            plain.seed_random(static_cast<std::uint16_t>(seed));
+            no_events events;
+            simulate_run_plain(l, plain, events);
+            random_source stepping;
+            stepping.seed_random(static_cast<std::uint16_t>(seed));
+            std::int64_t steps = 0;
+            for (; stepping.state() != plain.state(); ++steps) stepping.draw_raw();
+            EXPECT_EQ(survey_seed(l, seed).draws, steps)
+                << "seed " << seed << " limits " << l.spin_limit << "/" << l.jackpot_limit;
+        }
+    }
+    // A run of 2^32 accepted draws or more has read the whole cycle, and so has one whose
+    // rejected draws carry it past the cycle's end.
+    EXPECT_EQ(draws_read(5, 5, cycle_length), cycle_length);
+    EXPECT_EQ(draws_read(5, 7, 3 * cycle_length + 2), cycle_length);
+    std::uint32_t start = 1234, end = random_source::stride(cycle_length + 99).apply(start);
+    EXPECT_EQ(draws_read(start, end, cycle_length - 1), cycle_length);
+    EXPECT_EQ(draws_read(start, random_source::stride(4000).apply(start), 3900), 4000);
+}
 
 TEST(SeedRun, OpeningFoundAsThePlainLoopBeginsAndWithRunsCutShort) {
     const run_limits limits;                          // the default: 100000 spins
     const std::vector<std::int64_t> opening = {175};  // seed 1's first dry spell
     int found = 0;
     for (std::int32_t seed = 0; seed < 3000; ++seed) {
-        random_source rng;
-        rng.seed_random(static_cast<std::uint16_t>(seed));
-        opening_recorder plain;
         run_limits first_jackpot;
         first_jackpot.jackpot_limit = 1;
-        simulate_run_plain(first_jackpot, rng, plain);
-        bool expected = plain.dry_spells == opening;
+        bool expected =
+            plain_dry_spells(static_cast<std::uint16_t>(seed), first_jackpot) == opening;
         found += expected;
         ASSERT_EQ(
             survey_seed(opening_limits(limits, opening.size()), seed, opening).begins_as_asked,

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <system_error>
-#include <thread>
+#include <functional>
 #include <vector>
 
-#include "platform/process.h"
+#include "platform/side_by_side.h"
+#include "report/real_format.h"
+#include "survey/overlap.h"
 
 namespace zetpa {
 namespace {
@@ -33,34 +34,26 @@ std::optional<double> quotient(std::int64_t dividend, std::int64_t divisor) {
     return static_cast<double>(dividend) / static_cast<double>(divisor);
 }
 
+// The average dry spell as zetpa's report computes it: the quotient passed through single
+// precision, whose digits are not always the double's (report_average).
+std::optional<double> zetpa_average(std::int64_t spins, std::int64_t jackpots) {
+    std::optional<double> q = quotient(spins, jackpots);
+    if (q) q = static_cast<double>(static_cast<float>(*q));
+    return q;
+}
+
 bool is_count(figure f) {
     return f != figure::average_dry_spell && f != figure::entry_rate &&
            f != figure::average_chain_length;
 }
 
-// The long-run values that the machine's odds fix. Per jackpot, the machine is in normal
-// mode 4/9 of the time (394.33 spins to a jackpot) and in kakuhen 5/9 (53.77 spins); a
-// chain ends after two plain jackpots in a row, each 2/3 likely, so it lasts 1 + 3 + 3/4
-// jackpots on average.
-std::optional<double> theory_of(figure f) {
-    switch (f) {
-        case figure::average_dry_spell: return 4.0 / 9 * (1183.0 / 3) + 5.0 / 9 * (1183.0 / 22);
-        case figure::entry_rate: return 1.0 / 3;
-        case figure::average_chain_length: return 4.75;
-        default: return std::nullopt;
-    }
-}
-
 int decimals_of(figure f) { return f == figure::entry_rate ? 4 : 2; }
 
-// A value of the figure as the tables show it: counts whole, the rest with fixed decimals.
+// A value of the figure as the tables show it: counts whole, the rest with fixed decimals,
+// rounded as zetpa's report rounds (an exact half up), so a run's figures show the digits
+// that zetpa shows for it.
 std::string shown(figure f, double value, bool as_count) {
-    std::string s;
-    if (as_count)
-        append(s, "%.0f", value);
-    else
-        append(s, "%.*f", decimals_of(f), value);
-    return s;
+    return format_real(value, 0, as_count ? 0 : decimals_of(f));
 }
 
 std::string limits_text(const run_limits& l) {
@@ -102,9 +95,17 @@ void append_heading(std::string& out, const survey_heading& h, std::size_t runs)
 // With it, each table fits in 80 columns.
 constexpr int label_width = 20;
 
-void append_spreads(std::string& out, std::span<const figure_spread> spreads) {
-    append(out, "\n%-*s %8s %8s %8s %7s %8s %7s %7s\n", label_width, "per run", "mean", "sd", "min",
-           "(seed)", "max", "(seed)", "theory");
+const figure_theory* theory_for(const survey_theory* theory, figure f) {
+    return theory ? &(*theory)[f] : nullptr;
+}
+
+// Under each figure's row, what a truly random machine gives, as exactly as it is shown.
+constexpr const char* theory_label = "  theory";
+
+void append_spreads(std::string& out, std::span<const figure_spread> spreads,
+                    const survey_theory* theory) {
+    append(out, "\n%-*s %8s %8s %8s %7s %8s %7s\n", label_width, "per run", "mean", "sd", "min",
+           "(seed)", "max", "(seed)");
     for (figure f : all_figures) {
         const figure_spread& s = spreads[static_cast<std::size_t>(f)];
         append(out, "%-*s", label_width, std::string(figure_name(f)).c_str());
@@ -117,13 +118,19 @@ void append_spreads(std::string& out, std::span<const figure_spread> spreads) {
                    shown(f, s.max, is_count(f)).c_str(),
                    ("(" + std::to_string(s.max_seed) + ")").c_str());
         }
-        if (std::optional<double> t = theory_of(f))
-            append(out, " %7s", shown(f, *t, false).c_str());
         out += '\n';
+        if (const figure_theory* t = theory_for(theory, f)) {
+            auto or_dash = [f](const std::optional<double>& v) {
+                return v ? shown(f, *v, false) : std::string("-");
+            };
+            append(out, "%-*s %8s %8s\n", label_width, theory_label, or_dash(t->mean).c_str(),
+                   or_dash(t->deviation).c_str());
+        }
     }
 }
 
-void append_percentiles(std::string& out, std::span<const figure_spread> spreads) {
+void append_percentiles(std::string& out, std::span<const figure_spread> spreads,
+                        const survey_theory* theory) {
     append(out, "\n%-*s", label_width, "percentiles");
     for (int p : percentile_points) append(out, " %6d%%", p);
     out += '\n';
@@ -133,6 +140,15 @@ void append_percentiles(std::string& out, std::span<const figure_spread> spreads
         for (double v : s.percentiles)
             append(out, " %7s", s.runs == 0 ? "-" : shown(f, v, is_count(f)).c_str());
         out += '\n';
+        if (const figure_theory* t = theory_for(theory, f)) {
+            append(out, "%-*s", label_width, theory_label);
+            if (t->law)
+                for (double v : law_percentiles(*t->law))
+                    append(out, " %7s", shown(f, v, is_count(f)).c_str());
+            else
+                for (std::size_t i = 0; i < percentile_points.size(); ++i) append(out, " %7s", "-");
+            out += '\n';
+        }
     }
 }
 
@@ -148,9 +164,24 @@ void append_left_out(std::string& out, std::span<const figure_spread> spreads) {
                no_chain == 1 ? "" : "s");
 }
 
-void append_standing(std::string& out, std::span<const seed_row> rows, const seed_row& ranked) {
-    append(out, "\nseed %-*d %9s %9s %9s %9s %9s\n", label_width - 5, ranked.seed, "value", "below",
+// Where the ranked run stands on a truly random machine, in percent; none without a law.
+std::optional<double> random_standing(const figure_theory* t, const seed_row& ranked, figure f) {
+    if (!t || !t->law) return std::nullopt;
+    // The law holds the average dry spell as spins over jackpots in double precision, the
+    // quotient before zetpa's pass through single precision.
+    std::optional<double> v = f == figure::average_dry_spell
+                                  ? quotient(ranked.spins, ranked.jackpots)
+                                  : figure_value(ranked, f);
+    if (!v) return std::nullopt;
+    return law_standing(*t->law, *v) * 100;
+}
+
+void append_standing(std::string& out, std::span<const seed_row> rows, const seed_row& ranked,
+                     const survey_theory* theory) {
+    append(out, "\nseed %-*d %9s %9s %9s %9s %9s", label_width - 5, ranked.seed, "value", "below",
            "equal", "above", "standing");
+    if (theory) append(out, " %9s", "random");
+    out += '\n';
     for (figure f : all_figures) {
         append(out, "%-*s", label_width, std::string(figure_name(f)).c_str());
         std::optional<double> v = figure_value(ranked, f);
@@ -165,9 +196,56 @@ void append_standing(std::string& out, std::span<const seed_row> rows, const see
                              ? 0
                              : (static_cast<double>(s.below) + static_cast<double>(s.equal) / 2) *
                                    100 / static_cast<double>(runs);
-        append(out, " %9s %9zu %9zu %9zu %8.1f%%\n", shown(f, *v, is_count(f)).c_str(), s.below,
-               s.equal, s.above, percent);
+        append(out, " %9s %9zu %9zu %9zu %8s%%", shown(f, *v, is_count(f)).c_str(), s.below,
+               s.equal, s.above, format_real(percent, 0, 1).c_str());
+        if (std::optional<double> r = random_standing(theory_for(theory, f), ranked, f))
+            append(out, " %8s%%", format_real(*r, 0, 1).c_str());
+        else if (theory)
+            append(out, " %9s", "-");
+        out += '\n';
     }
+}
+
+// What the tables leave unsaid: what standing is, which way is luck, and how far the runs
+// are one another's repeats.
+void append_legend(std::string& out, const draw_overlap& overlap, bool theory, bool ranked) {
+    out += "\n";
+    if (theory)
+        out +=
+            "theory: what a truly random machine with the same odds gives, worked out\n"
+            "  exactly at the same limits\n";
+    out += "standing: the share of the runs below the value, those equal to it counted half\n";
+    if (theory && ranked)
+        out += "random: the same standing on a truly random machine, by its chance of each value\n";
+    out +=
+        "luck: more jackpots, kakuhen entries and chains, a higher entry rate and longer\n"
+        "  chains are lucky; a longer average or longest dry spell is unlucky\n";
+    // Two runs that read the same place on the cycle draw the same values from there on,
+    // and once they are in step (the same draw in the same mode) they run alike to the
+    // end of the shorter.
+    double shared = overlap.read == 0 ? 0
+                                      : static_cast<double>(overlap.shared) * 100 /
+                                            static_cast<double>(overlap.read);
+    append(out,
+           "overlap: the runs start on one cycle of 2^32 draws; %s%% of the draws they read\n"
+           "  are read by more than one run, so the runs are not all independent evenings\n",
+           format_real(shared, 0, 1).c_str());
+}
+
+// The histogram of a whole-number figure over the runs.
+std::string figure_histogram(std::span<const seed_row> rows, figure f, int width,
+                             const std::optional<seed_row>& ranked, const bin_chance& chance) {
+    histogram_request h;
+    h.title = std::string(figure_name(f)) + " per run";
+    h.values.reserve(rows.size());
+    for (const seed_row& row : rows)
+        h.values.push_back(static_cast<std::int64_t>(*figure_value(row, f)));
+    if (ranked) {
+        h.ranked = static_cast<std::int64_t>(*figure_value(*ranked, f));
+        h.ranked_seed = ranked->seed;
+    }
+    h.chance = chance;
+    return count_histogram(h, width);
 }
 
 }  // namespace
@@ -189,7 +267,7 @@ std::string_view figure_name(figure f) {
 std::optional<double> figure_value(const seed_row& r, figure f) {
     switch (f) {
         case figure::jackpots: return static_cast<double>(r.jackpots);
-        case figure::average_dry_spell: return quotient(r.spins, r.jackpots);
+        case figure::average_dry_spell: return zetpa_average(r.spins, r.jackpots);
         case figure::kakuhen_entries: return static_cast<double>(r.kakuhen_entries);
         case figure::entry_rate: return quotient(r.kakuhen_entries, r.jackpots);
         case figure::chains: return static_cast<double>(r.chains);
@@ -258,96 +336,80 @@ standing standing_of(std::span<const seed_row> rows, figure f, double value) {
     return s;
 }
 
-std::int64_t bin_width(std::int64_t low, std::int64_t high) {
-    constexpr std::int64_t most_bins = 25;
-    for (std::int64_t scale = 1;; scale *= 10)
-        for (std::int64_t m : {1, 2, 5})
-            if (high / (m * scale) - low / (m * scale) < most_bins) return m * scale;
-}
-
-std::string jackpot_histogram(std::span<const seed_row> rows, int width) {
-    if (rows.empty()) return {};
-    std::int64_t low = rows.front().jackpots, high = low;
-    for (const seed_row& r : rows)
-        low = std::min(low, r.jackpots), high = std::max(high, r.jackpots);
-    std::int64_t bin = bin_width(low, high);
-    std::int64_t first = low / bin, bins = high / bin - first + 1;
-    std::vector<std::int64_t> counts(static_cast<std::size_t>(bins));
-    for (const seed_row& r : rows) ++counts[static_cast<std::size_t>(r.jackpots / bin - first)];
-    std::int64_t tallest = *std::max_element(counts.begin(), counts.end());
-
-    auto label = [&](std::int64_t i) {
-        std::string s;
-        std::int64_t from = (first + i) * bin;
-        if (bin == 1)
-            append(s, "%lld", static_cast<long long>(from));
-        else
-            append(s, "%lld-%lld", static_cast<long long>(from),
-                   static_cast<long long>(from + bin - 1));
-        return s;
-    };
-    std::size_t label_w = 0, count_w = std::to_string(tallest).size();
-    for (std::int64_t i = 0; i < bins; ++i) label_w = std::max(label_w, label(i).size());
-    // Label, " |", the bar, a blank and the count.
-    int bar_columns = std::max(10, width - static_cast<int>(label_w + 3 + count_w));
-
-    static constexpr const char* eighths[] = {"", "▏", "▎", "▍", "▌", "▋", "▊", "▉"};
-    std::string out = "\njackpots per run: runs in each bin\n";
-    for (std::int64_t i = 0; i < bins; ++i) {
-        std::int64_t c = counts[static_cast<std::size_t>(i)];
-        // Eighths of a column, rounded to nearest in whole numbers.
-        std::int64_t units = (c * bar_columns * 8 + tallest / 2) / tallest;
-        if (c > 0) units = std::max<std::int64_t>(units, 1);
-        std::string bar;
-        for (std::int64_t k = units / 8; k > 0; --k) bar += "█";
-        bar += eighths[units % 8];
-        int used = static_cast<int>(units / 8 + (units % 8 ? 1 : 0));
-        append(out, "%*s |%s%*s %*lld\n", static_cast<int>(label_w), label(i).c_str(), bar.c_str(),
-               bar_columns - used, "", static_cast<int>(count_w), static_cast<long long>(c));
-    }
-    return out;
-}
-
 namespace {
 
-// One thread for each figure: on one core the eight take some 20 ms for every seed,
-// after the runs have ended, a good part of a whole survey's wall time. A figure that
-// gets no thread (the system has none left) is worked out here, after the others start.
-std::array<figure_spread, all_figures.size()> spreads_of(std::span<const seed_row> rows) {
+// What the summary works out from all the rows: each figure's spread and the overlap.
+struct row_figures {
     std::array<figure_spread, all_figures.size()> spreads;
-    std::vector<figure> left;
-    std::vector<std::jthread> threads;
-    left.reserve(all_figures.size());
-    threads.reserve(all_figures.size());
-    with_interrupts_blocked([&] {
-        for (figure f : all_figures) {
-            try {
-                threads.emplace_back([&spreads, rows, f] {
-                    spreads[static_cast<std::size_t>(f)] = spread_of(rows, f);
-                });
-            } catch (const std::system_error&) {
-                left.push_back(f);
-            }
-        }
-    });
-    for (figure f : left) spreads[static_cast<std::size_t>(f)] = spread_of(rows, f);
-    return spreads;
+    draw_overlap overlap;
+};
+
+// One thread for each figure and one for the overlap: on one core the eight figures take
+// some 20 ms for every seed and the overlap as long, after the runs have ended, a good
+// part of a whole survey's wall time.
+row_figures row_figures_of(std::span<const seed_row> rows) {
+    row_figures r;
+    std::vector<std::function<void()>> parts;
+    for (figure f : all_figures)
+        parts.emplace_back(
+            [&r, rows, f] { r.spreads[static_cast<std::size_t>(f)] = spread_of(rows, f); });
+    parts.emplace_back([&r, rows] { r.overlap = overlap_of(rows); });
+    run_side_by_side(parts);
+    return r;
 }
 
 }  // namespace
 
 std::string survey_summary(const survey_heading& heading, std::span<const seed_row> rows, int width,
-                           const std::optional<seed_row>& ranked) {
+                           const std::optional<seed_row>& ranked, const histogram_chances& chances,
+                           const survey_theory* theory) {
     std::string out;
     append_heading(out, heading, rows.size());
     // With no run done there is nothing to sum up or to stand against.
     if (rows.empty()) return out;
-    std::array<figure_spread, all_figures.size()> spreads = spreads_of(rows);
-    append_spreads(out, spreads);
-    append_percentiles(out, spreads);
+    row_figures figures = row_figures_of(rows);
+    const auto& spreads = figures.spreads;
+    append_spreads(out, spreads, theory);
+    append_percentiles(out, spreads, theory);
     append_left_out(out, spreads);
-    if (ranked) append_standing(out, rows, *ranked);
-    out += jackpot_histogram(rows, width);
+    if (ranked) append_standing(out, rows, *ranked, theory);
+    append_legend(out, figures.overlap, theory != nullptr, ranked.has_value());
+    out += figure_histogram(rows, figure::jackpots, width, ranked, chances.jackpots);
+    out +=
+        figure_histogram(rows, figure::longest_dry_spell, width, ranked, chances.longest_dry_spell);
+    return out;
+}
+
+histogram_chances chances_of(const survey_theory& theory) {
+    histogram_chances c;
+    auto chance = [&theory](figure f) -> bin_chance {
+        if (!theory[f].law) return {};
+        return [law = *theory[f].law](std::int64_t low, std::int64_t high) {
+            return law_share(law, static_cast<double>(low), static_cast<double>(high));
+        };
+    };
+    c.jackpots = chance(figure::jackpots);
+    c.longest_dry_spell = chance(figure::longest_dry_spell);
+    return c;
+}
+
+std::string theory_lines(const survey_theory& theory) {
+    std::string out;
+    for (figure f : all_figures) {
+        const figure_theory& t = theory[f];
+        int decimals = f == figure::entry_rate ? 5 : f == figure::average_chain_length ? 4 : 3;
+        auto value = [](const std::optional<double>& v, int places) {
+            return v ? format_real(*v, 0, places) : std::string("-");
+        };
+        out += std::string(figure_name(f)) + "\t" + value(t.mean, decimals) + "\t" +
+               value(t.deviation, decimals);
+        // The average dry spell's percentiles are quotients: shown as its values are.
+        int places = is_count(f) ? 0 : decimals_of(f);
+        for (std::size_t i = 0; i < percentile_points.size(); ++i)
+            out += "\t" +
+                   (t.law ? format_real(law_percentiles(*t.law)[i], 0, places) : std::string("-"));
+        out += '\n';
+    }
     return out;
 }
 

@@ -7,34 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "survey/histogram.h"
 #include "survey/seed_run.h"
+#include "survey/theory.h"
 
 namespace zetpa {
-
-/// The figures that the summary describes, one value per run.
-enum class figure {
-    jackpots,
-    average_dry_spell,
-    kakuhen_entries,
-    entry_rate,
-    chains,
-    average_chain_length,
-    longest_chain,
-    longest_dry_spell,
-};
-inline constexpr std::array all_figures = {
-    figure::jackpots,        figure::average_dry_spell,
-    figure::kakuhen_entries, figure::entry_rate,
-    figure::chains,          figure::average_chain_length,
-    figure::longest_chain,   figure::longest_dry_spell,
-};
 
 std::string_view figure_name(figure f);
 
 /// The figure of one run; none for an average over no jackpot or no chain.
 std::optional<double> figure_value(const seed_row& row, figure f);
-
-inline constexpr std::array<int, 7> percentile_points = {1, 5, 25, 50, 75, 95, 99};
 
 /// How a figure is spread over the runs that have it.
 struct figure_spread {
@@ -67,16 +49,27 @@ struct survey_heading {
     bool partial = false;          // stopped early: `rows` hold the seeds from the first on
 };
 
-/// The summary of `rows` (in seed order, not empty), with the histogram of jackpots per
-/// run in lines of `width` columns at most, and `ranked`'s figures when given.
+/// What the histograms show beside their bars: a truly random machine's chance of each
+/// bin, for the jackpots and for the longest dry spell; empty where it is not at hand.
+struct histogram_chances {
+    bin_chance jackpots;
+    bin_chance longest_dry_spell;
+};
+
+/// The chances of `theory` for the histograms' bins.
+histogram_chances chances_of(const survey_theory& theory);
+
+/// The summary of `rows` (in seed order, not empty): the tables, with `theory`'s row
+/// under each figure's when given, `ranked`'s figures when given, a legend, and the
+/// histograms of jackpots and of the longest dry spell per run in lines of `width`
+/// columns at most.
 std::string survey_summary(const survey_heading& heading, std::span<const seed_row> rows, int width,
-                           const std::optional<seed_row>& ranked);
+                           const std::optional<seed_row>& ranked,
+                           const histogram_chances& chances = {},
+                           const survey_theory* theory = nullptr);
 
-/// The width of the histogram's bins for values from `low` to `high`: 1, 2 or 5 times a
-/// power of ten, the narrowest that needs no more than 25 bins.
-std::int64_t bin_width(std::int64_t low, std::int64_t high);
-
-/// The histogram of jackpots per run: one line per bin, each at most `width` columns.
-std::string jackpot_histogram(std::span<const seed_row> rows, int width);
+/// The theory on its own: a line per figure with its name, a tab, and the mean, the
+/// deviation and the seven percentiles separated by tabs, "-" where a value is not given.
+std::string theory_lines(const survey_theory& theory);
 
 }  // namespace zetpa

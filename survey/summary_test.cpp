@@ -86,67 +86,6 @@ TEST(Summary, SpreadKeepsTheLowestSeedOfATieAndLeavesOutRunsWithoutTheFigure) {
     EXPECT_EQ(spread_of(none, figure::average_dry_spell).left_out, 2u);
 }
 
-TEST(Summary, HistogramBinsAndBars) {
-    EXPECT_EQ(bin_width(487, 487), 1);
-    EXPECT_EQ(bin_width(0, 24), 1);
-    EXPECT_EQ(bin_width(0, 25), 2);
-    EXPECT_EQ(bin_width(344, 675), 20);
-    EXPECT_EQ(bin_width(0, 2000000), 100000);
-
-    std::vector<seed_row> rows;
-    for (std::int32_t s = 0; s < 100; ++s) rows.push_back(row(s, 400 + s * s % 37 * 7));
-    for (int width : {80, 132, 40}) {
-        std::istringstream lines(jackpot_histogram(rows, width));
-        std::string line;
-        std::getline(lines, line);  // the blank line ahead
-        std::getline(lines, line);  // the title
-        std::int64_t total = 0;
-        std::size_t longest = 0;
-        while (std::getline(lines, line)) {
-            std::size_t columns = columns_of(line);
-            EXPECT_LE(columns, static_cast<std::size_t>(width)) << line;
-            longest = std::max(longest, columns);
-            total += std::stoll(line.substr(line.rfind(' ')));
-        }
-        EXPECT_EQ(total, 100);
-        EXPECT_EQ(longest, static_cast<std::size_t>(width));
-    }
-}
-
-TEST(Summary, HistogramBarsInEighthsOfAColumn) {
-    // In 40 columns: a label of two, " |", a bar of up to 34 columns (31 beside a count of
-    // four digits), a blank and the count. A bar is its count's share of the tallest in
-    // eighths of a column, rounded to nearest; a bin with any run shows at least one eighth.
-    auto blocks = [](int n) {
-        std::string s;
-        for (int i = 0; i < n; ++i) s += "█";
-        return s;
-    };
-    auto pad = [](int n) { return std::string(static_cast<std::size_t>(n), ' '); };
-    struct case_ {
-        std::vector<std::pair<std::int64_t, int>> runs;  // jackpots, how many runs have them
-        std::string lines;
-    };
-    const case_ cases[] = {
-        {{{10, 7}, {11, 4}, {12, 1}, {14, 3}},
-         "10 |" + blocks(34) + " 7\n" +                      // 7 of 7: 272 eighths
-             "11 |" + blocks(19) + "▍" + pad(14) + " 4\n" +  // 155.4 eighths
-             "12 |" + blocks(4) + "▉" + pad(29) + " 1\n" +   // 38.9 eighths, rounded up
-             "13 |" + pad(34) + " 0\n" +                     // an empty bin between
-             "14 |" + blocks(14) + "▋" + pad(19) + " 3\n"},  // 116.6 eighths, rounded up
-        {{{10, 1000}, {11, 1}},
-         "10 |" + blocks(31) + " 1000\n" +         // 248 eighths
-             "11 |" + "▏" + pad(30) + "    1\n"},  // 0.25 of an eighth: one all the same
-    };
-    for (const case_& c : cases) {
-        std::vector<seed_row> rows;
-        std::int32_t seed = 0;
-        for (auto [jackpots, count] : c.runs)
-            for (int i = 0; i < count; ++i) rows.push_back(row(seed++, jackpots));
-        EXPECT_EQ(jackpot_histogram(rows, 40), "\njackpots per run: runs in each bin\n" + c.lines);
-    }
-}
-
 TEST(Summary, SaysWhatItCoversAndWhatWasLeftOut) {
     const std::vector<seed_row> rows = {row(3, 9, 2, 7), row(4, 0), row(5, 2)};
     std::string full = survey_summary({{100000, -1}, 3, 3, false}, rows, 80, std::nullopt);
@@ -174,6 +113,31 @@ TEST(Summary, SaysWhatItCoversAndWhatWasLeftOut) {
               "PARTIAL survey: no run of seeds 3-12 complete, each to 50 jackpots\n");
     EXPECT_EQ(survey_summary({{0, 50}, 7, 1, true}, {}, 80, std::nullopt),
               "PARTIAL survey: no run of seed 7 complete, each to 50 jackpots\n");
+}
+
+TEST(Summary, LegendSaysHowMuchTheRunsOverlap) {
+    // Two runs of the whole cycle read every place twice; runs of 1000 draws from seeds 0
+    // and 1 (far apart on the cycle) share none; one of them with a whole-cycle run shares
+    // 1000 of 2^32 places.
+    struct overlap_case {
+        std::vector<std::int64_t> draws;
+        const char* line;
+    };
+    const overlap_case cases[] = {
+        {{cycle_length, cycle_length},
+         "overlap: the runs start on one cycle of 2^32 draws; 100.0% "},
+        {{1000, 1000}, "overlap: the runs start on one cycle of 2^32 draws; 0.0% "},
+        {{cycle_length, 1000}, "overlap: the runs start on one cycle of 2^32 draws; 0.0% "},
+    };
+    for (const overlap_case& c : cases) {
+        std::vector<seed_row> rows = {row(0, 9), row(1, 9)};
+        rows[0].draws = c.draws[0];
+        rows[1].draws = c.draws[1];
+        std::string summary = survey_summary({{100000, -1}, 0, 2, false}, rows, 80, std::nullopt);
+        EXPECT_NE(summary.find(std::string("\n") + c.line), std::string::npos) << summary;
+        EXPECT_NE(summary.find("\nstanding: the share of the runs below the value"),
+                  std::string::npos);
+    }
 }
 
 TEST(Summary, StandingCountsHalfTheTiesBelow) {

@@ -28,8 +28,12 @@ const char survey_help[] =
     "  --csv FILE        one row per seed into FILE; with -, on standard output in place\n"
     "                    of the summary\n"
     "  --rank SEED       add that seed's figures and where each stands to the summary\n"
+    "  --theory          print what a truly random machine gives at the limits, for\n"
+    "                    each figure, and make no run\n"
     "  --find D1,D2,...  list the seeds whose runs begin with jackpots after these dry\n"
-    "                    spells, with the zetpa command that replays each\n"
+    "                    spells, with the commands that replay and rank each\n"
+    "  --method M        direct: make every run whole; path: walk the path the runs\n"
+    "                    share once (default: chosen by the limits; the same output)\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -50,10 +54,10 @@ void say(const std::string& text) { survey_errors().write("zetpa-survey: " + tex
 // done so far in seed order.
 class survey_output_so_far {
 public:
-    survey_output_so_far(survey_run& run, std::int32_t seeds, text_stream* csv)
+    survey_output_so_far(survey_run& run, text_stream* csv)
         : run_(run),
           csv_(csv),
-          progress_(seeds, is_terminal(2)),
+          progress_(is_terminal(2)),
           rows_on_terminal_(csv_ == &survey_output() && is_terminal(1)) {
         if (csv_) csv_->write(csv_header());
     }
@@ -72,7 +76,7 @@ public:
                 text.clear();
             }
         }
-        progress_.show(survey_errors(), run_.runs_done());
+        progress_.show(survey_errors(), run_.share_done());
     }
     void finish() {
         update();
@@ -87,15 +91,27 @@ private:
     std::int32_t written_ = 0;
 };
 
-// The seeds whose runs began as asked, with their replay commands; false when none did.
+// The seeds whose runs began as asked, each with the command that replays it and the one
+// that ranks it (after a semicolon, so that the line's commands run as they stand); false
+// when none did.
 bool print_found(text_stream& out, const survey_options& o, std::span<const seed_row> rows) {
     std::string found;
     for (const seed_row& row : rows)
         if (row.begins_as_asked)
             found += "seed " + std::to_string(row.seed) + ": " +
-                     replay_command(o.limits, row.seed) + "\n";
+                     replay_command(o.limits, row.seed) + "; " + rank_command(o.limits, row.seed) +
+                     "\n";
     out.write(found);
     return !found.empty();
+}
+
+std::string nothing_found_text(const survey_options& o) {
+    std::string spells;
+    for (std::int64_t d : o.find) spells += (spells.empty() ? "" : ",") + std::to_string(d);
+    std::string seeds = o.seed_count() == 1 ? "seed " + std::to_string(o.first_seed)
+                                            : "seeds " + std::to_string(o.first_seed) + "-" +
+                                                  std::to_string(o.last_seed);
+    return "no run of " + seeds + " begins with the dry spells " + spells;
 }
 
 // Says which outputs lost text; true when any did. A closed pipe is not a loss: the
@@ -105,7 +121,7 @@ bool report_lost_output(text_stream* csv, const survey_options& o) {
     if (csv && csv != &survey_output()) {
         csv->close();
         if (csv->lost_output()) {
-            say(*o.csv + ": write failed");
+            say(quoted(*o.csv) + ": write failed");
             lost = true;
         }
     }
@@ -118,12 +134,12 @@ bool report_lost_output(text_stream* csv, const survey_options& o) {
 bool empty_if_own_file(int fd, const std::string& name) {
     for (auto [standard, what] : {std::pair{1, "output"}, std::pair{2, "error"}}) {
         if (same_regular_file(fd, standard)) {
-            say(name + " is also standard " + what);
+            say(quoted(name) + " is also standard " + what);
             return false;
         }
     }
     if (empty_file(fd)) return true;
-    say(name + ": " + std::strerror(errno));
+    say(quoted(name) + ": " + std::strerror(errno));
     return false;
 }
 
@@ -138,6 +154,11 @@ bool standard_output_lost() {
 }
 
 void run_survey_command(const survey_options& o) {
+    if (o.theory) {
+        survey_output().write(theory_lines(theory_at(o.limits)));
+        if (standard_output_lost()) end_survey(survey_status::output_lost);
+        end_survey(survey_status::done);
+    }
     std::optional<text_stream> file;
     text_stream* csv = nullptr;
     if (o.csv_on_standard_output()) {
@@ -149,7 +170,7 @@ void run_survey_command(const survey_options& o) {
         // survey ends as the signal has it end.
         if (fd < 0 && interrupt_caught()) end_survey(survey_status::done);
         if (fd < 0 || !empty_if_own_file(fd, *o.csv)) {
-            if (fd < 0) say(*o.csv + ": " + std::strerror(errno));
+            if (fd < 0) say(quoted(*o.csv) + ": " + std::strerror(errno));
             end_survey(survey_status::bad_usage);
         }
         csv = &file.emplace(fd, text_stream::buffering::per_print, line_ends::lf);
@@ -158,9 +179,13 @@ void run_survey_command(const survey_options& o) {
     run_limits limits =
         o.find.empty() || o.csv ? o.limits : opening_limits(o.limits, o.find.size());
 
-    survey_run run(limits, o.first_seed, o.seed_count(), o.find,
-                   thread_count(o.threads, o.seed_count()), survey_stop);
-    survey_output_so_far so_far(run, o.seed_count(), csv);
+    survey_method method = o.method;
+    if (method == survey_method::by_limits)
+        method = method_for(limits, o.seed_count(),
+                            thread_count(o.threads, o.seed_count(), survey_method::shared_path));
+    survey_run run(limits, o.first_seed, o.seed_count(), o.find, method,
+                   thread_count(o.threads, o.seed_count(), method), survey_stop);
+    survey_output_so_far so_far(run, csv);
     while (!run.wait(std::chrono::milliseconds(100))) so_far.update();
     so_far.finish();
 
@@ -178,15 +203,21 @@ void run_survey_command(const survey_options& o) {
         found = print_found(out, o, rows);
     } else if (!o.csv_on_standard_output() && !out.broken_pipe()) {
         std::optional<seed_row> ranked;
-        if (o.rank_seed && !rows.empty()) ranked = survey_seed(o.limits, *o.rank_seed);
+        if (o.rank_seed && !rows.empty()) ranked = run.row_of(*o.rank_seed);
+        // On the main thread, after the runs, where a want of memory is told as theirs is.
+        survey_theory theory = theory_at(o.limits);
         survey_heading heading{o.limits, o.first_seed, o.seed_count(), partial};
-        out.write(survey_summary(heading, rows, output_width(), ranked));
+        out.write(
+            survey_summary(heading, rows, output_width(), ranked, chances_of(theory), &theory));
     }
 
     if (report_lost_output(csv, o)) end_survey(survey_status::output_lost, csv);
     // A search cut short by a signal or a closed pipe has not looked everywhere: it ends as
     // the signal or the pipe has it end, not as one that found nothing.
-    if (!o.find.empty() && !found && !partial) end_survey(survey_status::nothing_found, csv);
+    if (!o.find.empty() && !found && !partial) {
+        say(nothing_found_text(o));
+        end_survey(survey_status::nothing_found, csv);
+    }
     end_survey(survey_status::done, csv);
 }
 

@@ -16,21 +16,20 @@ std::optional<std::int32_t> read_strict_number(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-namespace {
-
-// An argument as the one-line usage message shows it: in quotes, with '?' for each control
-// character, so that no value can break the line or drive the terminal.
 std::string quoted(std::string_view argument) {
     std::string q = "'";
     for (char c : argument) q += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
     return q + "'";
 }
 
+namespace {
+
 struct reader {
     survey_options& o;
     std::string error;
     bool spins_given = false;
     bool jackpots_given = false;
+    bool seeds_given = false;
 
     void fail(std::string_view option, std::string_view value, std::string_view why) {
         if (error.empty())
@@ -39,14 +38,15 @@ struct reader {
 
     std::optional<std::int32_t> number(std::string_view option, std::string_view value,
                                        std::int32_t lowest, std::int32_t highest) {
+        // Both messages give the option's own range, whatever the reader could take.
+        std::string range = "from " + std::to_string(lowest) + " to " + std::to_string(highest);
         std::optional<std::int32_t> n = read_strict_number(value);
         if (!n) {
-            fail(option, value, "not a whole number from 0 to 2147483647");
+            fail(option, value, "not a whole number " + range);
             return std::nullopt;
         }
         if (*n < lowest || *n > highest) {
-            fail(option, value,
-                 "must be from " + std::to_string(lowest) + " to " + std::to_string(highest));
+            fail(option, value, "must be " + range);
             return std::nullopt;
         }
         return n;
@@ -93,6 +93,7 @@ struct reader {
             jackpots_given = true;
         } else if (option == "--seeds") {
             seeds(value);
+            seeds_given = true;
         } else if (option == "--threads") {
             if (auto n = number(option, value, 1, most)) o.threads = *n;
         } else if (option == "--csv") {
@@ -103,6 +104,13 @@ struct reader {
             if (auto n = number(option, value, 0, highest_seed)) o.rank_seed = *n;
         } else if (option == "--find") {
             find(value);
+        } else if (option == "--method") {
+            if (value == "direct")
+                o.method = survey_method::direct;
+            else if (value == "path")
+                o.method = survey_method::shared_path;
+            else
+                fail(option, value, "must be direct or path");
         }
     }
 
@@ -119,12 +127,18 @@ struct reader {
             error = "--rank adds to the summary, which --csv - replaces";
         else if (!o.find.empty() && o.rank_seed)
             error = "--rank adds to the summary, which --find replaces";
+        else if (o.theory && (seeds_given || o.rank_seed || o.csv || !o.find.empty()))
+            error =
+                std::string("--theory makes no run, so it takes no ") + (seeds_given   ? "--seeds"
+                                                                         : o.rank_seed ? "--rank"
+                                                                         : o.csv       ? "--csv"
+                                                                                       : "--find");
     }
 };
 
 bool takes_value(std::string_view option) {
     for (std::string_view o :
-         {"--spins", "--jackpots", "--seeds", "--threads", "--csv", "--rank", "--find"})
+         {"--spins", "--jackpots", "--seeds", "--threads", "--csv", "--rank", "--find", "--method"})
         if (option == o) return true;
     return false;
 }
@@ -142,6 +156,8 @@ survey_command_line read_survey_options(std::span<const char* const> arguments) 
             cl.options.help = true;
         } else if (argument == "--version") {
             cl.options.version = true;
+        } else if (argument == "--theory") {
+            cl.options.theory = true;
         } else if (!takes_value(option)) {
             r.error = (argument.starts_with("-") ? "unknown option " : "unexpected argument ") +
                       quoted(argument);
@@ -158,13 +174,29 @@ survey_command_line read_survey_options(std::span<const char* const> arguments) 
     return cl;
 }
 
+namespace {
+
+// Whether a command at these limits names the spin limit: the default needs no name, but
+// -w and --jackpots drop the spin limit, so with a jackpot limit any spin limit is named.
+bool names_spin_limit(const run_limits& limits) {
+    bool spins_default = limits.jackpot_limit < 1 && limits.spin_limit == default_spin_limit;
+    return limits.spin_limit > 0 && !spins_default;
+}
+
+}  // namespace
+
+std::string rank_command(const run_limits& limits, std::int32_t seed) {
+    std::string command = "zetpa-survey";
+    if (limits.jackpot_limit >= 1) command += " --jackpots " + std::to_string(limits.jackpot_limit);
+    if (names_spin_limit(limits)) command += " --spins " + std::to_string(limits.spin_limit);
+    return command + " --rank " + std::to_string(seed);
+}
+
 std::string replay_command(const run_limits& limits, std::int32_t seed) {
     std::string command = "zetpa -s" + std::to_string(seed);
     // -w drops the spin limit; an -n after it sets it again.
     if (limits.jackpot_limit >= 1) command += " -w" + std::to_string(limits.jackpot_limit);
-    bool spins_meant = limits.spin_limit > 0;
-    bool spins_default = limits.jackpot_limit < 1 && limits.spin_limit == default_spin_limit;
-    if (spins_meant && !spins_default) command += " -n" + std::to_string(limits.spin_limit);
+    if (names_spin_limit(limits)) command += " -n" + std::to_string(limits.spin_limit);
     return command;
 }
 

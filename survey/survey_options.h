@@ -15,6 +15,14 @@ namespace zetpa {
 inline constexpr std::int32_t default_spin_limit = run_limits{}.spin_limit;
 inline constexpr std::int32_t highest_seed = 65535;  // the seed reaches the generator as 16 bits
 
+/// How the survey makes its rows: every run made whole, or one walk of the path that the
+/// runs share and each run's own start (survey/shared_path.h). Either gives the same rows.
+enum class survey_method {
+    by_limits,  // the survey's choice (survey/survey_run.h)
+    direct,
+    shared_path,
+};
+
 /// What the command line asks of a survey.
 struct survey_options {
     run_limits limits;  // of every run, met as zetpa meets -n and -w
@@ -24,6 +32,8 @@ struct survey_options {
     std::optional<std::string> csv;         // "-" for standard output
     std::optional<std::int32_t> rank_seed;
     std::vector<std::int64_t> find;  // the dry spells a run must begin with; empty: no search
+    survey_method method = survey_method::by_limits;
+    bool theory = false;  // the theory's figures alone, with no run made
     bool help = false;
     bool version = false;
 
@@ -42,6 +52,13 @@ survey_command_line read_survey_options(std::span<const char* const> arguments);
 
 /// A count as the survey reads it: decimal digits only, 0 to 2147483647, nothing else.
 std::optional<std::int32_t> read_strict_number(std::string_view text);
+
+/// An argument as a one-line message shows it: in quotes, with '?' for each control
+/// character, so that no value can break the line or drive the terminal.
+std::string quoted(std::string_view argument);
+
+/// The zetpa-survey command that ranks `seed` among the runs at the same limits.
+std::string rank_command(const run_limits& limits, std::int32_t seed);
 
 /// The zetpa command that makes the same run of `seed`.
 std::string replay_command(const run_limits& limits, std::int32_t seed);

@@ -59,6 +59,11 @@ TEST(SurveyOptions, SeedsThreadsFilesAndSearches) {
     EXPECT_EQ(cl.options.rank_seed, 65535);
     EXPECT_EQ(cl.options.csv, "out.csv");
     EXPECT_FALSE(cl.options.csv_on_standard_output());
+
+    // The method: the survey's choice unless asked for; the last one asked for counts.
+    EXPECT_EQ(read({}).options.method, survey_method::by_limits);
+    EXPECT_EQ(read({"--method", "path"}).options.method, survey_method::shared_path);
+    EXPECT_EQ(read({"--method=path", "--method=direct"}).options.method, survey_method::direct);
 }
 
 TEST(SurveyOptions, BadUsageIsRefused) {
@@ -87,6 +92,9 @@ TEST(SurveyOptions, BadUsageIsRefused) {
         {"--csv", "-", "--find", "3"},
         {"--csv", "-", "--rank", "3"},
         {"--find", "3", "--rank", "3"},
+        {"--method", "Path"},
+        {"--method="},
+        {"--method"},
         {"--spins", "1\n2"},
         {"--seeds=\r7"},
         {"--bogus\x1b[2J"},
@@ -114,6 +122,41 @@ TEST(SurveyOptions, BadUsageMessagesQuoteTheWholeValue) {
         {{"--spins", "1\n2"}, "--spins '1?2': not a whole number from 0 to 2147483647"},
         {{"--csv", "-", "x\x1b[2J"}, "unexpected argument 'x?[2J'"},
         {{"--bogus\r"}, "unknown option '--bogus?'"},
+        // Each number's range is its option's own, whether the value is no number or one
+        // out of range.
+        {{"--spins", "99999999999"},
+         "--spins '99999999999': not a whole number from 0 to 2147483647"},
+        {{"--jackpots", "0"}, "--jackpots '0': must be from 1 to 2147483647"},
+        {{"--threads", "-2"}, "--threads '-2': not a whole number from 1 to 2147483647"},
+        {{"--threads", "0"}, "--threads '0': must be from 1 to 2147483647"},
+        {{"--rank", "x"}, "--rank 'x': not a whole number from 0 to 65535"},
+        {{"--rank", "65536"}, "--rank '65536': must be from 0 to 65535"},
+        {{"--find", "1,,2"}, "--find '': not a whole number from 1 to 2147483647"},
+        {{"--find", "3,0"}, "--find '0': must be from 1 to 2147483647"},
+    };
+    for (const message_case& c : cases) EXPECT_EQ(read(c.args).error, c.error);
+}
+
+TEST(SurveyOptions, TheoryAloneTakesLimitsOnly) {
+    survey_command_line cl =
+        read({"--theory", "--jackpots", "12", "--spins", "5000", "--threads", "2"});
+    ASSERT_EQ(cl.error, "");
+    EXPECT_TRUE(cl.options.theory);
+    EXPECT_EQ(cl.options.limits.spin_limit, 5000);
+    EXPECT_EQ(cl.options.limits.jackpot_limit, 12);
+    EXPECT_TRUE(read({"--jackpots=7", "--theory"}).options.theory);
+
+    struct message_case {
+        std::vector<const char*> args;
+        const char* error;
+    };
+    const message_case cases[] = {
+        {{"--theory", "--seeds", "0-65535"}, "--theory makes no run, so it takes no --seeds"},
+        {{"--seeds", "3", "--theory"}, "--theory makes no run, so it takes no --seeds"},
+        {{"--theory", "--rank", "1"}, "--theory makes no run, so it takes no --rank"},
+        {{"--csv", "out.csv", "--theory"}, "--theory makes no run, so it takes no --csv"},
+        {{"--theory", "--find", "175,12"}, "--theory makes no run, so it takes no --find"},
+        {{"--theory", "--spins", "0"}, "--spins 0 without --jackpots: no limit would end the runs"},
     };
     for (const message_case& c : cases) EXPECT_EQ(read(c.args).error, c.error);
 }
@@ -125,6 +168,33 @@ TEST(SurveyOptions, ReplayCommandsMakeTheSameRun) {
     // -w drops the spin limit, so a limit of both needs -n after it, the default too.
     EXPECT_EQ(replay_command({5000, 12}, 0), "zetpa -s0 -w12 -n5000");
     EXPECT_EQ(replay_command({100000, 12}, 0), "zetpa -s0 -w12 -n100000");
+}
+
+TEST(SurveyOptions, RankCommandsKeepTheLimits) {
+    EXPECT_EQ(rank_command({100000, -1}, 7), "zetpa-survey --rank 7");
+    EXPECT_EQ(rank_command({5000, -1}, 7), "zetpa-survey --spins 5000 --rank 7");
+    EXPECT_EQ(rank_command({0, 12}, 65535), "zetpa-survey --jackpots 12 --rank 65535");
+    // --jackpots alone drops the spin limit, so a limit of both names the spins, the
+    // default too.
+    EXPECT_EQ(rank_command({5000, 12}, 0), "zetpa-survey --jackpots 12 --spins 5000 --rank 0");
+    EXPECT_EQ(rank_command({100000, 12}, 0), "zetpa-survey --jackpots 12 --spins 100000 --rank 0");
+    // The command reads back as the same limits and seed.
+    for (run_limits limits : {run_limits{100000, -1}, run_limits{0, 12}, run_limits{5000, 12}}) {
+        std::string command = rank_command(limits, 3);
+        std::vector<std::string> words;
+        for (std::size_t at = 0; at < command.size();) {
+            std::size_t blank = std::min(command.find(' ', at), command.size());
+            words.push_back(command.substr(at, blank - at));
+            at = blank + 1;
+        }
+        std::vector<const char*> args;
+        for (std::size_t i = 1; i < words.size(); ++i) args.push_back(words[i].c_str());
+        survey_command_line cl = read(args);
+        ASSERT_EQ(cl.error, "") << command;
+        EXPECT_EQ(cl.options.limits.spin_limit, limits.spin_limit) << command;
+        EXPECT_EQ(cl.options.limits.jackpot_limit, limits.jackpot_limit) << command;
+        EXPECT_EQ(cl.options.rank_seed, 3) << command;
+    }
 }
 
 }  // namespace

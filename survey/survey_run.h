@@ -11,17 +11,43 @@
 #include <vector>
 
 #include "survey/seed_run.h"
+#include "survey/shared_path.h"
 
 namespace zetpa {
 
+/// The spins that a lap of the generator's cycle holds, about: 2^32 draws, of which
+/// 31941 in 32768 make a spin, less the class draws, about one a jackpot more.
+inline constexpr double spins_per_lap = 4.165e9;
+
+/// What walking the shared path costs, in laps' worth of spins spread over all threads:
+/// the walk itself, one lap, and each seed's start and the look-ups, the closing of the
+/// path and the memory it fills (measured: README, Performance).
+inline constexpr double path_cost_in_laps = 4.0;
+
+/// The spins a run at `limits` makes on average: the spin limit, or the spins of as many
+/// jackpots as the jackpot limit asks for, at 121849/594 spins a jackpot in the long run,
+/// whichever is fewer.
+double expected_spins(const run_limits& limits);
+
+/// The method for `seeds` runs at `limits` on `threads` threads, when the command line
+/// leaves it to the survey: the shared path when the busiest thread of the direct survey
+/// (which hands out the seeds in chunks) would make more spins than path_cost_in_laps
+/// laps spread over all threads, else every run made whole.
+survey_method method_for(const run_limits& limits, std::int32_t seeds, int threads);
+
 /// The runs of a stretch of seeds, made by a pool of threads that take the seeds in
 /// chunks, in seed order. Each run is made whole or not at all: a stop is honoured only
-/// between runs, so every row that is done is the row of a complete run.
+/// between runs, so every row that is done is the row of a complete run. With the shared
+/// path, the threads first walk the path's stretches (a stop is then honoured between
+/// stretches, and no row is done), and then find each seed's row from its start and the
+/// path.
 class survey_run {
 public:
-    /// `stop` is looked at before every run; nothing here sets it.
+    /// `stop` is looked at before every run and every stretch; nothing here sets it.
+    /// `method` is direct or shared_path.
     survey_run(const run_limits& limits, std::int32_t first_seed, std::int32_t seed_count,
-               std::vector<std::int64_t> opening, int threads, const std::atomic<bool>& stop);
+               std::vector<std::int64_t> opening, survey_method method, int threads,
+               const std::atomic<bool>& stop);
     ~survey_run();
     survey_run(const survey_run&) = delete;
     survey_run& operator=(const survey_run&) = delete;
@@ -34,6 +60,9 @@ public:
     std::int32_t complete_stretch();
     /// The number of runs done, in any order.
     std::int32_t runs_done() const { return done_count_.load(std::memory_order_relaxed); }
+    /// The share of the survey's work done, 0 to 1: of the runs with every run made whole,
+    /// of the path's spins and the seeds' starts with the shared path.
+    double share_done() const;
 
     /// The rows of the first `count` seeds, in seed order; only for a count up to the
     /// complete stretch.
@@ -41,20 +70,35 @@ public:
         return {rows_.data(), static_cast<std::size_t>(count)};
     }
 
+    /// The row of any seed at the survey's limits, by the survey's method once its path
+    /// is walked; after wait() has given true.
+    seed_row row_of(std::int32_t seed) const;
+
 private:
     void work();
+    void walk_path();
+    bool path_ready() const { return path_state_.load() == path_state::linked; }
 
     run_limits limits_;
     std::int32_t first_seed_;
     std::int32_t seed_count_;
     std::vector<std::int64_t> opening_;
     const std::atomic<bool>& stop_;
+    int threads_wanted_;
 
     std::vector<seed_row> rows_;
     std::unique_ptr<std::atomic<bool>[]> done_;  // set, with release, once a row is written
     std::atomic<std::int32_t> next_chunk_{0};
     std::atomic<std::int32_t> done_count_{0};
     std::int32_t stretch_ = 0;
+
+    // With the shared path only.
+    enum class path_state { walking, linked, unlinked };
+    std::unique_ptr<shared_path> path_;
+    std::atomic<int> next_path_stretch_{0};
+    std::atomic<int> path_stretches_walked_{0};
+    std::atomic<path_state> path_state_{path_state::walking};  // set under mutex_
+    std::condition_variable path_closed_;
 
     std::mutex mutex_;
     std::condition_variable ended_;
@@ -63,7 +107,7 @@ private:
 };
 
 /// The number of threads that `--threads` asks for, 0 meaning one per core the process may
-/// use; never more than there are seeds.
-int thread_count(std::int32_t asked, std::int32_t seeds);
+/// use; with every run made whole, never more than there are chunks of seeds.
+int thread_count(std::int32_t asked, std::int32_t seeds, survey_method method);
 
 }  // namespace zetpa

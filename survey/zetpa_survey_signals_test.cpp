@@ -25,10 +25,12 @@ bool has_lines(const std::filesystem::path& file, std::size_t count) {
 
 TEST(ZetpaSurvey, InterruptGivesTheLongestCompleteStretchOfSeeds) {
     scratch_dir dir;
-    // Runs long enough that the survey is far from done when the signal comes.
-    pid_t pid = spawn_program(
-        ZETPA_SURVEY_BINARY,
-        {"--spins", "0", "--jackpots", "20000", "--threads", "3", "--csv", "rows.csv"}, dir);
+    // Runs long enough that the survey is far from done when the signal comes, each made
+    // whole, so that rows come out as it goes.
+    pid_t pid = spawn_program(ZETPA_SURVEY_BINARY,
+                              {"--spins", "0", "--jackpots", "20000", "--threads", "3", "--csv",
+                               "rows.csv", "--method", "direct"},
+                              dir);
     ASSERT_TRUE(wait_until([&] { return has_lines(dir / "rows.csv", 21); }));
     send_and_wait_delivered(pid, SIGINT);
     ::kill(pid, SIGHUP);  // within a second of the first: the same request
@@ -50,15 +52,47 @@ TEST(ZetpaSurvey, InterruptGivesTheLongestCompleteStretchOfSeeds) {
 
     // A search cut short has not found nothing: it ends with the signal's status, not 1.
     scratch_dir search_dir;
-    pid = spawn_program(
-        ZETPA_SURVEY_BINARY,
-        {"--spins", "0", "--jackpots", "20000", "--find", "1,1,1,1,1", "--csv", "rows.csv"},
-        search_dir);
+    pid = spawn_program(ZETPA_SURVEY_BINARY,
+                        {"--spins", "0", "--jackpots", "20000", "--find", "1,1,1,1,1", "--csv",
+                         "rows.csv", "--method", "direct"},
+                        search_dir);
     ASSERT_TRUE(wait_until([&] { return has_lines(search_dir / "rows.csv", 21); }));
     ::kill(pid, SIGTERM);
     r = finish_in_time(pid, search_dir);
     EXPECT_EQ(r.status, 128 + SIGTERM);
     EXPECT_EQ(r.out, "");
+}
+
+TEST(ZetpaSurvey, InterruptWhileThePathIsWalkedGivesNoRun) {
+    // The progress line on a terminal shows that the walk is under way; the signal then
+    // stops it between two stretches, before any run is complete.
+    int master, slave;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    scratch_dir dir;
+    pid_t pid = spawn_program(
+        ZETPA_SURVEY_BINARY,
+        {"--spins", "10000000", "--threads", "1", "--method", "path", "--csv", "rows.csv"}, dir,
+        [&](posix_spawn_file_actions_t& a) { posix_spawn_file_actions_adddup2(&a, slave, 2); });
+    ::close(slave);
+    std::string err;
+    char buf[4096];
+    bool signalled = false;
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) {
+        err.append(buf, static_cast<std::size_t>(n));
+        if (!signalled && err.find("of the draws walked") != std::string::npos) {
+            ::kill(pid, SIGINT);
+            signalled = true;
+        }
+    }
+    ::close(master);
+    process_result r = finish_in_time(pid, dir);
+    ASSERT_TRUE(signalled) << err;
+    EXPECT_EQ(r.status, 128 + SIGINT);
+    EXPECT_EQ(r.out, "PARTIAL survey: no run of seeds 0-65535 complete, each of 10000000 spins\n");
+    EXPECT_NE(err.find("zetpa-survey: stopped after 0 of 65536 runs in seed order\r\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(read_file(dir / "rows.csv"), csv_header());
 }
 
 TEST(ZetpaSurvey, ClosedPipeEndsQuietlyAndFullDiskIsReported) {
@@ -89,13 +123,13 @@ TEST(ZetpaSurvey, ClosedPipeEndsQuietlyAndFullDiskIsReported) {
         run_survey({"--seeds", "0-999", "--csv", "rows.csv"}, dir, {}, {.file_size_limit = 4096});
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.err,
-              "zetpa-survey: rows.csv: write failed\n"
+              "zetpa-survey: 'rows.csv': write failed\n"
               "zetpa-survey: standard output: write failed\n");
     EXPECT_EQ(std::filesystem::file_size(dir / "rows.csv"), 4096u);
 
     r = run_survey({"--seeds", "0-99", "--csv", "/dev/full"}, dir);
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "zetpa-survey: /dev/full: write failed\n");
+    EXPECT_EQ(r.err, "zetpa-survey: '/dev/full': write failed\n");
     r = run_survey({"--seeds", "0-99"}, dir, [](posix_spawn_file_actions_t& a) {
         posix_spawn_file_actions_addopen(&a, 1, "/dev/full", O_WRONLY, 0);
     });
@@ -128,11 +162,11 @@ TEST(ZetpaSurvey, ProgressOnlyOnATerminalAndClearedAtTheEnd) {
         ::close(master);
         process_result r = finish_zetpa(pid, dir);
         EXPECT_EQ(r.status, 0);
-        EXPECT_NE(err.find("/4000 seeds"), std::string::npos) << err;
-        EXPECT_NE(err.find("seeds/s"), std::string::npos) << err;
+        EXPECT_NE(err.find("% of the draws walked"), std::string::npos) << err;
+        EXPECT_NE(err.find(" s left"), std::string::npos) << err;
         EXPECT_EQ(err.substr(err.size() - 4), "\r\x1b[K");  // the line cleared
         // Each drawn line is redrawn or cleared before anything else comes after it.
-        for (std::size_t at = 0; (at = err.find(" seeds", at)) != std::string::npos;) {
+        for (std::size_t at = 0; (at = err.find(" walked", at)) != std::string::npos;) {
             at = err.find("\x1b[K", at);
             ASSERT_NE(at, std::string::npos);
             at += 3;

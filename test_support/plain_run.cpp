@@ -27,4 +27,25 @@ void simulate_run_plain(const run_limits& limits, random_source& rng, run_events
     events.run_finished(totals);
 }
 
+namespace {
+
+class dry_spell_recorder : public run_events {
+public:
+    std::vector<std::int64_t> dry_spells;
+    void run_started(const run_totals&) override {}
+    void jackpot_drawn(const run_totals& t) override { dry_spells.push_back(t.dry_spins); }
+    void jackpot_settled(const run_totals&) override {}
+    void run_finished(run_totals&) override {}
+};
+
+}  // namespace
+
+std::vector<std::int64_t> plain_dry_spells(std::uint16_t seed, const run_limits& limits) {
+    random_source rng;
+    rng.seed_random(seed);
+    dry_spell_recorder r;
+    simulate_run_plain(limits, rng, r);
+    return r.dry_spells;
+}
+
 }  // namespace zetpa

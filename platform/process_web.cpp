@@ -1,0 +1,68 @@
+// The browser's half of the process layer. The page has no signals and no pipes: its Stop
+// button reaches the module as a call of zetpa_interrupt between two slices of the run
+// (descriptors_web.cpp), the way SIGINT reaches the console program, and the end of the
+// process is a message to the page with the status.
+
+#include <emscripten.h>
+
+#include <csignal>
+
+#include "platform/process.h"
+#include "platform/process_half.h"
+#include "platform/text_stream.h"
+
+namespace zetpa {
+namespace {
+
+int caught_signal_number = 0;
+void (*stop_on_interrupt)() = nullptr;
+
+// clang-format off
+EM_JS(void, page_exit, (int status), {
+    Module.zetpa_exit(status);
+});
+// clang-format on
+
+}  // namespace
+
+void guard_standard_descriptors() {}
+
+void end_quietly_on_broken_pipe(void (*stop)()) { text_stream::on_broken_pipe(stop); }
+
+void fail_writes_past_file_size_limit() {}
+
+void catch_interrupts(void (*stop)()) { stop_on_interrupt = stop; }
+
+bool interrupt_caught() { return caught_signal_number != 0; }
+
+// The module has one thread: there is nothing to block the interrupts in.
+void call_with_interrupts_blocked(void (*call)(void*), void* context) { call(context); }
+
+void end_by_signal(int signal_number) {
+    process_half::exit_with(exit_status::interrupted(signal_number));
+}
+
+namespace process_half {
+
+int caught_signal() { return caught_signal_number; }
+
+// The page hears of the end first; the module's stack is then unwound for good.
+void exit_with(int status) {
+    page_exit(status);
+    emscripten_force_exit(status);
+    __builtin_unreachable();
+}
+
+}  // namespace process_half
+}  // namespace zetpa
+
+/// The page's Stop, as SIGINT: the run ends after the spin under way. Before the run has
+/// asked for interrupts it ends the process at once, as SIGINT's default action does; a
+/// second Stop is the same request as the first.
+extern "C" EMSCRIPTEN_KEEPALIVE void zetpa_interrupt() {
+    using namespace zetpa;
+    if (!stop_on_interrupt) end_by_signal(SIGINT);
+    if (caught_signal_number != 0) return;
+    caught_signal_number = SIGINT;
+    stop_on_interrupt();
+}

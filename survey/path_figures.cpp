@@ -1,0 +1,178 @@
+#include "survey/path_figures.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <limits>
+
+#include "survey/parallel_for.h"
+
+namespace zetpa {
+namespace {
+
+std::uint16_t chain_end_of(std::uint8_t marks) { return marks & jackpot_marks::chain_end; }
+
+// Blocks summed up by one job of the parallel pass.
+constexpr std::size_t blocks_per_job = 1024;
+
+// Level 0 holds each block's largest value; level k the larger of two entries of level
+// k - 1 that are 2^(k-1) blocks apart, so that any stretch of blocks is covered by two
+// entries of one level. Over blocks rather than jackpots, the table takes a sixty-fourth
+// of the room, less a level or six: for the 20 million jackpots of a lap of the
+// generator's cycle about 12 MB each, where a table over the jackpots would take 1 GB.
+void add_levels(std::vector<std::vector<std::uint16_t>>& table) {
+    const std::size_t blocks = table[0].size();
+    for (std::size_t width = 2; width <= blocks; width *= 2) {
+        const std::vector<std::uint16_t>& below = table.back();
+        std::vector<std::uint16_t> level(blocks - width + 1);
+        for (std::size_t b = 0; b < level.size(); ++b)
+            level[b] = std::max(below[b], below[b + width / 2]);
+        table.push_back(std::move(level));
+    }
+}
+
+}  // namespace
+
+path_figures::path_figures(std::size_t n, std::unique_ptr<std::uint16_t[]> dry_spells,
+                           std::unique_ptr<std::uint8_t[]> marks, int threads)
+    : n_(n), dry_(std::move(dry_spells)), marks_(std::move(marks)) {
+    assert(n_ > 0);
+    const std::size_t blocks = (n_ + block - 1) / block;
+    sums_.resize(blocks + 1);
+    dry_maxima_.assign(1, std::vector<std::uint16_t>(blocks));
+    chain_maxima_.assign(1, std::vector<std::uint16_t>(blocks));
+    // Each block's own sums and maxima, in parallel; the sums then run on from block to
+    // block.
+    parallel_for(threads, (blocks + blocks_per_job - 1) / blocks_per_job, [&](std::size_t job) {
+        for (std::size_t b = job * blocks_per_job; b < std::min(blocks, (job + 1) * blocks_per_job);
+             ++b) {
+            block_sums s{};
+            std::uint16_t dry = 0, chain = 0;
+            for (std::size_t j = b * block; j < std::min(n_, (b + 1) * block); ++j) {
+                assert(dry_[j] >= 1);
+                s.spins += dry_[j];
+                s.kakuhen_entries += (marks_[j] & jackpot_marks::kakuhen) != 0;
+                s.chains += (marks_[j] & jackpot_marks::chain_begun) != 0;
+                s.chain_total += chain_end_of(marks_[j]);
+                dry = std::max(dry, dry_[j]);
+                chain = std::max(chain, chain_end_of(marks_[j]));
+            }
+            sums_[b + 1] = s;
+            dry_maxima_[0][b] = dry;
+            chain_maxima_[0][b] = chain;
+        }
+    });
+    for (std::size_t b = 1; b <= blocks; ++b) {
+        sums_[b].spins += sums_[b - 1].spins;
+        sums_[b].kakuhen_entries += sums_[b - 1].kakuhen_entries;
+        sums_[b].chains += sums_[b - 1].chains;
+        sums_[b].chain_total += sums_[b - 1].chain_total;
+    }
+    add_levels(dry_maxima_);
+    add_levels(chain_maxima_);
+}
+
+path_figures::block_sums path_figures::sums_before(std::size_t at) const {
+    assert(at <= n_);
+    const std::size_t b = at / block;
+    block_sums s = sums_[b];
+    for (std::size_t j = b * block; j < at; ++j) {
+        s.spins += dry_[j];
+        s.kakuhen_entries += (marks_[j] & jackpot_marks::kakuhen) != 0;
+        s.chains += (marks_[j] & jackpot_marks::chain_begun) != 0;
+        s.chain_total += chain_end_of(marks_[j]);
+    }
+    return s;
+}
+
+// Jackpot `first + count` and jackpot `first` counted from the path's first jackpot, laps
+// included, and the difference taken.
+path_figures::block_sums path_figures::sums_of(std::int64_t first, std::int64_t count) const {
+    const auto n = static_cast<std::int64_t>(n_);
+    const block_sums& lap = sums_.back();
+    auto from_start = [&](std::int64_t i) {
+        const std::int64_t laps = i / n;
+        block_sums s = sums_before(static_cast<std::size_t>(i % n));
+        s.spins += laps * lap.spins;
+        s.kakuhen_entries += laps * lap.kakuhen_entries;
+        s.chains += laps * lap.chains;
+        s.chain_total += laps * lap.chain_total;
+        return s;
+    };
+    const block_sums a = from_start(first), b = from_start(first + count);
+    return {b.spins - a.spins, b.kakuhen_entries - a.kakuhen_entries, b.chains - a.chains,
+            b.chain_total - a.chain_total};
+}
+
+// The most jackpots from `start` on whose dry spells add up to no more than `spins`.
+std::int64_t path_figures::jackpots_within(std::size_t start, std::int64_t spins) const {
+    const auto n = static_cast<std::int64_t>(n_);
+    const std::int64_t lap = sums_.back().spins;
+    // The place, counted from the path's first jackpot over as many laps as it takes, up
+    // to which the spins from the first jackpot stay within `target`.
+    const std::int64_t target = sums_before(start).spins + spins;
+    const std::int64_t laps = target / lap;
+    const std::int64_t rest = target - laps * lap;  // below a lap: the place is inside one
+    // The last block that begins within `rest`, then jackpot by jackpot inside it.
+    const auto after =
+        std::upper_bound(sums_.begin(), sums_.end() - 1, rest,
+                         [](std::int64_t v, const block_sums& s) { return v < s.spins; });
+    assert(after != sums_.begin());
+    auto j = static_cast<std::size_t>(after - sums_.begin() - 1) * block;
+    std::int64_t s = sums_[j / block].spins;
+    while (j < n_ && s + dry_[j] <= rest) s += dry_[j++];
+    return laps * n + static_cast<std::int64_t>(j) - static_cast<std::int64_t>(start);
+}
+
+template <class value_of>
+std::uint16_t path_figures::range_max(const maxima_table& table, std::size_t from, std::size_t to,
+                                      const value_of& value) const {
+    std::uint16_t m = 0;
+    const std::size_t first_whole = (from + block - 1) / block, end_whole = to / block;
+    if (first_whole >= end_whole) {
+        for (std::size_t j = from; j < to; ++j) m = std::max(m, value(j));
+        return m;
+    }
+    for (std::size_t j = from; j < first_whole * block; ++j) m = std::max(m, value(j));
+    const auto level = static_cast<std::size_t>(std::bit_width(end_whole - first_whole) - 1);
+    m = std::max(
+        {m, table[level][first_whole], table[level][end_whole - (std::size_t{1} << level)]});
+    for (std::size_t j = end_whole * block; j < to; ++j) m = std::max(m, value(j));
+    return m;
+}
+
+window_figures path_figures::window(std::size_t start, std::optional<std::int64_t> spins,
+                                    std::optional<std::int64_t> jackpots_asked) const {
+    assert(start < n_ && (spins || jackpots_asked));
+    std::int64_t count =
+        jackpots_asked ? *jackpots_asked : std::numeric_limits<std::int64_t>::max();
+    if (spins) count = std::min(count, jackpots_within(start, *spins));
+    window_figures w;
+    if (count <= 0) return w;
+    const block_sums s = sums_of(static_cast<std::int64_t>(start), count);
+    w.jackpots = count;
+    w.spins = s.spins;
+    w.kakuhen_entries = s.kakuhen_entries;
+    w.chains = s.chains;
+    w.chain_total = s.chain_total;
+    // A window of a lap or more holds every jackpot of the path; a shorter one is one
+    // stretch of the path, or two where it passes the last jackpot.
+    auto dry = [this](std::size_t j) { return dry_[j]; };
+    auto chain = [this](std::size_t j) { return chain_end_of(marks_[j]); };
+    auto both = [&](std::size_t from, std::size_t to) {
+        w.longest_dry_spell =
+            std::max<std::int64_t>(w.longest_dry_spell, range_max(dry_maxima_, from, to, dry));
+        w.longest_chain =
+            std::max<std::int64_t>(w.longest_chain, range_max(chain_maxima_, from, to, chain));
+    };
+    if (count >= static_cast<std::int64_t>(n_)) {
+        both(0, n_);
+    } else {
+        const std::size_t end = start + static_cast<std::size_t>(count);
+        both(start, std::min(end, n_));
+        if (end > n_) both(0, end - n_);
+    }
+    return w;
+}
+
+}  // namespace zetpa

@@ -1,0 +1,79 @@
+#pragma once
+
+// The jackpots of a closed path in the order it makes them, kept so that the figures of
+// any window of consecutive jackpots (around the path as often as it takes) come from a
+// few look-ups: running sums and range maxima, in blocks.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zetpa {
+
+/// A jackpot's marks, one byte: the length of the chain it ends (0 when it ends none) in
+/// the low bits, and two flags.
+namespace jackpot_marks {
+inline constexpr std::uint8_t chain_end = 0x3F;    // chains up to 63 jackpots
+inline constexpr std::uint8_t kakuhen = 0x40;      // a kakuhen jackpot
+inline constexpr std::uint8_t chain_begun = 0x80;  // it begins a chain
+}  // namespace jackpot_marks
+
+/// The figures of a window of jackpots, as a run's totals count them.
+struct window_figures {
+    std::int64_t jackpots = 0;
+    std::int64_t spins = 0;  // up to and including the window's last jackpot
+    std::int64_t kakuhen_entries = 0;
+    std::int64_t chains = 0;         // begun
+    std::int64_t chain_total = 0;    // the lengths of the chains that end in the window
+    std::int64_t longest_chain = 0;  // of those
+    std::int64_t longest_dry_spell = 0;
+
+    friend bool operator==(const window_figures&, const window_figures&) = default;
+};
+
+/// The jackpots of a closed path: after the last comes the first again.
+class path_figures {
+public:
+    /// Jackpots per block of the running sums and the range maxima.
+    static constexpr std::size_t block = 64;
+
+    path_figures() = default;
+    /// From each of `n` jackpots' dry spell (at least 1) and marks, in the path's order;
+    /// the blocks are summed up on `threads` threads.
+    path_figures(std::size_t n, std::unique_ptr<std::uint16_t[]> dry_spells,
+                 std::unique_ptr<std::uint8_t[]> marks, int threads = 1);
+
+    std::size_t jackpots() const { return n_; }
+    std::uint16_t dry_spell(std::size_t at) const { return dry_[at]; }
+
+    /// The window that begins at jackpot `start` and goes on for at most `jackpots`
+    /// jackpots and at most `spins` spins, whichever comes first (no value: no such limit;
+    /// at least one is given). Its jackpots are those that come within the spins.
+    window_figures window(std::size_t start, std::optional<std::int64_t> spins,
+                          std::optional<std::int64_t> jackpots) const;
+
+private:
+    /// Running sums from the path's first jackpot up to a block's first.
+    struct block_sums {
+        std::int64_t spins, kakuhen_entries, chains, chain_total;
+    };
+    // Level k, entry b: the largest value in blocks b to b + 2^k - 1.
+    using maxima_table = std::vector<std::vector<std::uint16_t>>;
+
+    block_sums sums_before(std::size_t at) const;  // of jackpots 0 to at - 1, at <= jackpots()
+    block_sums sums_of(std::int64_t first, std::int64_t count) const;  // around the path
+    std::int64_t jackpots_within(std::size_t start, std::int64_t spins) const;
+    template <class value_of>
+    std::uint16_t range_max(const maxima_table& table, std::size_t from, std::size_t to,
+                            const value_of& value) const;  // of jackpots [from, to)
+
+    std::size_t n_ = 0;
+    std::unique_ptr<std::uint16_t[]> dry_;
+    std::unique_ptr<std::uint8_t[]> marks_;
+    std::vector<block_sums> sums_;  // one per block, and the whole path's after the last
+    maxima_table dry_maxima_, chain_maxima_;
+};
+
+}  // namespace zetpa

@@ -1,0 +1,385 @@
+#include "survey/shared_path.h"
+
+#include <algorithm>
+#include <cassert>
+#include <limits>
+
+#include "sim/random_source.h"
+#include "survey/cycle_place.h"
+#include "survey/parallel_for.h"
+
+namespace zetpa {
+namespace {
+
+constexpr std::uint64_t cycle_draws = std::uint64_t{1} << 32;
+constexpr int directory_bits = 16;  // about 140 fresh starts an entry over a lap
+constexpr int directory_shift = 32 - directory_bits;
+
+// A spin takes at least one draw, and only values below 31941 of the 32768 make one: a
+// stretch of the cycle holds at most that share of its draws as spins, and somewhat
+// fewer, since each jackpot's class draw takes at least one more.
+constexpr double spins_per_draw = static_cast<double>(spin_draw_limit) / 32768.0;
+
+// Each jackpot's record, from the totals' changes since the one before.
+class stretch_sink final : public run_events {
+public:
+    stretch_sink(const random_source& rng, shared_path::walked_stretch& out)
+        : rng_(rng), out_(out) {}
+
+    void run_started(const run_totals&) override {}
+    void jackpot_drawn(const run_totals& t) override {
+        const std::int64_t ended = t.chain_total - before_.chain_total;
+        if (ended > jackpot_marks::chain_end || t.dry_spins > 0xFFFF) out_.unfit = true;
+        auto marks = static_cast<std::uint8_t>(ended & jackpot_marks::chain_end);
+        if (t.kakuhen_entries != before_.kakuhen_entries) marks |= jackpot_marks::kakuhen;
+        if (t.chains != before_.chains) marks |= jackpot_marks::chain_begun;
+        // The state for now: walk_stretch turns it into its place.
+        if (t.kakuhen_left == 0)
+            out_.fresh_starts.push_back(
+                {rng_.state(), static_cast<std::uint32_t>(out_.marks.size())});
+        out_.dry_spells.push_back(static_cast<std::uint16_t>(t.dry_spins));
+        out_.marks.push_back(marks);
+        before_.kakuhen_entries = t.kakuhen_entries;
+        before_.chains = t.chains;
+        before_.chain_total = t.chain_total;
+    }
+    void jackpot_settled(const run_totals&) override {}
+    void run_finished(run_totals&) override {}
+
+private:
+    const random_source& rng_;
+    shared_path::walked_stretch& out_;
+    run_totals before_;
+};
+
+// Where stretch `from` falls into step with stretch `to`: a fresh start of `from` that is
+// also one of `to`'s within its first `meeting_spins` spins, as the two indexes into the
+// stretches' lists of fresh starts. Any such pair would do, since from either jackpot on
+// the two walks are the same walk; the first is taken. Only the fresh starts of `from`
+// after its first `before_meeting` spins are looked at: its walk reaches the place where
+// `to` begins only after that many.
+struct meeting_point {
+    std::size_t from, to;
+};
+std::optional<meeting_point> find_meeting(const shared_path::walked_stretch& from,
+                                          const shared_path::walked_stretch& to,
+                                          std::int64_t meeting_spins, std::int64_t before_meeting) {
+    std::vector<std::pair<std::uint32_t, std::size_t>> starts;  // place, index
+    std::int64_t spins = 0;
+    std::size_t j = 0;
+    for (std::size_t k = 0; k < to.fresh_starts.size(); ++k) {
+        for (; j <= to.fresh_starts[k].jackpot; ++j) spins += to.dry_spells[j];
+        if (spins > meeting_spins) break;
+        starts.emplace_back(to.fresh_starts[k].place, k);
+    }
+    std::sort(starts.begin(), starts.end());
+    spins = 0;
+    j = 0;
+    for (std::size_t k = 0; k < from.fresh_starts.size(); ++k) {
+        for (; j <= from.fresh_starts[k].jackpot; ++j) spins += from.dry_spells[j];
+        if (spins <= before_meeting) continue;
+        const std::uint32_t place = from.fresh_starts[k].place;
+        auto hit = std::lower_bound(starts.begin(), starts.end(),
+                                    std::pair<std::uint32_t, std::size_t>{place, 0});
+        if (hit != starts.end() && hit->first == place) return meeting_point{k, hit->second};
+    }
+    return std::nullopt;
+}
+
+// A run from a seed's state, up to where it meets the path: the run's counts at the first
+// jackpot it shares with the path, with the path's jackpot there.
+struct meeting {
+    std::size_t at;  // the path's jackpot
+    std::int64_t spins, jackpots, kakuhen_entries, chains, chain_total, longest_chain,
+        longest_dry_spell;
+};
+
+class meeting_sink final : public run_events {
+public:
+    meeting_sink(const random_source& rng, const shared_path& path,
+                 std::span<const std::int64_t> opening)
+        : rng_(rng), path_(path), opening_(opening) {}
+
+    std::optional<meeting> met;
+    seed_row last;  // the run's counts at its end
+    std::int64_t longest_dry_spell = 0;
+    bool mismatch = false;  // a jackpot came after another dry spell than `opening` says
+
+    void run_started(const run_totals&) override {}
+    void jackpot_drawn(const run_totals& t) override {
+        longest_dry_spell = std::max(longest_dry_spell, t.dry_spins);
+        auto index = static_cast<std::size_t>(t.jackpots - 1);
+        if (index < opening_.size() && opening_[index] != t.dry_spins) mismatch = true;
+        if (met || t.kakuhen_left != 0) return;
+        if (std::optional<std::size_t> at = path_.fresh_start_at(rng_.state()))
+            met = meeting{*at,      t.spins,       t.jackpots,      t.kakuhen_entries,
+                          t.chains, t.chain_total, t.longest_chain, longest_dry_spell};
+    }
+    void jackpot_settled(const run_totals&) override {}
+    void run_finished(run_totals& t) override { copy_counts(t, last); }
+
+private:
+    const random_source& rng_;
+    const shared_path& path_;
+    std::span<const std::int64_t> opening_;
+};
+
+class no_events final : public run_events {
+public:
+    void run_started(const run_totals&) override {}
+    void jackpot_drawn(const run_totals&) override {}
+    void jackpot_settled(const run_totals&) override {}
+    void run_finished(run_totals&) override {}
+};
+
+// The start of a run is looked at for this many jackpots at first: nearly every run meets
+// the path within its first chain. A run that has not met it by then is made again with
+// eight times as many.
+constexpr std::int32_t first_look = 16;
+
+}  // namespace
+
+shared_path::shared_path(int stretches, std::int32_t overlap)
+    : walked_(static_cast<std::size_t>(std::max(stretches, 2))) {
+    const double arc = static_cast<double>(cycle_draws) / static_cast<double>(walked_.size());
+    spins_per_stretch_ = static_cast<std::int32_t>(
+        std::min(arc * spins_per_draw + overlap,
+                 static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+    // A stretch makes at least 95% of its arc's draws as spins before it reaches the
+    // next one's start (the class draws take about 0.5%, and the share of accepted draws
+    // strays by far less than the rest in arcs of this length), so it walks at most this
+    // many spins past that start.
+    spins_before_meeting_ = static_cast<std::int64_t>(arc * 0.95);
+    meeting_spins_ = spins_per_stretch_ - spins_before_meeting_ + overlap;
+}
+
+std::uint32_t shared_path::stretch_start(int i) const {
+    const std::uint64_t at =
+        cycle_draws * static_cast<std::uint64_t>(i) / static_cast<std::uint64_t>(stretches());
+    return random_source::stride(at).apply(0);
+}
+
+void shared_path::walk_stretch(int i) {
+    // The records go into vectors of this thread's own, moved in at the end: the stretches'
+    // vectors lie side by side, and another thread's growing its neighbour's would take
+    // the cache line away at every jackpot.
+    walked_stretch out;
+    try {
+        const auto expected = static_cast<std::size_t>(spins_per_stretch_ / 200);
+        out.dry_spells.reserve(expected);
+        out.marks.reserve(expected);
+        out.fresh_starts.reserve(expected / 2);
+        random_source rng;
+        rng.set_state(stretch_start(i));
+        stretch_sink sink(rng, out);
+        simulate_run({.spin_limit = spins_per_stretch_, .jackpot_limit = -1}, rng, sink);
+        // In a loop of their own rather than at each jackpot, the look-ups find the table
+        // in the cache, where the walk's own data would push it out.
+        const cycle_places& places = cycle_places::table();
+        for (fresh_start& f : out.fresh_starts) f.place = places.place(f.place);
+    } catch (const std::bad_alloc&) {
+        // No room for the records: the path will not close, and the runs are made whole.
+        out = walked_stretch();
+        out.unfit = true;
+    }
+    walked_[static_cast<std::size_t>(i)] = std::move(out);
+    spins_walked_.fetch_add(spins_per_stretch_, std::memory_order_relaxed);
+}
+
+bool shared_path::link(int threads) {
+    try {
+        return close(threads);
+    } catch (const std::bad_alloc&) {
+        // No room for the closed path: what it took goes back, and the runs are made whole.
+        walked_.clear();
+        fresh_starts_.reset();
+        directory_.clear();
+        return false;
+    }
+}
+
+bool shared_path::close(int threads) {
+    const std::size_t n = walked_.size();
+    for (const walked_stretch& w : walked_)
+        if (w.unfit) return false;
+    // Stretch i's part of the path: its jackpots after its fresh start entry[i], where
+    // stretch i - 1 falls into step with it, up to and including its fresh start
+    // leave[i], where it falls into step with stretch i + 1 (indexes into its list of
+    // fresh starts).
+    std::vector<std::size_t> entry(n), leave(n);
+    std::vector<char> met(n);
+    parallel_for(threads, n, [&](std::size_t i) {
+        const std::size_t next = (i + 1) % n;
+        auto m = find_meeting(walked_[i], walked_[next], meeting_spins_, spins_before_meeting_);
+        if (!m) return;
+        met[i] = 1;
+        leave[i] = m->from;
+        entry[next] = m->to;
+    });
+    if (std::find(met.begin(), met.end(), 0) != met.end()) return false;
+    // Where each part begins in the path, in jackpots and in fresh starts.
+    std::vector<std::size_t> jackpots_before(n + 1), fresh_before(n + 1);
+    auto jackpot_of = [&](std::size_t i, std::size_t k) {
+        return std::size_t{walked_[i].fresh_starts[k].jackpot};
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        if (entry[i] >= leave[i]) return false;
+        jackpots_before[i + 1] =
+            jackpots_before[i] + jackpot_of(i, leave[i]) - jackpot_of(i, entry[i]);
+        fresh_before[i + 1] = fresh_before[i] + leave[i] - entry[i];
+    }
+    const std::size_t length = jackpots_before[n];
+    if (length > std::numeric_limits<std::uint32_t>::max()) return false;
+
+    // The path ends at stretch n - 1's jackpot where it meets stretch 0: its place comes
+    // last, and every other one lies after it, once around.
+    base_place_ = walked_[n - 1].fresh_starts[leave[n - 1]].place + 1;
+    std::unique_ptr<std::uint16_t[]> dry(new std::uint16_t[length]);
+    std::unique_ptr<std::uint8_t[]> marks(new std::uint8_t[length]);
+    fresh_count_ = fresh_before[n];
+    fresh_starts_.reset(new fresh_start[fresh_count_]);
+    parallel_for(threads, n, [&](std::size_t i) {
+        walked_stretch& w = walked_[i];
+        const std::size_t first = jackpot_of(i, entry[i]) + 1, last = jackpot_of(i, leave[i]);
+        std::copy(w.dry_spells.begin() + static_cast<std::ptrdiff_t>(first),
+                  w.dry_spells.begin() + static_cast<std::ptrdiff_t>(last + 1),
+                  dry.get() + jackpots_before[i]);
+        std::copy(w.marks.begin() + static_cast<std::ptrdiff_t>(first),
+                  w.marks.begin() + static_cast<std::ptrdiff_t>(last + 1),
+                  marks.get() + jackpots_before[i]);
+        for (std::size_t k = entry[i] + 1; k <= leave[i]; ++k)
+            fresh_starts_[fresh_before[i] + k - entry[i] - 1] = {
+                w.fresh_starts[k].place - base_place_,
+                static_cast<std::uint32_t>(jackpots_before[i] + w.fresh_starts[k].jackpot - first)};
+        walked_stretch().fresh_starts.swap(w.fresh_starts);  // no longer needed
+        w = walked_stretch();
+    });
+    // Going once around, the places only increase; anything else is a fault.
+    directory_.resize((std::size_t{1} << directory_bits) + 1);
+    std::size_t bucket = 0;
+    for (std::size_t k = 0; k < fresh_count_; ++k) {
+        if (k > 0 && fresh_starts_[k].place <= fresh_starts_[k - 1].place) return false;
+        for (; bucket <= fresh_starts_[k].place >> directory_shift; ++bucket)
+            directory_[bucket] = static_cast<std::uint32_t>(k);
+    }
+    for (; bucket < directory_.size(); ++bucket)
+        directory_[bucket] = static_cast<std::uint32_t>(fresh_count_);
+    figures_ = path_figures(length, std::move(dry), std::move(marks), threads);
+    return true;
+}
+
+std::optional<std::size_t> shared_path::fresh_start_at(std::uint32_t state) const {
+    const std::uint32_t place = cycle_places::table().place(state) - base_place_;
+    const fresh_start* begin = fresh_starts_.get() + directory_[place >> directory_shift];
+    const fresh_start* end = fresh_starts_.get() + directory_[(place >> directory_shift) + 1];
+    const auto hit = std::lower_bound(
+        begin, end, place, [](const fresh_start& f, std::uint32_t p) { return f.place < p; });
+    if (hit == end || hit->place != place) return std::nullopt;
+    return hit->jackpot;
+}
+
+// Walked again from the last fresh start at or before `last`, a few jackpots back at most:
+// the path keeps the states of its fresh starts alone.
+std::uint32_t shared_path::state_at_end(std::size_t last, std::int64_t more) const {
+    const fresh_start* begin = fresh_starts_.get();
+    const fresh_start* end = begin + fresh_count_;
+    const fresh_start* after = std::upper_bound(
+        begin, end, last, [](std::size_t j, const fresh_start& f) { return j < f.jackpot; });
+    // None at or before it: the last one of the path, a lap before.
+    const fresh_start& from = after == begin ? *(end - 1) : *(after - 1);
+    const std::size_t n = figures_.jackpots();
+    const auto jackpots = static_cast<std::int64_t>((last + n - from.jackpot) % n);
+    random_source rng;
+    rng.set_state(random_source::stride(from.place + base_place_).apply(0));
+    if (jackpots == 0 && more == 0) return rng.state();
+    // A fresh run from there makes the path's spins: to the jackpot `last`, or on for
+    // `more` spins after it, which have no jackpot.
+    run_limits to_end{.spin_limit = -1, .jackpot_limit = static_cast<std::int32_t>(jackpots)};
+    if (more > 0) {
+        const std::int64_t spins =
+            jackpots == 0 ? 0
+                          : figures_.window((from.jackpot + 1) % n, std::nullopt, jackpots).spins;
+        to_end = {.spin_limit = static_cast<std::int32_t>(spins + more), .jackpot_limit = -1};
+    }
+    no_events none;
+    simulate_run(to_end, rng, none);
+    return rng.state();
+}
+
+seed_row shared_path::row(const run_limits& limits, std::int32_t seed,
+                          std::span<const std::int64_t> opening) const {
+    // A jackpot limit of 0 is met before the first spin, which the path has no part in.
+    if (limits.jackpot_limit == 0) return survey_seed(limits, seed, opening);
+    const bool spin_limit = limits.spin_limit > 0, jackpot_limit = limits.jackpot_limit > 0;
+    constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
+    for (std::int32_t look = first_look;; look = look > most / 8 ? most : look * 8) {
+        // The run's start, cut at `look` jackpots unless its own limits end it first.
+        run_limits start = limits;
+        const bool cut = !jackpot_limit || limits.jackpot_limit > look;
+        if (cut) start.jackpot_limit = look;
+        random_source rng;
+        rng.seed_random(static_cast<std::uint16_t>(seed));
+        meeting_sink sink(rng, *this, opening);
+        simulate_run(start, rng, sink);
+
+        seed_row row;
+        row.seed = seed;
+        if (!sink.met) {
+            const bool ended_by_spins = spin_limit && sink.last.spins == limits.spin_limit;
+            if (cut && !ended_by_spins) continue;  // the run goes on: look further
+            // The whole run, before it met the path.
+            row = sink.last;
+            row.seed = seed;
+            row.draws =
+                draws_read(static_cast<std::uint16_t>(seed), rng.state(), row.spins + row.jackpots);
+            row.longest_dry_spell = sink.longest_dry_spell;
+            row.begins_as_asked =
+                !sink.mismatch && row.jackpots >= static_cast<std::int64_t>(opening.size());
+            return row;
+        }
+        // From the meeting on, the run is the path's window after the path's jackpot there.
+        const meeting& m = *sink.met;
+        std::optional<std::int64_t> spins_left, jackpots_left;
+        if (spin_limit) spins_left = limits.spin_limit - m.spins;
+        if (jackpot_limit) jackpots_left = limits.jackpot_limit - m.jackpots;
+        const std::size_t first = (m.at + 1) % figures_.jackpots();
+        const window_figures w = figures_.window(first, spins_left, jackpots_left);
+        row.jackpots = m.jackpots + w.jackpots;
+        // The run ends at its last jackpot when that is the one the jackpot limit asks
+        // for, else at the spin limit.
+        row.spins =
+            jackpots_left && w.jackpots == *jackpots_left ? m.spins + w.spins : limits.spin_limit;
+        row.kakuhen_entries = m.kakuhen_entries + w.kakuhen_entries;
+        row.chains = m.chains + w.chains;
+        row.chain_total = m.chain_total + w.chain_total;
+        row.longest_chain = std::max(m.longest_chain, w.longest_chain);
+        row.longest_dry_spell = std::max(m.longest_dry_spell, w.longest_dry_spell);
+        // The draws it read, from the state where it ends, unless it read the whole cycle.
+        const std::int64_t accepted = row.spins + row.jackpots;
+        if (accepted >= cycle_length) {
+            row.draws = cycle_length;
+        } else {
+            const std::size_t last =
+                w.jackpots > 0
+                    ? (first +
+                       static_cast<std::size_t>((w.jackpots - 1) %
+                                                static_cast<std::int64_t>(figures_.jackpots()))) %
+                          figures_.jackpots()
+                    : m.at;
+            row.draws = draws_read(static_cast<std::uint16_t>(seed),
+                                   state_at_end(last, row.spins - m.spins - w.spins), accepted);
+        }
+        // The opening's dry spells beyond the jackpots that the start made are the path's.
+        bool as_asked = !sink.mismatch && row.jackpots >= static_cast<std::int64_t>(opening.size());
+        for (auto q = static_cast<std::size_t>(sink.last.jackpots); as_asked && q < opening.size();
+             ++q) {
+            const std::size_t at =
+                (m.at + q + 1 - static_cast<std::size_t>(m.jackpots)) % figures_.jackpots();
+            as_asked = figures_.dry_spell(at) == opening[q];
+        }
+        row.begins_as_asked = as_asked;
+        return row;
+    }
+}
+
+}  // namespace zetpa

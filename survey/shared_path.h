@@ -1,0 +1,102 @@
+#pragma once
+
+// The survey's second way to its rows: one walk of the path that all runs share.
+//
+// Every run reads the generator's one stream, whose 2^32 states form a single cycle; a
+// seed only fixes where on the cycle its run begins. Right after a jackpot that leaves
+// the machine in normal mode with no chain under way, a run is in the state in which a
+// fresh run begins: two runs that are there at the same generator state make the same
+// spins from then on, and only the counts they carry differ. So the cycle is walked once,
+// in stretches that each begin fresh somewhere on it and fall into step with the next
+// one where they overlap, and the walk is closed into one path around the cycle. A
+// seed's run is then its own short start, up to the first such jackpot that it shares
+// with the path, and after it a window of the path, whose figures come from a few
+// look-ups (path_figures).
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "sim/run.h"
+#include "survey/path_figures.h"
+#include "survey/seed_run.h"
+
+namespace zetpa {
+
+class shared_path {
+public:
+    static constexpr int default_stretches = 256;
+    static constexpr std::int32_t default_overlap = 1 << 16;
+
+    /// A walk in `stretches` pieces (at least 2), each going on for `overlap` spins past
+    /// the place where the next one begins.
+    explicit shared_path(int stretches = default_stretches, std::int32_t overlap = default_overlap);
+
+    int stretches() const { return static_cast<int>(walked_.size()); }
+
+    /// Walks stretch `i`. Safe from several threads at once, each with its own `i`.
+    void walk_stretch(int i);
+
+    /// The spins of all the stretches, and of those walked so far.
+    std::int64_t spins_to_walk() const { return std::int64_t{spins_per_stretch_} * stretches(); }
+    std::int64_t spins_walked() const { return spins_walked_.load(std::memory_order_relaxed); }
+
+    /// Once every stretch is walked: closes them into one path and sets up its look-ups,
+    /// on `threads` threads; false when two neighbouring stretches did not fall into step
+    /// within their overlap, a figure did not fit its record (a dry spell above 65535
+    /// spins, a chain above 63 jackpots) or the memory for the records could not be had,
+    /// and the path then gives no rows.
+    bool link(int threads = 1);
+
+    /// The row that survey_seed gives for `seed` at `limits`, field for field. Only after
+    /// link() gave true; safe from several threads at once.
+    seed_row row(const run_limits& limits, std::int32_t seed,
+                 std::span<const std::int64_t> opening = {}) const;
+
+    /// The closed path's jackpots, from one of them around to it again.
+    const path_figures& figures() const { return figures_; }
+
+    /// The path's jackpot right after which the generator is at `state` and a fresh run
+    /// would begin there; none when the path has no such jackpot.
+    std::optional<std::size_t> fresh_start_at(std::uint32_t state) const;
+
+    /// A jackpot after which a fresh run would begin: normal mode, no chain under way.
+    struct fresh_start {
+        std::uint32_t place;    // of the generator's state after the class draw, in its cycle
+        std::uint32_t jackpot;  // its index in the stretch, or in the path
+    };
+    /// What the walk of a stretch keeps until the path is closed.
+    struct walked_stretch {
+        std::vector<std::uint16_t> dry_spells;
+        std::vector<std::uint8_t> marks;  // jackpot_marks
+        std::vector<fresh_start> fresh_starts;
+        bool unfit = false;  // a figure too large for its record, or no room for them
+    };
+
+private:
+    std::uint32_t stretch_start(int i) const;
+    bool close(int threads);  // link(), which makes up for a lack of memory
+    /// The generator's state after the path's jackpot `last` and `more` spins after it
+    /// that make no jackpot.
+    std::uint32_t state_at_end(std::size_t last, std::int64_t more) const;
+
+    std::int32_t spins_per_stretch_;
+    std::int64_t spins_before_meeting_;  // that a stretch makes before it can meet the next
+    std::int64_t meeting_spins_;         // how far into a stretch the one before can meet it
+    std::vector<walked_stretch> walked_;
+    std::atomic<std::int64_t> spins_walked_{0};
+
+    path_figures figures_;
+    // The path's fresh starts in the path's order, which goes once around the cycle, their
+    // places counted from the place where the path ends, so that they increase. Those
+    // whose counted place has the upper bits b are directory_[b] to directory_[b + 1].
+    std::uint32_t base_place_ = 0;
+    std::unique_ptr<fresh_start[]> fresh_starts_;
+    std::size_t fresh_count_ = 0;
+    std::vector<std::uint32_t> directory_;
+};
+
+}  // namespace zetpa

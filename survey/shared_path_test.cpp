@@ -1,0 +1,131 @@
+// The rows of the shared path held to the rows of runs made whole, field for field, over
+// ranges of seeds and a table of spin and jackpot limits, the largest included on a few
+// seeds; and the openings that --find looks for.
+
+#include "survey/shared_path.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "survey/csv.h"
+#include "survey/parallel_for.h"
+#include "test_support/plain_run.h"
+
+namespace zetpa {
+namespace {
+
+constexpr std::int32_t most = 2147483647;
+
+int threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+// One path for all the checks of a test: walking it takes a lap of the cycle, some 85
+// CPU seconds under the sanitizers.
+const shared_path& walked_path() {
+    static const shared_path& path = [&]() -> const shared_path& {
+        static shared_path p;
+        parallel_for(threads(), static_cast<std::size_t>(p.stretches()),
+                     [&](std::size_t i) { p.walk_stretch(static_cast<int>(i)); });
+        EXPECT_EQ(p.spins_walked(), p.spins_to_walk());
+        EXPECT_TRUE(p.link(threads()));
+        return p;
+    }();
+    return path;
+}
+
+std::vector<std::int32_t> seeds_from(std::int32_t first, std::int32_t count,
+                                     std::vector<std::int32_t> more = {}) {
+    for (std::int32_t s = first; s < first + count; ++s) more.push_back(s);
+    return more;
+}
+
+struct limit_case {
+    run_limits limits;
+    std::vector<std::int32_t> seeds;
+};
+
+void expect_rows_alike(const shared_path& path, const limit_case& c,
+                       const std::vector<std::int64_t>& opening = {}) {
+    std::vector<seed_row> fast(c.seeds.size()), whole(c.seeds.size());
+    parallel_for(threads(), c.seeds.size(), [&](std::size_t i) {
+        fast[i] = path.row(c.limits, c.seeds[i], opening);
+        whole[i] = survey_seed(c.limits, c.seeds[i], opening);
+    });
+    for (std::size_t i = 0; i < c.seeds.size(); ++i) {
+        ASSERT_EQ(csv_row(fast[i]), csv_row(whole[i]))
+            << "seed " << c.seeds[i] << " limits " << c.limits.spin_limit << "/"
+            << c.limits.jackpot_limit;
+        ASSERT_EQ(fast[i].draws, whole[i].draws) << "seed " << c.seeds[i];
+        ASSERT_EQ(fast[i].begins_as_asked, whole[i].begins_as_asked) << "seed " << c.seeds[i];
+        ASSERT_TRUE(fast[i] == whole[i]) << "seed " << c.seeds[i];
+    }
+}
+
+TEST(SharedPath, RowsAndOpeningsEqualTheRunsMadeWhole) {
+    const shared_path& path = walked_path();
+    // About 20 million jackpots a lap: 2^32 draws, a jackpot every 205 spins or so.
+    EXPECT_GT(path.figures().jackpots(), 19000000u);
+    EXPECT_LT(path.figures().jackpots(), 22000000u);
+    const limit_case cases[] = {
+        // The default, with the fewest and most jackpots and the longest dry spell.
+        {{}, seeds_from(0, 512, {30042, 7262, 1270, 56083, 65535})},
+        // Runs that end before they meet the path, or at about the place where they do.
+        {{1, -1}, seeds_from(0, 64)},
+        {{200, -1}, seeds_from(0, 256)},
+        {{0, 1}, seeds_from(0, 256)},
+        {{0, 2}, seeds_from(0, 256)},
+        {{0, 3}, seeds_from(65280, 256)},
+        // Inside a chain at the end; whichever limit comes first.
+        {{0, 12}, seeds_from(0, 256)},
+        {{5000, 20}, seeds_from(1000, 256)},
+        {{1000000, 5000}, seeds_from(40000, 32)},
+        {{0, 20000}, seeds_from(0, 64)},
+        {{10000000, -1}, seeds_from(0, 16, {65535})},
+    };
+    for (const limit_case& c : cases) expect_rows_alike(path, c);
+
+    // The openings that --find looks for.
+    const std::vector<std::int64_t> seed1 =
+        plain_dry_spells(1, {.spin_limit = -1, .jackpot_limit = 40});
+    std::vector<std::int64_t> astray = seed1;
+    astray[30] += 1;
+    // Openings shorter and longer than the start that each run makes before it meets the
+    // path, and one that strays from seed 1's after 30 jackpots, so that only the path can
+    // tell.
+    for (const auto& opening : {std::vector<std::int64_t>{175, 12, 8, 64}, seed1, astray,
+                                std::vector<std::int64_t>{175}}) {
+        SCOPED_TRACE(opening.size());
+        expect_rows_alike(path, {{}, seeds_from(0, 256)}, opening);
+        expect_rows_alike(path, {{0, 35}, {1}}, opening);
+    }
+    EXPECT_TRUE(path.row({}, 1, seed1).begins_as_asked);
+    EXPECT_FALSE(path.row({}, 1, astray).begins_as_asked);
+}
+
+TEST(SharedPath, RowsEqualTheRunsMadeWholeAtTheLargestLimits) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
+    GTEST_SKIP() << "runs of billions of spins made whole take too long under the sanitizers";
+#endif
+    const shared_path& path = walked_path();
+    const limit_case cases[] = {
+        // Half a lap of the cycle each.
+        {{most, -1}, {1, 30042, 65535}},
+        {{most, most}, {7}},
+        // 45 million jackpots: over two laps, so the window goes round the path twice.
+        {{0, 45000000}, {1, 65535}},
+    };
+    for (const limit_case& c : cases) expect_rows_alike(path, c);
+}
+
+TEST(SharedPath, StretchesNotAllWalkedDoNotClose) {
+    shared_path path(4096);
+    path.walk_stretch(0);
+    path.walk_stretch(2);
+    EXPECT_LT(path.spins_walked(), path.spins_to_walk());
+    EXPECT_FALSE(path.link());
+}
+
+}  // namespace
+}  // namespace zetpa

@@ -1,0 +1,95 @@
+// The console as zetpa's DOS console shows its bytes: Shift-JIS text, the colour
+// sequences (ESC [ n ; ... m) as colours, CR LF as a line end. The bell is not shown.
+// Bytes arrive in pieces that may cut a character or a sequence anywhere.
+'use strict';
+
+// Keeps this many lines, as a terminal keeps its scroll-back; the saved bytes are whole.
+const console_lines_kept = 5000;
+
+function is_letter(c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+class console_view {
+  constructor(element) {
+    this.element = element;
+    this.clear();
+  }
+
+  clear() {
+    this.element.textContent = '';
+    this.decoder = new TextDecoder('shift_jis');
+    this.pending = '';          // a sequence not yet ended
+    this.style = {fg: null, bg: null, underline: false};
+    this.line = this.new_line();
+    this.lines = 1;
+  }
+
+  new_line() {
+    const line = document.createElement('span');
+    line.className = 'line';
+    this.element.appendChild(line);
+    return line;
+  }
+
+  // Bytes written by the program to standard output or standard error, in order.
+  write(bytes) {
+    const text = this.pending + this.decoder.decode(bytes, {stream: true});
+    this.pending = '';
+    let run = '';
+    for (let i = 0; i < text.length; ++i) {
+      const c = text[i];
+      if (c === '\x1b') {
+        let end = i + 1;  // the sequence ends with its first letter
+        while (end < text.length && !is_letter(text[end])) ++end;
+        if (end === text.length) {  // the rest of the sequence is still to come
+          this.pending = text.slice(i);
+          break;
+        }
+        this.append(run);
+        run = '';
+        if (text[i + 1] === '[' && text[end] === 'm') this.select(text.slice(i + 2, end));
+        i = end;
+      } else if (c === '\n') {
+        this.append(run);
+        run = '';
+        this.line.appendChild(document.createTextNode('\n'));
+        this.line = this.new_line();
+        if (++this.lines > console_lines_kept) {
+          this.element.firstChild.remove();
+          --this.lines;
+        }
+      } else if (c !== '\r' && c !== '\x07') {
+        run += c;
+      }
+    }
+    this.append(run);
+  }
+
+  // Select Graphic Rendition: 0 resets, 4 underlines, 30-37 and 40-47 pick colours.
+  select(parameters) {
+    for (const p of (parameters === '' ? '0' : parameters).split(';').map(Number)) {
+      if (p === 0) this.style = {fg: null, bg: null, underline: false};
+      else if (p === 4) this.style.underline = true;
+      else if (p >= 30 && p <= 37) this.style.fg = p - 30;
+      else if (p >= 40 && p <= 47) this.style.bg = p - 40;
+    }
+  }
+
+  append(text) {
+    if (text === '') return;
+    const {fg, bg, underline} = this.style;
+    if (fg === null && bg === null && !underline) {
+      this.line.appendChild(document.createTextNode(text));
+      return;
+    }
+    const span = document.createElement('span');
+    const classes = [];
+    if (fg !== null) classes.push('fg' + fg);
+    if (bg !== null) classes.push('bg' + bg);
+    if (underline) classes.push('ul');
+    span.className = classes.join(' ');
+    span.textContent = text;
+    this.line.appendChild(span);
+  }
+}

@@ -1,0 +1,56 @@
+// Stretches of seeds made by a worker per core, in seed order of hand-out; the results
+// come back in any order and are kept by their first seed.
+'use strict';
+
+const survey_seeds = 65536;
+const seeds_per_job = 256;
+
+class survey_pool {
+  // `job(first, count)` is the message for a stretch; `done(message)` hears each result.
+  constructor(module_name, job, done) {
+    this.workers = [];
+    this.next = 0;
+    this.job = job;
+    this.done = done;
+    this.running = 0;
+    const cores = Math.max(1, Math.min(navigator.hardwareConcurrency || 4, 32));
+    for (let i = 0; i < cores; ++i) {
+      const w = new Worker('survey_worker.js');
+      w.onmessage = (event) => {
+        --this.running;
+        this.done(event.data);
+        this.hand_out(w);
+      };
+      this.workers.push(w);
+    }
+    this.module_name = module_name;
+    for (const w of this.workers) this.hand_out(w);
+  }
+
+  hand_out(w) {
+    if (this.next >= survey_seeds || this.stopped) {
+      if (this.running === 0 && !this.finished) {
+        this.finished = true;
+        this.stop();
+        if (this.on_end) this.on_end();
+      }
+      return;
+    }
+    const first = this.next;
+    const count = Math.min(seeds_per_job, survey_seeds - first);
+    this.next += count;
+    ++this.running;
+    w.postMessage({module: this.module_name, ...this.job(first, count)});
+  }
+
+  // No more stretches are handed out; those under way are dropped with their workers.
+  stop() {
+    this.stopped = true;
+    for (const w of this.workers) w.terminate();
+    this.workers = [];
+    if (!this.finished) {
+      this.finished = true;
+      if (this.on_end) this.on_end();
+    }
+  }
+}
