@@ -85,19 +85,19 @@ std::vector<std::int64_t> read_spells(const char* text) {
     return spells;
 }
 
-// The rows of a CSV written by csv_row, back into rows.
-std::vector<seed_row> read_rows(const char* csv) {
+// The rows as zetpa_survey_rows writes them, back into rows.
+std::vector<seed_row> read_rows(const char* text) {
     std::vector<seed_row> rows;
-    const char* p = csv;
+    const char* p = text;
     while (*p) {
-        long long v[8];
+        long long v[9];
         for (long long& field : v) {
             char* end = nullptr;
             field = std::strtoll(p, &end, 10);
             p = *end ? end + 1 : end;
         }
         rows.push_back(
-            {static_cast<std::int32_t>(v[0]), v[1], v[2], v[3], v[4], v[5], v[6], v[7], false});
+            {static_cast<std::int32_t>(v[0]), v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]});
     }
     return rows;
 }
@@ -138,14 +138,20 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_scan_path() { return chosen_scan_path().n
 /// The CSV header line of zetpa-survey --csv.
 EMSCRIPTEN_KEEPALIVE const char* zetpa_csv_header() { return give(csv_header()); }
 
-/// The CSV rows of `count` seeds from `first_seed` on, at zetpa's limits.
+/// The rows of `count` seeds from `first_seed` on, at zetpa's limits: each its CSV row
+/// with one more field at the end, the raw draws its run read, which the summary's overlap
+/// needs and the CSV leaves out (the page drops it from the file it saves).
 EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_rows(std::int32_t spin_limit,
                                                    std::int32_t jackpot_limit,
                                                    std::int32_t first_seed, std::int32_t count) {
     run_limits limits = limits_of(spin_limit, jackpot_limit);
     std::string out;
-    for (std::int32_t seed = first_seed; seed < first_seed + count; ++seed)
-        out += csv_row(survey_seed(limits, seed));
+    for (std::int32_t seed = first_seed; seed < first_seed + count; ++seed) {
+        seed_row row = survey_seed(limits, seed);
+        std::string line = csv_row(row);
+        line.pop_back();
+        out += line + ',' + std::to_string(row.draws) + '\n';
+    }
     return give(std::move(out));
 }
 
@@ -165,8 +171,8 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_find_seeds(std::int32_t spin_limit,
     return give(std::move(out));
 }
 
-/// zetpa-survey's summary of the rows in `csv` (in seed order, from the first seed on),
-/// with `ranked_seed`'s standings when it is 0 or more.
+/// zetpa-survey's summary of the rows in `csv`, as zetpa_survey_rows writes them (in seed
+/// order, from the first seed on), with `ranked_seed`'s standings when it is 0 or more.
 EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_summary(const char* csv, std::int32_t spin_limit,
                                                       std::int32_t jackpot_limit,
                                                       std::int32_t seeds_asked,

@@ -101,7 +101,8 @@ const survey_view = (() => {
     $('survey-count').textContent = `${rows.count} / ${survey_seeds} ${label('runs_done')}`;
     const header = page_module.UTF8ToString(page_module._zetpa_csv_header());
     const a = document.createElement('a');
-    a.href = URL.createObjectURL(new Blob([header, rows.text]));
+    // Each row's last field, the draws its run read, is the page's own: the CSV leaves it out.
+    a.href = URL.createObjectURL(new Blob([header, rows.text.replace(/,\d+\n/g, '\n')]));
     a.download = 'zetpa-survey.csv';
     a.id = 'survey-csv';
     a.dataset.label = 'save_csv';

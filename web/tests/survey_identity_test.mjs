@@ -1,5 +1,6 @@
 // The page's survey against the native zetpa-survey: at each limits of a table, the CSV
-// that the page saves must be the bytes of zetpa-survey --csv - at the same limits.
+// that the page saves must be the bytes of zetpa-survey --csv - at the same limits, and the
+// summary it shows zetpa-survey's, with the page's seed ranked.
 //   node survey_identity_test.mjs WEB_DIR NATIVE_ZETPA_SURVEY MODULE
 import path from 'node:path';
 import {spawnSync} from 'node:child_process';
@@ -40,6 +41,12 @@ try {
     if (expected.status !== 0) fail(`zetpa-survey ${options.join(' ')}: status ${expected.status}`);
     else if (!csv.equals(expected.stdout)) fail(`limits ${limits}: the CSV differs from zetpa-survey ${options.join(' ')}`);
     else console.log(`same bytes: limits ${limits}, zetpa-survey ${options.join(' ')} --csv - (${csv.length} bytes)`);
+    // The summary beside it, this evening's seed ranked, is zetpa-survey's own text.
+    const summary = await page.$eval('#survey-summary', (e) => e.textContent);
+    const ranked = spawnSync(native, [...options, '--rank', '1'], {encoding: 'utf8', maxBuffer: 1 << 28});
+    if (ranked.status !== 0) fail(`zetpa-survey ${options.join(' ')} --rank 1: status ${ranked.status}`);
+    else if (summary !== ranked.stdout) fail(`limits ${limits}: the summary differs from zetpa-survey ${options.join(' ')} --rank 1`);
+    else console.log(`same summary: limits ${limits}, zetpa-survey ${options.join(' ')} --rank 1`);
     await page.click('#tab-run');
   }
 } finally {
