@@ -32,11 +32,17 @@ public:
     void report_progress(const run_totals& totals) {
         if (layout_.logging && every_thousandth(totals)) progress_line(totals);
     }
+    /// Every how many jackpots the two above can print anything in `layout`: 1000 for the
+    /// brief lines outside the table, whose progress lines come at the same jackpots;
+    /// every jackpot for the table and the list.
+    static std::int64_t jackpots_per_report(const report_layout& layout) {
+        return !layout.table && layout.brief ? jackpots_per_brief_line : 1;
+    }
     /// The rest of a part-filled last row and its summary.
     void close_table(const run_totals& totals);
 
 private:
-    static constexpr std::uint64_t jackpots_per_brief_line = 1000;
+    static constexpr std::int64_t jackpots_per_brief_line = 1000;
 
     /// Whether this is the 1000th jackpot, the 2000th, ...; unsigned (the count is never
     /// negative), which GCC tests with a multiply and a rotate instead of a division.

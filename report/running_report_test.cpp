@@ -17,9 +17,24 @@ struct run_output {
     std::string result, err;
 };
 
+// The console's events passed on from a run that calls on every jackpot, whatever the
+// console asks for.
+class on_every_jackpot : public run_events {
+public:
+    explicit on_every_jackpot(run_events& inner) : inner_(inner) {}
+    void run_started(const run_totals& t) override { inner_.run_started(t); }
+    void jackpot_drawn(const run_totals& t) override { inner_.jackpot_drawn(t); }
+    void jackpot_settled(const run_totals& t) override { inner_.jackpot_settled(t); }
+    void run_finished(run_totals& t) override { inner_.run_finished(t); }
+
+private:
+    run_events& inner_;
+};
+
 // Runs the seeded machine with the options of an argument list, in plain mode, the
-// final report going with the results.
-run_output run(std::vector<const char*> args, bool logging = false) {
+// final report going with the results; with `every_jackpot`, the console's events are
+// called on every jackpot.
+run_output run(std::vector<const char*> args, bool logging = false, bool every_jackpot = false) {
     command_line cl = read_command_line(args, 0);
     cl.layout.logging = logging;
     int result_fd = testing::anonymous_file(), err_fd = testing::anonymous_file();
@@ -30,7 +45,11 @@ run_output run(std::vector<const char*> args, bool logging = false) {
         console_report report(cl.layout, result, result, err);
         random_source rng;
         rng.seed_random(static_cast<std::uint16_t>(cl.seed));
-        simulate_run(cl.limits, rng, report);
+        on_every_jackpot all(report);
+        if (every_jackpot)
+            simulate_run(cl.limits, rng, all);
+        else
+            simulate_run(cl.limits, rng, report);
         reset_colours();
         result.flush();
         err.flush();
@@ -101,6 +120,28 @@ TEST(RunningReport, BriefAndProgressLinesAtEveryThousandthJackpot) {
         EXPECT_EQ(lines(run(args).err).size(), 2u);
     EXPECT_EQ(lines(run({"-s1", "-n500000", "-l"}, true).err).size(), 4u);
     EXPECT_EQ(lines(run({"-s1", "-n500000"}, true).err).size(), 4u);
+}
+
+TEST(RunningReport, CalledOnlyWhereItCanPrintItPrintsTheSame) {
+    // The console asks for calls on every 1000th jackpot in the brief layout outside the
+    // table: what it prints must be what calls on every jackpot print, in every layout,
+    // with a log file open or not.
+    const std::vector<std::vector<const char*>> layouts = {
+        {"-s1", "-n700000", "-b"},     {"-s1", "-n700000", "-B"},   {"-s7", "-n700000", "-b", "-l"},
+        {"-s7", "-w30", "-b", "-m"},   {"-s1", "-w40", "-m", "-i"}, {"-s3", "-w25", "-l"},
+        {"-s3", "-w2000", "-b", "-i"},
+    };
+    for (const auto& args : layouts) {
+        for (bool logging : {false, true}) {
+            const run_output fewer = run(args, logging);
+            const run_output all = run(args, logging, true);
+            EXPECT_EQ(fewer.result, all.result) << args[1] << " " << args[2] << " " << logging;
+            EXPECT_EQ(fewer.err, all.err) << args[1] << " " << args[2] << " " << logging;
+        }
+    }
+    EXPECT_EQ(running_report::jackpots_per_report(report_layout{.brief = true}), 1000);
+    EXPECT_EQ(running_report::jackpots_per_report(report_layout{.brief = true, .table = true}), 1);
+    EXPECT_EQ(running_report::jackpots_per_report(report_layout{}), 1);
 }
 
 }  // namespace

@@ -1,21 +1,14 @@
 #pragma once
 
-// The run on a vector path: its lanes classify the stream of draws a batch of blocks at a
-// time, and a walk goes through the batch from jackpot to jackpot. Included by each vector
-// path's source file after its ZETPA_SCAN_TARGET.
-//
-// Why a batch: the walk then finds the next jackpot with a few bit operations instead of a
-// loop over blocks whose end the processor cannot foresee. A loop that stops at the block
-// with the jackpot ends with a mispredicted branch at every jackpot, and the processor
-// throws away all it began past it; here the only branch of that kind is the end of the
-// batch, some jackpots apart. The batch is classified at both thresholds a run uses, so a
-// jackpot that changes the threshold leaves it as it is, and the loop that classifies it
-// has a fixed length.
+// The run on a vector path: a walk goes through the classified batches (sim/lane_batch.h)
+// from jackpot to jackpot, and the run handles each jackpot as the plain loop does.
+// Included by each vector path's source file after its ZETPA_SCAN_TARGET.
 
-#include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 
+#include "sim/lane_batch.h"
 #include "sim/random_source.h"
 #include "sim/run.h"
 #include "sim/run_loop.h"
@@ -25,117 +18,37 @@
 namespace zetpa {
 namespace {
 
-/// `bits` moved up by one, with a 1 shifted in when `mask` is empty.
-ZETPA_SCAN_TARGET inline std::uint64_t shift_in_empty(std::uint64_t bits, std::uint64_t mask) {
+/// `a` and `b` moved into `to_a` and `to_b` when `flag` is not 0: two conditional moves.
+/// GCC makes a branch of the same choice written in C++, and where the choice is one that
+/// the processor cannot foresee, the branch then costs a mispredict a few times in three.
+ZETPA_SCAN_TARGET inline void move_if_nonzero(std::uint64_t flag, int a, int b, int& to_a,
+                                              int& to_b) {
 #if defined(__x86_64__)
-    // The compare sets the carry exactly when mask is 0 (mask - 1 borrows), and the add
-    // with carry shifts it in: two instructions, where GCC makes four of the expression.
-    asm("cmpq $1, %1\n\tadcq %0, %0" : "+r"(bits) : "r"(mask) : "cc");
-    return bits;
+    asm("testq %2, %2\n\tcmovnzl %3, %0\n\tcmovnzl %4, %1"
+        : "+r"(to_a), "+r"(to_b)
+        : "r"(flag), "r"(a), "r"(b)
+        : "cc");
 #else
-    return bits + bits + (mask == 0 ? 1 : 0);
+    if (flag != 0) to_a = a, to_b = b;
 #endif
-}
-
-constexpr std::uint64_t reversed_bits(std::uint64_t x) {
-    x = (x >> 1 & 0x5555555555555555) | (x & 0x5555555555555555) << 1;
-    x = (x >> 2 & 0x3333333333333333) | (x & 0x3333333333333333) << 2;
-    x = (x >> 4 & 0x0F0F0F0F0F0F0F0F) | (x & 0x0F0F0F0F0F0F0F0F) << 4;
-    return __builtin_bswap64(x);
-}
-
-/// Classifies the batch from `state` on, from the block that `generator` holds (the one
-/// after `state`), and leaves `generator` at the block after the batch. Out of line: one
-/// copy of the loop that classifies, with the lanes inlined into it, for all its callers.
-template <block_lanes lanes>
-[[gnu::noinline]] ZETPA_SCAN_TARGET void fill(batch_masks& batch, lanes& generator,
-                                              std::uint32_t state) {
-    // A copy of the lanes that nothing else can reach: the compiler keeps it in registers,
-    // where stores into the batch might otherwise alias it.
-    lanes g = generator;
-    batch.start = state;
-    std::uint32_t total = 0;
-    std::uint64_t normal = 0, kakuhen = 0;
-    for (int i = 0; i < batch_blocks; ++i) {
-        const run_masks m = g.classify_run();
-        g.next();
-        const auto b = static_cast<std::size_t>(i);
-        batch.accepted[b] = m.accepted;
-        batch.jackpot[0][b] = m.jackpot[0];
-        batch.jackpot[1][b] = m.jackpot[1];
-        batch.accepted_before[b] = total;
-        total += static_cast<std::uint32_t>(draws_in(m.accepted));
-        // Block i's bit, set when it has no jackpot, goes in at the bottom, so that it ends
-        // as bit 63 - i; the two are turned round after the last block.
-        normal = shift_in_empty(normal, m.jackpot[0]);
-        kakuhen = shift_in_empty(kakuhen, m.jackpot[1]);
-    }
-    batch.accepted_before[batch_blocks] = total;
-    batch.holds_jackpot[0] = reversed_bits(~normal);
-    batch.holds_jackpot[1] = reversed_bits(~kakuhen);
-    generator = g;
-}
-
-// The strides of 0 to block_draws draws (a place is carried into the next block before
-// the class draw reads one past it), and of 0 to batch_blocks whole blocks.
-constexpr auto draw_strides = strides_of<block_draws + 1>(0, 1);
-constexpr auto block_strides = strides_of<batch_blocks + 1>(0, block_draws);
-
-/// The batch after `batch`, from `generator` at the block after it.
-template <block_lanes lanes>
-ZETPA_SCAN_TARGET void fill_next(batch_masks& batch, lanes& generator) {
-    fill(batch, generator, state_after_draws(block_strides, batch.start, batch_blocks));
-}
-
-/// The state after `draws` draws of block `block` (0 to block_draws draws): one or two
-/// multiplies and adds from the batch's start.
-ZETPA_SCAN_TARGET inline std::uint32_t state_after(const batch_masks& batch, int block, int draws) {
-    return state_after_draws(draw_strides, state_after_draws(block_strides, batch.start, block),
-                             draws);
-}
-
-/// `scan_path_code::accepted_between`.
-ZETPA_SCAN_TARGET inline std::uint64_t accepted_between(const batch_masks& batch, int block,
-                                                        int pos, int to_block, int to_pos) {
-    const auto b = static_cast<std::size_t>(block), t = static_cast<std::size_t>(to_block);
-    return batch.accepted_before[t] - batch.accepted_before[b] -
-           draws_in(batch.accepted[b] & ~(~std::uint64_t{0} << pos)) +
-           draws_in(batch.accepted[t] &
-                    ~(to_pos == 64 ? std::uint64_t{0} : ~std::uint64_t{0} << to_pos));
-}
-
-/// `scan_path_code::walk_spins`.
-ZETPA_SCAN_TARGET inline void walk_spins(const batch_masks& batch, int& block, int& pos,
-                                         std::uint64_t spins) {
-    for (;;) {
-        const std::uint64_t open =
-            batch.accepted[static_cast<std::size_t>(block)] & (~std::uint64_t{0} << pos);
-        const std::uint64_t here = draws_in(open);
-        if (spins <= here) {
-            pos = position_of(open, spins) + 1;
-            return;
-        }
-        spins -= here;
-        ++block;
-        pos = 0;
-    }
 }
 
 /// Spins made in one step of a walk.
 struct stretch {
     std::uint64_t spins;  // the jackpot's own spin included
     bool jackpot;         // the last spin was a jackpot (its class is not drawn yet)
+
+    stretch(std::uint64_t spins_made, bool ends_in_jackpot = false)
+        : spins(spins_made), jackpot(ends_in_jackpot) {}
+    stretch operator+(std::uint64_t before) const { return {spins + before, jackpot}; }
+    friend stretch operator+(std::uint64_t before, stretch s) { return s + before; }
 };
 
-/// Starts `generator` and fills `batch` with the blocks of the draws after `state`; returns
-/// how many draws of the first block come before that state's next draw.
-template <block_lanes lanes>
-ZETPA_SCAN_TARGET int start_batch(batch_masks& batch, lanes& generator, std::uint32_t state) {
-    const block_start first = first_block<lanes>(state);
-    generator = lanes(first.state);
-    fill(batch, generator, first.state);
-    return first.lead;
-}
+/// A class draw: its result (0 is kakuhen) and the state after it.
+struct class_result {
+    std::uint32_t klass;
+    std::uint32_t state;
+};
 
 /// The lanes and the batch they classified last: what a walk reads.
 template <block_lanes lanes>
@@ -179,23 +92,27 @@ public:
     }
 
     /// The spins from the walk's place up to and including the next jackpot at the
-    /// threshold whose masks are `kind`, or the first `left` spins when they come first.
+    /// threshold whose masks are `kind`, or the first `left` spins (at least 1) when they
+    /// come first.
     ZETPA_SCAN_TARGET stretch walk_stretch(int kind, std::uint64_t left) {
+        assert(left >= 1);
         std::uint64_t spins = 0;
         for (;;) {
+            assert_between_steps();
             const place end = stretch_end(kind);
-            const std::uint64_t losing = accepted_between(batch_, block_, pos_, end.block, end.pos);
-            if (losing >= left) [[unlikely]] {
-                walk_spins(batch_, block_, pos_, left);
-                carry();
-                return {spins + left, false};
-            }
-            if (!end.jackpot) [[unlikely]] {
+            if (end.block == batch_blocks) [[unlikely]] {
+                // No jackpot in the rest of the batch: its spins, then the next batch.
+                const std::uint64_t losing =
+                    accepted_between(batch_, block_, pos_, batch_blocks - 1, block_draws);
+                if (losing >= left) return spins + walk_on(left);
                 spins += losing;
                 left -= losing;
                 next_batch();
                 continue;
             }
+            const std::uint64_t losing = accepted_between(batch_, block_, pos_, end.block, end.pos);
+            if (losing >= left) [[unlikely]]
+                return spins + walk_on(left);
             block_ = end.block;
             pos_ = end.pos + 1;
             carry();
@@ -203,11 +120,10 @@ public:
         }
     }
 
-    /// The class draw of the jackpot just walked to, scalar, from the walk's place: its
-    /// result (0 is kakuhen). Stepped by hand rather than through draw_below, since the walk
-    /// needs the count of draws; the first comes straight from the block's state. Leaves
-    /// `rng` at the state after it: the reports never draw, but the state is kept exact.
-    ZETPA_SCAN_TARGET std::uint32_t class_draw(random_source& rng) {
+    /// The class draw of the jackpot just walked to, scalar, from the walk's place. Stepped
+    /// by hand rather than through draw_below, since the walk needs the count of draws; the
+    /// first comes straight from the block's state.
+    ZETPA_SCAN_TARGET class_result class_draw() {
         std::uint32_t state = state_after(batch_, block_, pos_ + 1);
         int drawn = 1;
         std::uint32_t value = raw_value(state);
@@ -216,36 +132,49 @@ public:
             ++drawn;
             value = raw_value(state);
         }
-        rng.set_state(state);
         pos_ += drawn;
         carry();
-        return value % class_draw_divisor;
+        assert(state == this->state());
+        return {value % class_draw_divisor, state};
     }
 
 private:
     /// A draw of the batch; `pos` may be 64, the end of the block.
     struct place {
-        int block, pos;
-        bool jackpot;  // the draw is a jackpot, else the end of the batch
+        int block, pos;  // block 64: the end of the batch, without a jackpot before it
     };
 
     /// Where a stretch from the walk's place ends without a spin limit: at the next
     /// jackpot, in the walk's block when it holds one at or after the walk's place, else in
     /// the first later block that holds one; or, without a jackpot in the rest of the batch,
-    /// at the batch's end. Without a branch on which block: whether the next jackpot is in
-    /// the same block is a guess the processor often gets wrong.
+    /// at the batch's end. The walk's block and the first later one with a jackpot are both
+    /// read, neither load waiting for the other, and the choice between them is a select:
+    /// whether the next jackpot is in the same block is a guess the processor often gets
+    /// wrong, and a branch would wait on the first load.
     ZETPA_SCAN_TARGET place stretch_end(int kind) const {
         const auto& jackpots = batch_.jackpot[kind];
         const std::uint64_t here = jackpots[static_cast<std::size_t>(block_)] >> pos_;
-        const std::uint64_t blocks = (batch_.holds_jackpot[kind] & (~std::uint64_t{1} << block_)) |
-                                     std::uint64_t{here != 0} << block_;
-        if (blocks == 0) [[unlikely]]
-            return {batch_blocks - 1, block_draws, false};
-        const int found = std::countr_zero(blocks);
-        const int skipped = found == block_ ? pos_ : 0;  // draws of its block before the walk's
-        return {found,
-                std::countr_zero(jackpots[static_cast<std::size_t>(found)] >> skipped) + skipped,
-                true};
+        const std::uint64_t later = batch_.holds_jackpot[kind] & (~std::uint64_t{1} << block_);
+        // 64 without a later block with a jackpot; the load then reads block 0, unused.
+        const int next = std::countr_zero(later);
+        const std::uint64_t there = jackpots[static_cast<std::size_t>(next % batch_blocks)];
+        assert(next == batch_blocks || there != 0);
+        int block = next, pos = std::countr_zero(there);
+        move_if_nonzero(here, block_, pos_ + std::countr_zero(here), block, pos);
+        return {block, pos};
+    }
+
+    /// The walk moved on past `spins` spins without a jackpot.
+    ZETPA_SCAN_TARGET stretch walk_on(std::uint64_t spins) {
+        walk_spins(batch_, block_, pos_, spins);
+        carry();
+        return {spins, false};
+    }
+
+    /// The place between steps: a draw of the batch, not the end of a block.
+    ZETPA_SCAN_TARGET void assert_between_steps() const {
+        assert(block_ >= 0 && block_ < batch_blocks);
+        assert(pos_ >= 0 && pos_ < block_draws);
     }
 
     /// Blocks begin anew, so that the walk's next draw is the one after `state`.
@@ -277,46 +206,76 @@ private:
     int pos_;
 };
 
+/// The jackpot the walk has just reached, already counted: its class draw and its
+/// settling, and the events' calls where they want them. True when they were called,
+/// which may have asked the run to stop. `kind` becomes the masks of the threshold after
+/// it, found right after settle_jackpot: the compiler then knows it on each of
+/// settle_jackpot's branches, where a read at the next stretch would wait for it to pass
+/// through memory.
+template <block_lanes lanes>
+[[gnu::always_inline]] ZETPA_SCAN_TARGET inline bool settle_walked_jackpot(
+    lane_walk<lanes>& walk, run_totals& totals, int& kind, jackpot_calls& calls, random_source& rng,
+    run_events& events) {
+    const class_result c = walk.class_draw();
+    settle_jackpot(totals, c.klass);
+    // The threshold is the kakuhen one exactly while kakuhen has jackpots left, which each
+    // of settle_jackpot's branches knows without reading the totals back.
+    assert(run_masks::index_of(totals.jackpot_threshold) == (totals.kakuhen_left > 0 ? 1 : 0));
+    kind = totals.kakuhen_left > 0 ? 1 : 0;
+    if (!calls.due()) {
+        totals.dry_spins = 0;
+        return false;
+    }
+    rng.set_state(c.state);  // what the events see: the plain loop's state
+    call_on_jackpot(totals, events);
+    return true;
+}
+
 /// The run with a vector lane type: the walk from jackpot to jackpot.
 template <block_lanes lanes>
 ZETPA_SCAN_TARGET void run_in_lanes(const run_limits& limits, random_source& rng,
                                     run_events& events) {
+    // A copy, which the compiler keeps in registers: as far as it knows, the events' calls
+    // could change what `limits` refers to.
+    const run_limits at = limits;
     run_totals totals;
     events.run_started(totals);
+    jackpot_calls calls(events);
     classified_draws<lanes> draws;
     lane_walk<lanes> walk(draws, rng.state());
     // Only the first spin can find the run's end already there without a jackpot: after any
     // other, the stop test has just found the jackpot limit unmet and no stop requested.
-    bool alone = can_end_without_jackpot(limits, totals);
-    for (;;) {
-        bool jackpot;
-        if (alone) [[unlikely]] {
-            count_spins(totals, 1);
-            jackpot = walk.spin_alone(rng, totals.jackpot_threshold);
-        } else {
-            const stretch s = walk.walk_stretch(run_masks::index_of(totals.jackpot_threshold),
-                                                spins_before_check(limits, totals));
-            count_spins(totals, s.spins);
-            jackpot = s.jackpot;
-        }
-        if (jackpot) {
+    const bool alone = can_end_without_jackpot(at, totals);
+    if (alone) [[unlikely]] {
+        count_spins(totals, 1);
+        if (walk.spin_alone(rng, totals.jackpot_threshold)) {
             ++totals.jackpots;
-            handle_jackpot(totals, walk.class_draw(rng), events);
+            int kind;
+            settle_walked_jackpot(walk, totals, kind, calls, rng, events);
         }
-        if (run_ends(limits, totals)) break;
-        alone = false;
+    }
+    if (!alone || !run_ends(at, totals)) {
+        do {
+            // The stretches up to the next look at the stop request. Between jackpots only
+            // the spin limit can end the run, which `left` keeps to; after one, the jackpot
+            // limit, and a stop that the events' calls asked for.
+            std::uint64_t left = spins_before_check(at, totals);
+            int kind = run_masks::index_of(totals.jackpot_threshold);
+            for (;;) {
+                const stretch s = walk.walk_stretch(kind, left);
+                count_spins(totals, s.spins);
+                left -= s.spins;
+                if (!s.jackpot) break;
+                ++totals.jackpots;
+                if (settle_walked_jackpot(walk, totals, kind, calls, rng, events) &&
+                    stop_requested())
+                    break;
+                if (totals.jackpots == at.jackpot_limit || left == 0) break;
+            }
+        } while (!run_ends(at, totals));
     }
     rng.set_state(walk.state());
     events.run_finished(totals);
-}
-
-/// `scan_path_code::fill_batch`.
-template <block_lanes lanes>
-ZETPA_SCAN_TARGET int fill_batch_after(std::uint32_t state, int later, batch_masks& batch) {
-    lanes generator;
-    const int lead = start_batch(batch, generator, state);
-    for (int i = 0; i < later; ++i) fill_next(batch, generator);
-    return lead;
 }
 
 /// A vector path's entry in the table of scan paths.

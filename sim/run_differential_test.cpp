@@ -25,8 +25,9 @@ namespace {
 // number, so that long runs compare without keeping their calls.
 class fingerprint : public run_events {
 public:
-    explicit fingerprint(const random_source& rng, std::int64_t stop_at_jackpot = -1)
-        : rng_(rng), stop_at_jackpot_(stop_at_jackpot) {}
+    explicit fingerprint(const random_source& rng, std::int64_t stop_at_jackpot = -1,
+                         std::int64_t jackpots_per_call = 1)
+        : run_events(jackpots_per_call), rng_(rng), stop_at_jackpot_(stop_at_jackpot) {}
 
     std::uint64_t digest = 0;
     std::int64_t calls = 0;
@@ -77,10 +78,10 @@ run_limits limits_for(limits l) { return {.spin_limit = l.spins, .jackpot_limit 
 
 // One run from a generator state, fast on `path` or plain when `path` is empty.
 fingerprint run_from(std::uint32_t state, limits l, const scan_path* path,
-                     std::int64_t stop_at_jackpot = -1) {
+                     std::int64_t stop_at_jackpot = -1, std::int64_t jackpots_per_call = 1) {
     random_source rng;
     rng.set_state(state);
-    fingerprint f(rng, stop_at_jackpot);
+    fingerprint f(rng, stop_at_jackpot, jackpots_per_call);
     if (path)
         path->run(limits_for(l), rng, f);
     else
@@ -97,11 +98,13 @@ std::string describe(std::uint32_t state, limits l) {
 class FastRun : public testing::ScanPathTest {
 protected:
     // Returns the fast run.
-    fingerprint expect_same(std::uint32_t state, limits l, std::int64_t stop_at_jackpot = -1) {
-        fingerprint plain = run_from(state, l, nullptr, stop_at_jackpot);
-        fingerprint fast = run_from(state, l, &path(), stop_at_jackpot);
-        EXPECT_TRUE(fast == plain) << describe(state, l) << ": " << fast.final_totals.spins
-                                   << " spins against " << plain.final_totals.spins;
+    fingerprint expect_same(std::uint32_t state, limits l, std::int64_t stop_at_jackpot = -1,
+                            std::int64_t jackpots_per_call = 1) {
+        fingerprint plain = run_from(state, l, nullptr, stop_at_jackpot, jackpots_per_call);
+        fingerprint fast = run_from(state, l, &path(), stop_at_jackpot, jackpots_per_call);
+        EXPECT_TRUE(fast == plain) << describe(state, l) << ", a call every " << jackpots_per_call
+                                   << " jackpots: " << fast.final_totals.spins << " spins against "
+                                   << plain.final_totals.spins;
         return fast;
     }
 };
@@ -142,6 +145,19 @@ TEST_P(FastRun, SampledSeedsAtLongLimits) {
         {777, {150000000, 600000}},  // whichever limit comes first
     };
     for (auto [seed, l] : runs) expect_same(seed, l);
+}
+
+TEST_P(FastRun, EventsThatWantFewerCallsGetThemOnTheSameJackpots) {
+    // Calls on every n-th jackpot only: the runs between them settle their jackpots without
+    // a call, and stop requests come only from the calls made.
+    for (std::int64_t every : {2, 3, 1000}) {
+        for (std::uint32_t seed = 0; seed < 65536; seed += 157) {
+            expect_same(seed, {static_cast<std::int32_t>(seed * 37 % 150000 + 1), -1}, -1, every);
+            expect_same(seed, {0, static_cast<std::int32_t>(seed % 1200)}, -1, every);
+            if (HasFailure()) return;
+        }
+        for (std::int64_t jackpot : {every, 5 * every}) expect_same(4242, {0, -1}, jackpot, every);
+    }
 }
 
 TEST_P(FastRun, CountsGoOnPastTwoToThe31) {

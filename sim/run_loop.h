@@ -49,13 +49,41 @@ inline void count_spins(run_totals& totals, std::uint64_t spins) {
     totals.spins += static_cast<std::int64_t>(spins);
 }
 
-/// A jackpot already counted whose class draw gave `klass`: the updates and the report
-/// calls of the plain loop, in its order.
-inline void handle_jackpot(run_totals& totals, std::uint32_t klass, run_events& events) {
-    settle_jackpot(totals, klass);
+/// Which jackpots the events want their calls on: a count down to the next of them, so
+/// that the others cost a decrement and a branch that the processor foresees.
+class jackpot_calls {
+public:
+    explicit jackpot_calls(const run_events& events)
+        : every_(events.jackpots_per_call()), left_(every_) {}
+
+    /// Whether the jackpot just counted is one to call on.
+    bool due() {
+        if (--left_ != 0) return false;
+        left_ = every_;
+        return true;
+    }
+
+private:
+    std::int64_t every_;
+    std::int64_t left_;  // jackpots to the next call, this one included
+};
+
+/// The events' calls on a jackpot already settled, in the plain loop's order.
+inline void call_on_jackpot(run_totals& totals, run_events& events) {
     events.jackpot_drawn(totals);
     totals.dry_spins = 0;
     events.jackpot_settled(totals);
+}
+
+/// A jackpot already counted whose class draw gave `klass`: the updates and the report
+/// calls of the plain loop, in its order, the calls where the events want them.
+inline void handle_jackpot(run_totals& totals, std::uint32_t klass, run_events& events,
+                           jackpot_calls& calls) {
+    settle_jackpot(totals, klass);
+    if (calls.due())
+        call_on_jackpot(totals, events);
+    else
+        totals.dry_spins = 0;
 }
 
 /// The stop test after a spin. Equality only, spin limit first: a limit of 0 or below, or

@@ -17,6 +17,8 @@ struct jackpot_seen {
 // Records what the run hands to the reports.
 class recorder : public run_events {
 public:
+    explicit recorder(std::int64_t jackpots_per_call = 1) : run_events(jackpots_per_call) {}
+
     std::vector<jackpot_seen> jackpots;
     run_totals final_totals;
     int started = 0, finished = 0, settled = 0;
@@ -39,13 +41,14 @@ public:
     }
 };
 
-recorder run(std::int32_t spin_limit, std::int32_t jackpot_limit, std::uint16_t seed = 1) {
+recorder run(std::int32_t spin_limit, std::int32_t jackpot_limit, std::uint16_t seed = 1,
+             std::int64_t jackpots_per_call = 1) {
     run_limits limits;
     limits.spin_limit = spin_limit;
     limits.jackpot_limit = jackpot_limit;
     random_source rng;
     rng.seed_random(seed);
-    recorder r;
+    recorder r(jackpots_per_call);
     simulate_run(limits, rng, r);
     EXPECT_EQ(r.started, 1);
     EXPECT_EQ(r.finished, 1);
@@ -70,6 +73,23 @@ TEST(SimulateRun, SeedOneFirstTenJackpots) {
         {359, 69, K},  {380, 21, P}, {409, 29, P}, {466, 57, N}, {1047, 581, N},
     };
     EXPECT_EQ(r.jackpots, expected);
+}
+
+TEST(SimulateRun, EventsAreCalledOnEveryNthJackpotWhenTheyAskSo) {
+    // The jackpots of a run called on every one, against runs that ask for every n-th:
+    // the same jackpots with the same spins and dry spins, the others left out, the same
+    // totals at the end.
+    const recorder every = run(3000000, -1, 9);
+    ASSERT_GT(every.jackpots.size(), 10000u);
+    for (std::int64_t n : {2, 7, 1000, 20000}) {
+        const recorder some = run(3000000, -1, 9, n);
+        std::vector<jackpot_seen> expected;
+        for (std::size_t i = static_cast<std::size_t>(n); i <= every.jackpots.size();
+             i += static_cast<std::size_t>(n))
+            expected.push_back(every.jackpots[i - 1]);
+        EXPECT_EQ(some.jackpots, expected) << "every " << n;
+        EXPECT_EQ(some.final_totals, every.final_totals) << "every " << n;
+    }
 }
 
 TEST(SimulateRun, SeedOneDefaultRun) {

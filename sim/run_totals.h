@@ -46,17 +46,31 @@ struct run_totals {
 };
 
 /// The points at which a run hands its totals to the reports.
+///
+/// A sink that does something only at every n-th jackpot says so when it is made, and the
+/// run then calls jackpot_drawn and jackpot_settled only on the jackpots whose count is a
+/// multiple of n: a run of millions of jackpots that prints one line in a thousand is
+/// spared the calls on the others. Every jackpot by default.
 class run_events {
 public:
+    /// `jackpots_per_call` is n above, at least 1.
+    explicit run_events(std::int64_t jackpots_per_call = 1)
+        : jackpots_per_call_(jackpots_per_call) {}
     virtual ~run_events() = default;
     /// Once, before the first spin.
     virtual void run_started(const run_totals& totals) = 0;
-    /// On every jackpot, after its updates and before `dry_spins` goes back to 0.
+    /// On every n-th jackpot, after its updates and before `dry_spins` goes back to 0.
     virtual void jackpot_drawn(const run_totals& totals) = 0;
-    /// On every jackpot, right after `dry_spins` went back to 0.
+    /// On every n-th jackpot, right after `dry_spins` went back to 0.
     virtual void jackpot_settled(const run_totals& totals) = 0;
     /// Once, after the last spin; the last reader of the totals.
     virtual void run_finished(run_totals& totals) = 0;
+
+    /// Every how many jackpots the two calls above come.
+    std::int64_t jackpots_per_call() const { return jackpots_per_call_; }
+
+private:
+    std::int64_t jackpots_per_call_;
 };
 
 /// The end of a chain: its length goes into the statistics.

@@ -6,12 +6,17 @@ namespace zetpa {
 namespace {
 
 #if defined(__x86_64__)
-// The checks include the operating system's support for the wider registers.
-bool has_avx512() {
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+// The checks include the operating system's support for the wider registers. The walk's
+// bit operations take BMI1 and BMI2, which every processor with AVX2 has.
+bool has_bit_operations() {
+    return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
            __builtin_cpu_supports("popcnt");
 }
-bool has_avx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"); }
+bool has_avx512() {
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           has_bit_operations();
+}
+bool has_avx2() { return __builtin_cpu_supports("avx2") && has_bit_operations(); }
 #endif
 bool always() { return true; }
 

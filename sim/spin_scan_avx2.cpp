@@ -15,7 +15,7 @@
 #include "sim/spin_scan.h"
 #include "sim/spin_scan_paths.h"
 
-#define ZETPA_SCAN_TARGET __attribute__((target("avx2,popcnt")))
+#define ZETPA_SCAN_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
 #include "sim/lane_walk.h"
 #include "sim/spin_scan_blocks.h"
 #include "sim/upper_half_lanes.h"
@@ -24,11 +24,52 @@ namespace zetpa {
 namespace {
 
 // The lanes hold the upper halves of the states as 16-bit words (sim/upper_half_lanes.h),
-// sixteen draws to a vector, biased: a lane keeps w = 2 h + 2^15 (mod 2^16), so that as a
-// signed word it is 2 v - 32768 for the draw's value v, in the order of v, and one signed
-// compare tells accepted values from discarded ones (AVX2 has no unsigned one); flipping
-// the top bit back gives 2 v for the remainder's multiply. The bias stays through a step,
-// since a_low is odd and so a_low * 2^15 = 2^15 (mod 2^16).
+// sixteen draws to a vector: a lane keeps 2 v for the draw's value v. One multiply, an add
+// and an and turn 2 v into a word that says both what a spin needs, and packing two vectors
+// of such words to bytes with signed saturation keeps both:
+//
+//   z = (upper half of 2 v * 28364 + 5120) & 0x83FF
+//
+// The upper half is v * 28364 / 2^15 rounded down, about 1024 v / 1183: its low ten bits
+// are v's remainder mod 1183 scaled to ten bits, and its bits above them count the periods
+// of 1183. The addend, a multiple of 1024, leaves the low bits as they are and carries into
+// the sign bit exactly from the first discarded value, 31941 = 27 * 1183, on; the and keeps
+// the sign and the fraction. As a signed byte, then, a discarded draw is negative, so the
+// bytes' sign bits are the discarded draws, with no compare; an accepted draw's byte is its
+// fraction (saturated at 127), below the limit of a threshold exactly when its remainder is
+// below the threshold. That holds with no margin, for this pair and for the thresholds 3
+// and 22 only: the check below goes through every value.
+constexpr std::uint32_t packed_multiplier = 28364;
+constexpr std::uint32_t packed_addend = 5120;
+constexpr std::uint32_t packed_mask = 0x83FF;
+
+/// The signed byte that classifies value `value`, as the lanes make it.
+constexpr std::int32_t packed_byte(std::uint32_t value) {
+    const std::uint32_t z = (((2 * value * packed_multiplier) >> 16) + packed_addend) & packed_mask;
+    const std::int32_t word =
+        z >= 0x8000 ? static_cast<std::int32_t>(z) - 0x10000 : static_cast<std::int32_t>(z);
+    return std::clamp(word, -128, 127);
+}
+
+/// The bytes of the jackpots at `threshold` lie below this one: the byte of the smallest
+/// value whose remainder is the threshold.
+constexpr std::int32_t packed_limit(std::int32_t threshold) {
+    return packed_byte(static_cast<std::uint32_t>(threshold));
+}
+
+constexpr bool packed_bytes_are_exact() {
+    for (std::uint32_t value = 0; value < 32768; ++value) {
+        const std::int32_t byte = packed_byte(value);
+        const bool discarded = value >= static_cast<std::uint32_t>(spin_draw_limit);
+        if ((byte < 0) != discarded) return false;
+        if (discarded) continue;
+        const auto r = static_cast<std::int32_t>(value % spin_draw_divisor);
+        for (std::int32_t threshold : {normal_threshold, kakuhen_threshold})
+            if ((byte < packed_limit(threshold)) != (r < threshold)) return false;
+    }
+    return true;
+}
+static_assert(packed_bytes_are_exact());
 
 /// The 16-bit word (vector * 16 + element) that holds draw `draw` of a block. Word w of a
 /// thirty-two's first vector holds draw w % 8 + w / 8 * 16, of its second draw 8 + the
@@ -38,9 +79,6 @@ constexpr std::size_t avx2_word_of(std::size_t draw) {
     const std::size_t r = draw % 32;
     return draw / 32 * 32 + r / 8 % 2 * 16 + r % 8 + r / 16 * 8;
 }
-
-// The signed words of accepted values lie below this one.
-constexpr std::int32_t accepted_word_limit = 2 * spin_draw_limit - 32768;
 
 // Worked out by the compiler: a run of any length starts without building it.
 constexpr addend_table<avx2_word_of> avx2_addends;
@@ -57,7 +95,7 @@ public:
 
     /// The lanes of the block after `state`, which must have no lead.
     ZETPA_SCAN_TARGET explicit avx2_lanes(std::uint32_t state) {
-        const block_words<avx2_word_of> first(state, 0x8000);
+        const block_words<avx2_word_of> first(state, 0);
         const auto* vectors = reinterpret_cast<const __m256i*>(first.words.data());
         w0_ = _mm256_load_si256(vectors);
         w1_ = _mm256_load_si256(vectors + 1);
@@ -66,19 +104,17 @@ public:
         place_ = first.place;
     }
 
-    /// At the run's two thresholds. Both limits are below 128, so the fractions are
-    /// compared as bytes, packed with signed saturation first: one pack and two compares
-    /// for thirty-two draws, where 16-bit compares would take four compares and two packs.
+    /// At the run's two thresholds: thirty-two draws a pack of two vectors' bytes, whose
+    /// sign bits are the discarded draws and whose values below a limit are the jackpots,
+    /// among the accepted draws.
     [[gnu::always_inline]] ZETPA_SCAN_TARGET run_masks classify_run() const {
-        constexpr std::int32_t normal_limit = fraction_limit(normal_threshold);
-        constexpr std::int32_t kakuhen_limit = fraction_limit(kakuhen_threshold);
-        static_assert(normal_limit < 128 && kakuhen_limit < 128);
-        const std::uint64_t accepted = accepted_draws();
-        const __m256i first = _mm256_packs_epi16(fraction(w0_), fraction(w1_));
-        const __m256i second = _mm256_packs_epi16(fraction(w2_), fraction(w3_));
+        const __m256i first = _mm256_packs_epi16(packed(w0_), packed(w1_));
+        const __m256i second = _mm256_packs_epi16(packed(w2_), packed(w3_));
+        const std::uint64_t accepted =
+            ~(std::uint64_t{sign_bits(first)} | std::uint64_t{sign_bits(second)} << 32);
         return {accepted,
-                {below_bytes(first, second, normal_limit) & accepted,
-                 below_bytes(first, second, kakuhen_limit) & accepted}};
+                {below_bytes(first, second, packed_limit(normal_threshold)) & accepted,
+                 below_bytes(first, second, packed_limit(kakuhen_threshold)) & accepted}};
     }
 
     ZETPA_SCAN_TARGET void next() {
@@ -94,60 +130,44 @@ public:
     ZETPA_SCAN_TARGET void raw_values(std::uint16_t* out) const {
         alignas(32) std::array<std::uint16_t, block_draws> words;
         auto* vectors = reinterpret_cast<__m256i*>(words.data());
-        _mm256_store_si256(vectors, _mm256_srli_epi16(twice_value(w0_), 1));
-        _mm256_store_si256(vectors + 1, _mm256_srli_epi16(twice_value(w1_), 1));
-        _mm256_store_si256(vectors + 2, _mm256_srli_epi16(twice_value(w2_), 1));
-        _mm256_store_si256(vectors + 3, _mm256_srli_epi16(twice_value(w3_), 1));
+        _mm256_store_si256(vectors, _mm256_srli_epi16(w0_, 1));
+        _mm256_store_si256(vectors + 1, _mm256_srli_epi16(w1_, 1));
+        _mm256_store_si256(vectors + 2, _mm256_srli_epi16(w2_, 1));
+        _mm256_store_si256(vectors + 3, _mm256_srli_epi16(w3_, 1));
         for (std::size_t d = 0; d < block_draws; ++d) out[d] = words[avx2_word_of(d)];
     }
 
 private:
-    ZETPA_SCAN_TARGET std::uint64_t accepted_draws() const {
-        const __m256i limit = broadcast(accepted_word_limit);
-        return bits(greater(limit, w0_), greater(limit, w1_)) |
-               bits(greater(limit, w2_), greater(limit, w3_)) << 32;
-    }
-
-    /// 2 v for each word's draw: its top bit flipped back.
-    static ZETPA_SCAN_TARGET __m256i twice_value(__m256i words) {
-        return _mm256_xor_si256(words, _mm256_set1_epi16(-32768));
-    }
-
-    /// Each word's remainder fraction (see spin_scan_blocks.h).
-    static ZETPA_SCAN_TARGET __m256i fraction(__m256i words) {
+    /// Each word's classifying word z (above).
+    static ZETPA_SCAN_TARGET __m256i packed(__m256i words) {
+        const __m256i fraction =
+            _mm256_mulhi_epu16(words, broadcast(static_cast<std::int32_t>(packed_multiplier)));
         return _mm256_and_si256(
-            _mm256_mulhi_epu16(twice_value(words),
-                               broadcast(static_cast<short>(fraction_multiplier))),
-            broadcast(static_cast<std::int32_t>(fraction_mask)));
+            _mm256_add_epi16(fraction, broadcast(static_cast<std::int32_t>(packed_addend))),
+            broadcast(static_cast<std::int32_t>(packed_mask)));
     }
 
     static ZETPA_SCAN_TARGET __m256i broadcast(std::int32_t word) {
         return _mm256_set1_epi16(static_cast<short>(word));
     }
 
+    /// The sign bits of thirty-two packed bytes, in draw order.
+    static ZETPA_SCAN_TARGET std::uint32_t sign_bits(__m256i bytes) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+    }
+
     /// The draws of two packed thirty-twos whose fraction byte is below `limit`.
     static ZETPA_SCAN_TARGET std::uint64_t below_bytes(__m256i first, __m256i second,
                                                        std::int32_t limit) {
         __m256i l = _mm256_set1_epi8(static_cast<char>(limit));
-        asm("" : "+x"(l));  // as in greater()
+        // Hidden from the compiler: seeing c > x with a constant c, GCC makes it x <= c - 1
+        // and that a minimum and an equality test, two instructions where one does.
+        asm("" : "+x"(l));
         const auto low =
             static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(l, first)));
         const auto high =
             static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(l, second)));
         return std::uint64_t{low} | std::uint64_t{high} << 32;
-    }
-
-    /// a > b on signed 16-bit words, as one instruction. The first operand is hidden from
-    /// the compiler: seeing c > x with a constant c, GCC makes it x <= c - 1 and that a
-    /// minimum and an equality test, two instructions where one does.
-    static ZETPA_SCAN_TARGET __m256i greater(__m256i a, __m256i b) {
-        asm("" : "+x"(a));
-        return _mm256_cmpgt_epi16(a, b);
-    }
-
-    /// Thirty-two compare results, in draw order.
-    static ZETPA_SCAN_TARGET std::uint64_t bits(__m256i first, __m256i second) {
-        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_packs_epi16(first, second)));
     }
 
     __m256i w0_, w1_, w2_, w3_;  // words 0 to 15, 16 to 31, ... (avx2_word_of)

@@ -16,7 +16,7 @@
 #include "sim/spin_scan.h"
 #include "sim/spin_scan_paths.h"
 
-#define ZETPA_SCAN_TARGET __attribute__((target("avx512f,avx512bw,popcnt")))
+#define ZETPA_SCAN_TARGET __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt")))
 #include "sim/lane_walk.h"
 #include "sim/spin_scan_blocks.h"
 #include "sim/upper_half_lanes.h"

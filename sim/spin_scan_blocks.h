@@ -103,6 +103,7 @@ constexpr std::uint64_t draws_in(std::uint64_t mask) {
 
 /// The block position of the `k`-th draw (k >= 1) marked in `mask`.
 ZETPA_SCAN_TARGET inline int position_of(std::uint64_t mask, std::uint64_t k) {
+    assert(k >= 1 && k <= static_cast<std::uint64_t>(std::popcount(mask)));
     for (; k > 1; --k) mask &= mask - 1;
     return std::countr_zero(mask);
 }

@@ -27,6 +27,7 @@ bool spin_stretch(random_source& rng, std::int32_t threshold, std::uint64_t most
 void run_portable(const run_limits& limits, random_source& rng, run_events& events) {
     run_totals totals;
     events.run_started(totals);
+    jackpot_calls calls(events);
     for (;;) {
         const std::uint64_t most =
             can_end_without_jackpot(limits, totals) ? 1 : spins_before_check(limits, totals);
@@ -35,7 +36,8 @@ void run_portable(const run_limits& limits, random_source& rng, run_events& even
         count_spins(totals, spins);
         if (jackpot) {
             ++totals.jackpots;
-            handle_jackpot(totals, rng.draw_below(class_draw_limit, class_draw_divisor), events);
+            handle_jackpot(totals, rng.draw_below(class_draw_limit, class_draw_divisor), events,
+                           calls);
         }
         // The stop test of the stretch's last spin; the spins before it were no jackpots
         // and met no limit.

@@ -1,0 +1,157 @@
+#pragma once
+
+// The batch of a vector path: its lanes classify the stream of draws 64 blocks at a time
+// into the masks of a batch_masks, and the functions here read a batch's places: the state
+// after a draw, the accepted draws between two places, the place some spins on. The walk
+// from jackpot to jackpot (sim/lane_walk.h) goes through the batches. Included by
+// sim/lane_walk.h, after the path's ZETPA_SCAN_TARGET.
+//
+// Why a batch: the walk then finds the next jackpot with a few bit operations instead of a
+// loop over blocks whose end the processor cannot foresee. A loop that stops at the block
+// with the jackpot ends with a mispredicted branch at every jackpot, and the processor
+// throws away all it began past it; here the only branch of that kind is the end of the
+// batch, some jackpots apart. The batch is classified at both thresholds a run uses, so a
+// jackpot that changes the threshold leaves it as it is, and the loop that classifies it
+// has a fixed length.
+
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+
+#include "sim/random_source.h"
+#include "sim/spin_scan.h"
+#include "sim/spin_scan_blocks.h"
+
+namespace zetpa {
+namespace {
+
+/// `bits` moved up by one, with a 1 shifted in when `mask` is empty.
+ZETPA_SCAN_TARGET inline std::uint64_t shift_in_empty(std::uint64_t bits, std::uint64_t mask) {
+#if defined(__x86_64__)
+    // The compare sets the carry exactly when mask is 0 (mask - 1 borrows), and the add
+    // with carry shifts it in: two instructions, where GCC makes four of the expression.
+    asm("cmpq $1, %1\n\tadcq %0, %0" : "+r"(bits) : "r"(mask) : "cc");
+    return bits;
+#else
+    return bits + bits + (mask == 0 ? 1 : 0);
+#endif
+}
+
+constexpr std::uint64_t reversed_bits(std::uint64_t x) {
+    x = (x >> 1 & 0x5555555555555555) | (x & 0x5555555555555555) << 1;
+    x = (x >> 2 & 0x3333333333333333) | (x & 0x3333333333333333) << 2;
+    x = (x >> 4 & 0x0F0F0F0F0F0F0F0F) | (x & 0x0F0F0F0F0F0F0F0F) << 4;
+    return __builtin_bswap64(x);
+}
+
+/// Classifies the batch from `state` on, from the block that `generator` holds (the one
+/// after `state`), and leaves `generator` at the block after the batch. Out of line: one
+/// copy of the loop that classifies, with the lanes inlined into it, for all its callers.
+template <block_lanes lanes>
+[[gnu::noinline]] ZETPA_SCAN_TARGET void fill(batch_masks& batch, lanes& generator,
+                                              std::uint32_t state) {
+    // A copy of the lanes that nothing else can reach: the compiler keeps it in registers,
+    // where stores into the batch might otherwise alias it.
+    lanes g = generator;
+    batch.start = state;
+    std::uint32_t total = 0;
+    std::uint64_t normal = 0, kakuhen = 0;
+    for (int i = 0; i < batch_blocks; ++i) {
+        const run_masks m = g.classify_run();
+        g.next();
+        const auto b = static_cast<std::size_t>(i);
+        batch.accepted[b] = m.accepted;
+        batch.jackpot[0][b] = m.jackpot[0];
+        batch.jackpot[1][b] = m.jackpot[1];
+        batch.accepted_before[b] = total;
+        total += static_cast<std::uint32_t>(draws_in(m.accepted));
+        // Block i's bit, set when it has no jackpot, goes in at the bottom, so that it ends
+        // as bit 63 - i; the two are turned round after the last block.
+        normal = shift_in_empty(normal, m.jackpot[0]);
+        kakuhen = shift_in_empty(kakuhen, m.jackpot[1]);
+    }
+    batch.accepted_before[batch_blocks] = total;
+    batch.holds_jackpot[0] = reversed_bits(~normal);
+    batch.holds_jackpot[1] = reversed_bits(~kakuhen);
+#ifndef NDEBUG
+    for (std::size_t b = 0; b < batch_blocks; ++b)
+        for (int k = 0; k < 2; ++k)
+            assert((batch.holds_jackpot[k] >> b & 1) == (batch.jackpot[k][b] != 0 ? 1u : 0u));
+#endif
+    generator = g;
+}
+
+// The strides of 0 to block_draws draws (a place is carried into the next block before
+// the class draw reads one past it), and of 0 to batch_blocks whole blocks.
+constexpr auto draw_strides = strides_of<block_draws + 1>(0, 1);
+constexpr auto block_strides = strides_of<batch_blocks + 1>(0, block_draws);
+
+/// The batch after `batch`, from `generator` at the block after it.
+template <block_lanes lanes>
+ZETPA_SCAN_TARGET void fill_next(batch_masks& batch, lanes& generator) {
+    fill(batch, generator, state_after_draws(block_strides, batch.start, batch_blocks));
+}
+
+/// The state after `draws` draws of block `block` (0 to block_draws draws): one or two
+/// multiplies and adds from the batch's start.
+ZETPA_SCAN_TARGET inline std::uint32_t state_after(const batch_masks& batch, int block, int draws) {
+    return state_after_draws(draw_strides, state_after_draws(block_strides, batch.start, block),
+                             draws);
+}
+
+/// `scan_path_code::accepted_between`.
+ZETPA_SCAN_TARGET inline std::uint64_t accepted_between(const batch_masks& batch, int block,
+                                                        int pos, int to_block, int to_pos) {
+    assert(block >= 0 && block <= to_block && to_block < batch_blocks);
+    assert(pos >= 0 && pos <= block_draws && to_pos >= 0 && to_pos <= block_draws);
+    assert(block < to_block || pos <= to_pos);
+    const auto b = static_cast<std::size_t>(block), t = static_cast<std::size_t>(to_block);
+    return batch.accepted_before[t] - batch.accepted_before[b] -
+           draws_in(batch.accepted[b] & ~(~std::uint64_t{0} << pos)) +
+           draws_in(batch.accepted[t] &
+                    ~(to_pos == 64 ? std::uint64_t{0} : ~std::uint64_t{0} << to_pos));
+}
+
+/// `scan_path_code::walk_spins`.
+ZETPA_SCAN_TARGET inline void walk_spins(const batch_masks& batch, int& block, int& pos,
+                                         std::uint64_t spins) {
+    assert(block >= 0 && block < batch_blocks && pos >= 0 && pos < block_draws);
+    assert(spins >= 1 &&
+           spins <= accepted_between(batch, block, pos, batch_blocks - 1, block_draws));
+    for (;;) {
+        const std::uint64_t open =
+            batch.accepted[static_cast<std::size_t>(block)] & (~std::uint64_t{0} << pos);
+        const std::uint64_t here = draws_in(open);
+        if (spins <= here) {
+            pos = position_of(open, spins) + 1;
+            return;
+        }
+        spins -= here;
+        ++block;
+        pos = 0;
+    }
+}
+
+/// Starts `generator` and fills `batch` with the blocks of the draws after `state`; returns
+/// how many draws of the first block come before that state's next draw.
+template <block_lanes lanes>
+ZETPA_SCAN_TARGET int start_batch(batch_masks& batch, lanes& generator, std::uint32_t state) {
+    const block_start first = first_block<lanes>(state);
+    generator = lanes(first.state);
+    fill(batch, generator, first.state);
+    return first.lead;
+}
+
+/// `scan_path_code::fill_batch`.
+template <block_lanes lanes>
+ZETPA_SCAN_TARGET int fill_batch_after(std::uint32_t state, int later, batch_masks& batch) {
+    lanes generator;
+    const int lead = start_batch(batch, generator, state);
+    for (int i = 0; i < later; ++i) fill_next(batch, generator);
+    return lead;
+}
+
+}  // namespace
+}  // namespace zetpa
