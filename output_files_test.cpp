@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "survey/run_survey.h"
 #include "test_support/capture.h"
 #include "test_support/run_binary.h"
+#include "test_support/run_survey.h"
 
 namespace zetpa::testing {
 namespace {

@@ -7,12 +7,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "test_support/capture.h"
@@ -31,27 +28,6 @@ bool waits_for_fifo_reader(pid_t pid) {
     std::string call;
     std::ifstream(proc + "/syscall") >> call;
     return call == std::to_string(SYS_openat);
-}
-
-// Waits up to a minute; a child still running then is killed, and the test fails.
-struct ending {
-    int status = -1;  // exit status, or 128 + the signal that ended it
-    bool by_signal = false;
-};
-ending wait_for_end(pid_t pid) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int wstatus = 0;
-    pid_t got;
-    while ((got = ::waitpid(pid, &wstatus, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (got == 0) {
-        ADD_FAILURE() << "the program did not end";
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &wstatus, 0);
-    }
-    if (WIFSIGNALED(wstatus)) return {128 + WTERMSIG(wstatus), true};
-    return {WEXITSTATUS(wstatus), false};
 }
 
 TEST(StartupSignals, ASignalWhileAFileWaitsToOpenEndsWithWhatWasWritten) {
@@ -82,16 +58,13 @@ TEST(StartupSignals, ASignalWhileAFileWaitsToOpenEndsWithWhatWasWritten) {
         scratch_dir dir;
         ASSERT_EQ(::mkfifo((dir / c.fifo).c_str(), 0600), 0);
         pid_t pid = spawn_program(c.binary, c.args, dir);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!waits_for_fifo_reader(pid) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(waits_for_fifo_reader(pid));
+        ASSERT_TRUE(wait_until([&] { return waits_for_fifo_reader(pid); }));
         ::kill(pid, c.signal);
-        ending end = wait_for_end(pid);
+        process_result end = finish_in_time(pid, dir);
         EXPECT_FALSE(end.by_signal);
         EXPECT_EQ(end.status, 128 + c.signal);
-        EXPECT_EQ(read_file(dir / ".stdout"), "");  // no run, so no statistics after -t
-        EXPECT_TRUE(read_file(dir / ".stderr") == c.err) << read_file(dir / ".stderr");
+        EXPECT_EQ(end.out, "");  // no run, so no statistics after -t
+        EXPECT_TRUE(end.err == c.err) << end.err;
     }
 }
 

@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "test_support/capture.h"
+#include "test_support/figures.h"
 #include "test_support/run_binary.h"
+#include "test_support/signals_posix.h"
 
 namespace zetpa::testing {
 namespace {
@@ -46,63 +48,9 @@ spawn_setup descriptor_to(int child_fd, int fd) {
         [=](posix_spawn_file_actions_t& a) { posix_spawn_file_actions_adddup2(&a, fd, child_fd); };
 }
 
-std::uintmax_t size_of(const fs::path& path) {
-    std::error_code error;
-    std::uintmax_t size = fs::file_size(path, error);
-    return error ? 0 : size;
-}
-
-// Polls `done` until it holds; false after `limit`. The limits are generous: the machine
-// may be loaded, and a test fails on what it finds, never on how long it took.
-bool wait_for(const std::function<bool()>& done,
-              std::chrono::seconds limit = std::chrono::seconds(60)) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-// One line of /proc/PID/status, after its label; empty once the process is gone.
-std::string process_status(pid_t pid, const std::string& label) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with(label + ":")) return line.substr(label.size() + 1);
-    return "";
-}
-
-bool has_ended(pid_t pid) {
-    std::string state = process_status(pid, "State");
-    return state.empty() || state.find('Z') != std::string::npos;
-}
-
-// Whether a signal waits to be delivered to the process (false once it has ended).
-bool signal_pending(pid_t pid) {
-    if (has_ended(pid)) return false;
-    for (const char* set : {"SigPnd", "ShdPnd"})
-        if (std::stoull(process_status(pid, set), nullptr, 16) != 0) return true;
-    return false;
-}
-
-// Whether the process has a handler for the signal and waits in a system call: with its
-// only slow output a full pipe, it is blocked writing into it.
-bool blocked_with_handler(pid_t pid, int signal_number) {
-    std::string caught = process_status(pid, "SigCgt");
-    if (caught.empty() || process_status(pid, "State").find('S') == std::string::npos) return false;
-    return (std::stoull(caught, nullptr, 16) >> (signal_number - 1) & 1) != 0;
-}
-
-// Sends a signal and waits until the process has taken it, so that the next one is a
-// second signal and not merged with it.
-void send_and_wait_delivered(pid_t pid, int signal_number) {
-    ASSERT_EQ(::kill(pid, signal_number), 0);
-    ASSERT_TRUE(wait_for([&] { return !signal_pending(pid); }));
-}
-
 // Waits until the log file has taken a few blocks: the run is well under way.
 void wait_until_under_way(const fs::path& log) {
-    ASSERT_TRUE(wait_for([&] { return size_of(log) >= 4096; }));
+    ASSERT_TRUE(wait_until([&] { return file_size_of(log) >= 4096; }));
 }
 
 TEST(Faults, FailedWritesAreReportedInOrderWithStatusThree) {
@@ -172,31 +120,6 @@ TEST(Faults, ClosedStandardDescriptorsAreNotReused) {
     EXPECT_EQ(info.find("  175"), std::string::npos);
 }
 
-std::int64_t figure(const std::string& report, const std::string& label_utf8) {
-    std::string label = expected_bytes(label_utf8);
-    auto at = report.find(label);
-    if (at == std::string::npos) return -1;
-    return std::stoll(report.substr(at + label.size()));
-}
-
-// Waits for a child for at most `limit`; kills it when it does not end in time. The status
-// is 128 + N also when signal N ended it; `by_signal` tells the two apart.
-bool ended_within(pid_t pid, std::chrono::seconds limit, int& status, bool* by_signal = nullptr) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    int wstatus = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (::waitpid(pid, &wstatus, WNOHANG) == pid) {
-            status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-            if (by_signal) *by_signal = WIFSIGNALED(wstatus);
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &wstatus, 0);
-    return false;
-}
-
 // A FIFO whose one page the test has filled, so that a writer's next block waits until
 // the test reads.
 class full_fifo {
@@ -214,8 +137,9 @@ public:
     }
     ~full_fifo() { ::close(fd_); }
 
-    /// Reads the filling away, waits for the writer to end, then takes what it wrote.
-    std::string drain(pid_t writer, int& status) {
+    /// Reads the filling away, waits for the writer to end, then takes what it wrote;
+    /// `ended` is the writer's result.
+    std::string drain(pid_t writer, const scratch_dir& dir, process_result& ended) {
         std::string got;
         char buf[4096];
         while (got.size() < filled_) {
@@ -225,7 +149,7 @@ public:
         }
         got.clear();
         // What the writer adds while it ends fits into the emptied page.
-        if (!ended_within(writer, std::chrono::seconds(60), status)) return "<did not end>";
+        ended = finish_in_time(writer, dir);
         for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;)
             got.append(buf, static_cast<std::size_t>(n));
         return got;
@@ -245,15 +169,14 @@ TEST(Faults, SignalsEndTheRunLikeALimit) {
         scratch_dir dir;
         full_fifo fifo(dir / "out.log");
         pid_t pid = spawn_zetpa({"-p", "-s1", "-n0", "-t", "out.log"}, dir);
-        ASSERT_TRUE(wait_for([&] { return blocked_with_handler(pid, signal_number); }));
+        ASSERT_TRUE(wait_until([&] { return blocked_with_handler(pid, signal_number); }));
         send_and_wait_delivered(pid, signal_number);
         ::kill(pid, signal_number);
         ::kill(pid, signal_number == SIGINT ? SIGTERM : SIGINT);
-        ASSERT_TRUE(wait_for([&] { return !signal_pending(pid); }));
-        int status = -1;
-        std::string log = fifo.drain(pid, status);
-        EXPECT_EQ(status, 128 + signal_number);
-        process_result p = finish_zetpa(pid, dir);
+        ASSERT_TRUE(wait_until([&] { return !signal_pending(pid); }));
+        process_result p;
+        std::string log = fifo.drain(pid, dir, p);
+        EXPECT_EQ(p.status, 128 + signal_number);
 
         // The log holds every jackpot up to the stop, as a run to that jackpot writes it.
         std::int64_t jackpots = 0;
@@ -268,10 +191,10 @@ TEST(Faults, SignalsEndTheRunLikeALimit) {
         // fewer than the next one needs.
         std::string next =
             run_zetpa({"-p", "-s1", "-t", "-w" + std::to_string(jackpots + 1)}, dir).out;
-        EXPECT_EQ(figure(p.out, "大当り回数："), jackpots);
-        std::int64_t spins = figure(p.out, "総回転数：");
-        EXPECT_GE(spins, figure(at_last, "総回転数："));
-        EXPECT_LT(spins, figure(next, "総回転数："));
+        EXPECT_EQ(number_after(p.out, "大当り回数："), jackpots);
+        std::int64_t spins = number_after(p.out, "総回転数：");
+        EXPECT_GE(spins, number_after(at_last, "総回転数："));
+        EXPECT_LT(spins, number_after(next, "総回転数："));
         EXPECT_EQ(after_finish_message(p.err), "");
     }
 }
@@ -292,15 +215,14 @@ TEST(Faults, SignalsAfterTheLastSpinChangeNothing) {
         scratch_dir dir;
         full_fifo log(dir / "slow.log");
         pid_t pid = spawn_zetpa(args, dir);
-        ASSERT_TRUE(wait_for([&] { return size_of(dir / ".stdout") > 0; }));
+        ASSERT_TRUE(wait_until([&] { return file_size_of(dir / ".stdout") > 0; }));
         send_and_wait_delivered(pid, burst[0]);
         for (std::size_t i = 1; i < burst.size(); ++i) ::kill(pid, burst[i]);
-        ASSERT_TRUE(wait_for([&] { return !signal_pending(pid); }));
-        int status = -1;
-        std::string logged = log.drain(pid, status);
-        EXPECT_EQ(status, 128 + burst[0]);
+        ASSERT_TRUE(wait_until([&] { return !signal_pending(pid); }));
+        process_result p;
+        std::string logged = log.drain(pid, dir, p);
+        EXPECT_EQ(p.status, 128 + burst[0]);
         EXPECT_EQ(logged, read_file(reference_dir / "slow.log"));
-        process_result p = finish_zetpa(pid, dir);
         EXPECT_TRUE(p.out == reference.out)
             << p.out.size() << " bytes, not " << reference.out.size();
         EXPECT_EQ(p.err, reference.err);
@@ -313,17 +235,14 @@ TEST(Faults, ASignalAfterTheSecondEndsAWriteThatNeverFinishes) {
     scratch_dir dir;
     full_fifo log(dir / "slow.log");
     pid_t pid = spawn_zetpa({"-p", "-s1", "-w3000", "-b", "slow.log"}, dir);
-    ASSERT_TRUE(wait_for([&] { return size_of(dir / ".stdout") > 0; }));
+    ASSERT_TRUE(wait_until([&] { return file_size_of(dir / ".stdout") > 0; }));
     send_and_wait_delivered(pid, SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    int wstatus = 0;
-    ASSERT_EQ(::waitpid(pid, &wstatus, WNOHANG), 0) << "the first signal ended the process";
+    ASSERT_FALSE(has_ended(pid)) << "the first signal ended the process";
     ::kill(pid, SIGINT);
-    int status = -1;
-    bool by_signal = false;
-    ASSERT_TRUE(ended_within(pid, std::chrono::seconds(60), status, &by_signal));
-    EXPECT_EQ(status, 128 + SIGINT);
-    EXPECT_TRUE(by_signal);
+    process_result r = finish_in_time(pid, dir);
+    EXPECT_EQ(r.status, 128 + SIGINT);
+    EXPECT_TRUE(r.by_signal);
 }
 
 TEST(Faults, ClosedPipeEndsTheRunQuietly) {
@@ -345,14 +264,38 @@ TEST(Faults, ClosedPipeEndsTheRunQuietly) {
         while (std::count(got.begin(), got.end(), '\n') < 3 && ::read(p[0], &c, 1) == 1) got += c;
         ::close(p[0]);
         EXPECT_EQ(got, "  175\r\n   12\r\n    8\r\n");
-        int status = -1;
-        bool by_signal = false;
-        ASSERT_TRUE(ended_within(pid, std::chrono::seconds(60), status, &by_signal));
-        EXPECT_EQ(status, 128 + SIGPIPE);
-        EXPECT_TRUE(by_signal);
-        EXPECT_EQ(read_file(dir / ".stderr").find(expected_bytes("書き込めません")),
-                  std::string::npos);
+        process_result r = finish_in_time(pid, dir);
+        EXPECT_EQ(r.status, 128 + SIGPIPE);
+        EXPECT_TRUE(r.by_signal);
+        EXPECT_EQ(r.err.find(expected_bytes("書き込めません")), std::string::npos);
     }
+}
+
+TEST(Faults, ClosedPipeOnTheLogEndsTheRunQuietly) {
+    // The log is a FIFO whose reader leaves after its first block: the closed pipe is on
+    // the first stream to be closed, not the last, and still ends the run as SIGPIPE
+    // ends it, with the statistics on standard output and no message.
+    scratch_dir dir;
+    const fs::path fifo = dir / "out.log";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    pid_t pid = spawn_zetpa({"-p", "-s1", "-n0", "-t", "out.log"}, dir);
+    std::string got;
+    bool read_a_block = wait_until([&] {
+        char buf[4096];
+        ssize_t n = ::read(reader, buf, sizeof buf);
+        if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+        return got.size() >= text_stream::block_size;
+    });
+    ::close(reader);
+    ASSERT_TRUE(read_a_block) << got.size() << " bytes";
+    EXPECT_EQ(got.substr(0, 21), "  175\r\n   12\r\n    8\r\n");
+    process_result r = finish_in_time(pid, dir);
+    EXPECT_EQ(r.status, 128 + SIGPIPE);
+    EXPECT_TRUE(r.by_signal);
+    EXPECT_GT(number_after(r.out, "大当り回数："), 0);
+    EXPECT_EQ(after_finish_message(r.err), "");
 }
 
 TEST(Faults, ClosedPipeLosesNothingOfTheFiles) {
@@ -374,28 +317,37 @@ TEST(Faults, ClosedPipeLosesNothingOfTheFiles) {
 TEST(Faults, FailuresOutrankAClosedPipe) {
     // Lost output, or a start-up failure, while the reader of standard output or of
     // standard error has gone: the failure's status, and no message for the closed pipe.
+    // Standard error lost on a full disk is such a failure, though only the status says it.
     struct row {
         std::vector<std::string> args;
         int closed;  // the descriptor whose pipe has no reader
         int status;
+        bool errors_full = false;  // standard error on /dev/full
     };
     const row rows[] = {
         {{"-p", "-s1", "-n100000", "-t", "full.log"}, 1, 3},
         {{"-p", "-s1", "-n100000", "-t", "full.log"}, 2, 3},
         {{"-p", "-x"}, 2, 1},
         {{"-p", "no/such/dir.log"}, 2, 2},
+        {{"-p", "-s1", "-n100000", "-t"}, 1, 3, true},
+        {{"-p", "-s1", "-n0", "-t"}, 1, 3, true},
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(r.args.back() + " " + std::to_string(r.closed));
+        SCOPED_TRACE(r.args.back() + " " + std::to_string(r.closed) +
+                     (r.errors_full ? " errors on a full disk" : ""));
         scratch_dir dir;
         fs::create_symlink("/dev/full", dir / "full.log");
         int p[2];
         ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
         ::close(p[0]);
-        process_result result = run_zetpa(r.args, dir, descriptor_to(r.closed, p[1]));
+        process_result result = run_zetpa(r.args, dir, [&](posix_spawn_file_actions_t& a) {
+            posix_spawn_file_actions_adddup2(&a, p[1], r.closed);
+            if (r.errors_full) posix_spawn_file_actions_addopen(&a, 2, "/dev/full", O_WRONLY, 0);
+        });
         ::close(p[1]);
         EXPECT_EQ(result.status, r.status);
-        if (r.closed == 1) {
+        EXPECT_FALSE(result.by_signal);
+        if (r.closed == 1 && !r.errors_full) {
             EXPECT_EQ(after_finish_message(result.err),
                       expected_bytes("ログファイル(full.log)に書き込めません.\n"));
         }
@@ -409,7 +361,7 @@ TEST(Faults, FileSizeLimitIsAFailedWrite) {
     constexpr rlim_t limit = 10240;
     scratch_dir reference_dir, dir;
     process_result reference = run_zetpa(args, reference_dir);
-    ASSERT_GT(size_of(reference_dir / "f.log"), limit);
+    ASSERT_GT(file_size_of(reference_dir / "f.log"), limit);
     process_result r = run_zetpa(args, dir, {}, {.file_size_limit = limit});
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.err, reference.err +
@@ -465,14 +417,14 @@ TEST(Faults, SignalWhileWaitingForAFullPipeIsNoFailure) {
     ASSERT_EQ(::fcntl(p[1], F_SETFL, O_NONBLOCK), 0);
     pid_t pid = spawn_zetpa({"-p", "-s1", "-n0", "-t"}, dir, descriptor_to(1, p[1]));
     ::close(p[1]);
-    ASSERT_TRUE(wait_for([&] { return blocked_with_handler(pid, SIGINT); }));
+    ASSERT_TRUE(wait_until([&] { return blocked_with_handler(pid, SIGINT); }));
     send_and_wait_delivered(pid, SIGINT);
     std::string got;
     char buf[4096];
     for (ssize_t n; (n = ::read(p[0], buf, sizeof buf)) > 0;)
         got.append(buf, static_cast<std::size_t>(n));
     ::close(p[0]);
-    process_result r = finish_zetpa(pid, dir);
+    process_result r = finish_in_time(pid, dir);
     EXPECT_EQ(r.status, 130);
     EXPECT_EQ(after_finish_message(r.err), "");
     // The statistics end with the histogram's rows.
@@ -491,23 +443,24 @@ TEST(Faults, StreamTakesNothingAfterItsFirstFailure) {
     ASSERT_GT(reference.size(), 2 * limit);
     pid_t pid = spawn_zetpa({"-p", "-s1", "-n0", "out.log"}, dir, {},
                             {.ignored = {SIGXFSZ}, .file_size_limit = limit});
-    ASSERT_TRUE(wait_for([&] { return size_of(dir / "out.log") >= limit; }));
+    ASSERT_TRUE(wait_until([&] { return file_size_of(dir / "out.log") >= limit; }));
     rlimit lifted{};
     int lift = ::prlimit(pid, RLIMIT_FSIZE, nullptr, &lifted);
     lifted.rlim_cur = lifted.rlim_max;
     if (lift == 0) lift = ::prlimit(pid, RLIMIT_FSIZE, &lifted, nullptr);
     if (lift != 0) {
         std::string reason = std::strerror(errno);
-        ::kill(pid, SIGKILL);
-        finish_zetpa(pid, dir);
+        kill_child(pid);
+        finish_in_time(pid, dir);
         GTEST_SKIP() << "cannot lift the child's file-size limit: " << reason;
     }
     // Progress lines on standard error show that the run goes on with room on the disk.
-    std::uintmax_t err_at_lift = size_of(dir / ".stderr");
-    ASSERT_TRUE(wait_for(
-        [&] { return size_of(dir / ".stderr") >= err_at_lift + 4 * text_stream::block_size; }));
+    std::uintmax_t err_at_lift = file_size_of(dir / ".stderr");
+    ASSERT_TRUE(wait_until([&] {
+        return file_size_of(dir / ".stderr") >= err_at_lift + 4 * text_stream::block_size;
+    }));
     ::kill(pid, SIGINT);
-    process_result r = finish_zetpa(pid, dir);
+    process_result r = finish_in_time(pid, dir);
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(after_finish_message(r.err),
               expected_bytes("ログファイル(out.log)に書き込めません.\n"));
@@ -521,12 +474,12 @@ TEST(Faults, SignalsIgnoredByTheParentStayIgnored) {
     scratch_dir dir;
     pid_t pid = spawn_zetpa({"-p", "-s1", "-n0", "out.log"}, dir, {}, {.ignored = {SIGHUP}});
     wait_until_under_way(dir / "out.log");
+    // An ignored signal is discarded when it is sent: the run goes on at once.
     ::kill(pid, SIGHUP);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    int wstatus = 0;
-    EXPECT_EQ(::waitpid(pid, &wstatus, WNOHANG), 0) << "the hangup ended the run";
+    EXPECT_FALSE(has_ended(pid)) << "the hangup ended the run";
     ::kill(pid, SIGINT);
-    EXPECT_EQ(finish_zetpa(pid, dir).status, 128 + SIGINT);
+    EXPECT_EQ(finish_in_time(pid, dir).status, 128 + SIGINT);
 }
 
 }  // namespace

@@ -81,6 +81,24 @@ TEST(Zetpa, LogFileTakesTheResultsAndInfoFileTheReport) {
     EXPECT_EQ(read_file(dir / "ZETPA.INF").substr(0, 2), "\r\n");
 }
 
+TEST(Zetpa, FilesThatExistedLongerAreEmptiedFirst) {
+    // A log file and ZETPA.INF from an earlier, longer run hold only this run's bytes
+    // afterwards, nothing of the old ones beyond them; a run that ends with an error
+    // after opening ZETPA.INF leaves it empty.
+    scratch_dir fresh, dir;
+    const std::vector<std::string> args = {"-p", "-s1", "-w30", "-T", "out.txt"};
+    ASSERT_EQ(run_zetpa(args, fresh).status, 0);
+    const std::string old_bytes(100000, 'x');
+    for (const char* name : {"out.txt", "ZETPA.INF"}) write_file(dir / name, old_bytes);
+    EXPECT_EQ(run_zetpa(args, dir).status, 0);
+    EXPECT_EQ(read_file(dir / "out.txt"), read_file(fresh / "out.txt"));
+    EXPECT_EQ(read_file(dir / "ZETPA.INF"), read_file(fresh / "ZETPA.INF"));
+
+    write_file(dir / "ZETPA.INF", old_bytes);
+    EXPECT_EQ(run_zetpa({"-T", "-x"}, dir).status, 1);
+    EXPECT_EQ(read_file(dir / "ZETPA.INF"), "");
+}
+
 TEST(Zetpa, ErrorEndsAndTheFilesTheyLeave) {
     const std::string banner_end = "developers\r\n\r\n";
     {

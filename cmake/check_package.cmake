@@ -45,7 +45,7 @@ if(NOT files STREQUAL expected)
 endif()
 
 foreach(field Package=zetpa Version=${VERSION} Architecture=.+ Maintainer=.+ Description=.+
-              Section=[a-z]+)
+              Section=[a-z]+ Suggests=luit)
   string(REPLACE "=" ";" pair "${field}")
   list(GET pair 0 name)
   list(GET pair 1 pattern)

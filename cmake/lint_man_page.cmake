@@ -28,6 +28,13 @@ endfunction()
 if(GROFF)
   expect_silence("${GROFF}" -man -ww -z)
   expect_silence("${GROFF}" -man -ww -z -Tutf8)
+  # As the Windows ZIP renders it (render_man_page.cmake): a Windows user is told how to
+  # run the program there, not how to run it under luit.
+  expect_silence("${GROFF}" -man -ww -z -Tutf8 -rwindows=1)
+  execute_process(COMMAND "${GROFF}" -man -Tutf8 -rwindows=1 "${PAGE}" OUTPUT_VARIABLE text)
+  if(text MATCHES "luit")
+    message(SEND_ERROR "${PAGE} rendered for Windows mentions luit")
+  endif()
 endif()
 if(MANDOC)
   expect_silence("${MANDOC}" -T lint -W all)

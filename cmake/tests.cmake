@@ -16,6 +16,7 @@ include(GoogleTest)
 add_executable(zetpa_tests
   cli/command_line_test.cpp
   cli/console_texts_test.cpp
+  platform/process_test.cpp
   report/final_report_test.cpp
   report/real_format_test.cpp
   report/running_report_test.cpp
@@ -59,7 +60,11 @@ add_dependencies(zetpa_tests zetpa zetpa-survey)
 if(WIN32)
   zetpa_windows_tests()
 endif()
-gtest_discover_tests(zetpa_tests DISCOVERY_TIMEOUT 60)
+if(ZETPA_TEST_PROPERTIES)
+  gtest_discover_tests(zetpa_tests DISCOVERY_TIMEOUT 60 PROPERTIES ${ZETPA_TEST_PROPERTIES})
+else()
+  gtest_discover_tests(zetpa_tests DISCOVERY_TIMEOUT 60)
+endif()
 
 # The test binary on emulated processors, each with one scan path fewer than the next:
 # Nehalem has neither AVX2 nor AVX-512, Haswell AVX2 alone. The paths each can run must

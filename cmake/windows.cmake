@@ -22,7 +22,14 @@ if(CMAKE_CROSSCOMPILING)
   set(ZETPA_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
   set(ZETPA_WINE_ENV WINEPREFIX=${ZETPA_WINE_PREFIX} WINEDEBUG=-all
                      WINEDLLOVERRIDES=mscoree,mshtml=)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${ZETPA_WINE_ENV} ${ZETPA_WINE})
+  # Through a launcher that starts a program again only when Wine failed to start it
+  # (wine_launcher.sh says how it tells).
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${ZETPA_WINE_ENV}
+      sh ${CMAKE_CURRENT_LIST_DIR}/wine_launcher.sh ${ZETPA_WINE})
+  # One wineserver for the whole test run, kept alive by -p between the tests' processes:
+  # otherwise each server ends with the last process and the next test starts one, many
+  # at once when the tests run in parallel. Every test under Wine requires the fixture.
+  set(ZETPA_TEST_PROPERTIES FIXTURES_REQUIRED wine_server)
   # The build machine's paths as Windows sees them under Wine: its root is drive Z:.
   set(ZETPA_HOST_DRIVE "Z:")
 else()
@@ -41,6 +48,19 @@ function(zetpa_windows_tests)
       COMMENT "Making the Wine prefix ${ZETPA_WINE_PREFIX}")
     add_custom_target(zetpa_wine_prefix DEPENDS ${ZETPA_WINE_PREFIX}/system.reg)
     add_dependencies(zetpa_tests zetpa_wine_prefix)
+
+    # A server left from a run that was cut short is ended first: -p fails with status 2
+    # while another server holds the prefix. The server goes on in the background, its
+    # output away from CTest's pipes, which CTest would wait for.
+    set(start_server "${ZETPA_WINESERVER} -p </dev/null >/dev/null 2>&1")
+    add_test(NAME Wine.ServerForTheTestRun
+             COMMAND ${CMAKE_COMMAND} -E env ${ZETPA_WINE_ENV} sh -c
+                     "${start_server} || { ${ZETPA_WINESERVER} -k; ${ZETPA_WINESERVER} -w; ${start_server}; }")
+    add_test(NAME Wine.ServerEnded
+             COMMAND ${CMAKE_COMMAND} -E env ${ZETPA_WINE_ENV} sh -c
+                     "${ZETPA_WINESERVER} -k; ${ZETPA_WINESERVER} -w")
+    set_tests_properties(Wine.ServerForTheTestRun PROPERTIES FIXTURES_SETUP wine_server)
+    set_tests_properties(Wine.ServerEnded PROPERTIES FIXTURES_CLEANUP wine_server)
   endif()
 
   # A Japanese log file name needs the ANSI code page 932. Under Wine the locale sets
@@ -59,7 +79,7 @@ function(zetpa_windows_tests)
              COMMAND zetpa_tests --gtest_filter=WindowsProcess.JapaneseLogFileNameArrivesInTheAnsiCodePage)
     set_tests_properties(WindowsProcess.JapaneseLogFileNameInCodePage932 PROPERTIES
       ENVIRONMENT "LOCPATH=${locales};LANG=ja_JP.UTF-8;LC_ALL=ja_JP.UTF-8"
-      FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+      FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]" ${ZETPA_TEST_PROPERTIES})
   endif()
 
   # The console's own tests need a console. Under Wine a process started from a pipe
@@ -87,7 +107,8 @@ function(zetpa_windows_tests)
   else()
     add_test(NAME Console.OnAPseudoTerminal COMMAND zetpa_console_tests)
   endif()
-  set_tests_properties(Console.OnAPseudoTerminal PROPERTIES SKIP_RETURN_CODE ${no_console_status})
+  set_tests_properties(Console.OnAPseudoTerminal PROPERTIES SKIP_RETURN_CODE ${no_console_status}
+                       ${ZETPA_TEST_PROPERTIES})
   if(CMAKE_CROSSCOMPILING)
     add_dependencies(zetpa_console_tests zetpa_wine_prefix)
   endif()

@@ -19,6 +19,7 @@
 #include "platform/descriptors.h"
 #include "platform/text_stream.h"
 #include "test_support/capture.h"
+#include "test_support/figures.h"
 #include "test_support/run_binary.h"
 
 namespace zetpa::testing {
@@ -32,13 +33,6 @@ DWORD mode_of(HANDLE h) {
     DWORD mode = 0;
     GetConsoleMode(h, &mode);
     return mode;
-}
-
-std::int64_t figure(const std::string& report, const std::string& label_utf8) {
-    std::string label = expected_bytes(label_utf8);
-    auto at = report.find(label);
-    if (at == std::string::npos) return -1;
-    return std::stoll(report.substr(at + label.size()));
 }
 
 // The test process lets the events pass; the program, sharing its console, gets them.
@@ -110,6 +104,23 @@ TEST_F(Console, CodePageAndTerminalModeArePutBackAfterARun) {
     EXPECT_EQ(p.out, run_zetpa({"-p", "-s1", "-w20"}, dir).out);
 }
 
+TEST_F(Console, ModesArePutBackWhenBothStreamsAreTheConsole) {
+    // Standard output and standard error on one console: the mode read second already has
+    // the program's own setting, so only the one read first may be put back last.
+    DWORD before = mode_of(console_);
+    ASSERT_FALSE(before & ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    scratch_dir dir;
+    process_result p = finish_zetpa(spawn_zetpa({"-p", "-s1", "-w20"}, dir,
+                                                [&](STARTUPINFOA& startup) {
+                                                    startup.hStdOutput = console_;
+                                                    startup.hStdError = console_;
+                                                }),
+                                    dir);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(mode_of(console_), before);
+    EXPECT_EQ(GetConsoleOutputCP(), western);
+}
+
 struct control_event_case {
     const char* name;
     DWORD event;
@@ -124,27 +135,22 @@ TEST_P(ControlEvent, EndsTheRunLikeALimit) {
     scratch_dir dir;
     DWORD before = mode_of(console_);
     child_process child = start({"-p", "-s1", "-n0", "-t"}, dir);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((!fs::exists(dir / ".stdout") || fs::file_size(dir / ".stdout") < 4096) &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(wait_until([&] { return file_size_of(dir / ".stdout") >= 4096; }))
+        << "the run wrote nothing";
     // While the run goes, the console shows Shift-JIS and the colour sequences.
     EXPECT_EQ(GetConsoleOutputCP(), 932u);
     EXPECT_TRUE(mode_of(console_) & ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 
     if (!GenerateConsoleCtrlEvent(c.event, 0)) {
         DWORD error = GetLastError();
-        TerminateProcess(child, 1);
-        finish_zetpa(child, dir);
+        kill_child(child);
+        finish_in_time(child, dir);
         // Wine 8 cannot generate Ctrl-Break (error 6); Windows can.
         GTEST_SKIP() << "event " << c.event << " cannot be generated here (error " << error << ")";
     }
     // Repeats follow at once, as from a key held down or a tool that sends twice.
     for (int i = 0; i < c.repeats; ++i) EXPECT_TRUE(GenerateConsoleCtrlEvent(c.event, 0));
-    bool ended = WaitForSingleObject(child, 20000) == WAIT_OBJECT_0;
-    if (!ended) TerminateProcess(child, 1);
-    process_result p = finish_zetpa(child, dir);
-    ASSERT_TRUE(ended) << "the event did not end the run";
+    process_result p = finish_in_time(child, dir);
     EXPECT_EQ(p.status, c.status);
     EXPECT_EQ(GetConsoleOutputCP(), western);
     EXPECT_EQ(mode_of(console_), before);
@@ -155,7 +161,7 @@ TEST_P(ControlEvent, EndsTheRunLikeALimit) {
     auto listed =
         std::count(p.out.begin(), p.out.begin() + static_cast<std::ptrdiff_t>(report_at), '\n') + 1;
     ASSERT_GT(listed, 100);
-    EXPECT_EQ(figure(p.out.substr(report_at), "大当り回数："), listed);
+    EXPECT_EQ(number_after(p.out.substr(report_at), "大当り回数："), listed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,13 +188,13 @@ TEST_F(Console, AnEventAtStartUpLeavesTheConsoleAsItWas) {
         // Under Wine an event that comes while the new process starts up may never reach
         // it, and on a busy machine the start-up can take longer than a quarter second:
         // the event is sent again until one ends the process.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto deadline = std::chrono::steady_clock::now() + patience;
         bool ended = false;
         while (!(ended = WaitForSingleObject(child, 250) == WAIT_OBJECT_0) &&
                std::chrono::steady_clock::now() < deadline)
             EXPECT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
-        if (!ended) TerminateProcess(child, 1);
-        process_result p = finish_zetpa(child, dir);
+        if (!ended) kill_child(child);
+        process_result p = finish_in_time(child, dir);
         if (!ended) {
             // An event in the process's first moments, before the program runs, meets the
             // system's own handling; under Wine that can stop for good in the process's
@@ -198,7 +204,7 @@ TEST_F(Console, AnEventAtStartUpLeavesTheConsoleAsItWas) {
         } else if (p.status == 128 + SIGINT) {
             // Ended by the program: either before the run, with no output at all on
             // standard output, or in it, with the statistics that -t asks for.
-            EXPECT_TRUE(p.out.empty() || figure(p.out, "総回転数：") > 0) << p.out;
+            EXPECT_TRUE(p.out.empty() || number_after(p.out, "総回転数：") > 0) << p.out;
         } else {
             // An event before the program has its handler ends it by the system's default
             // (STATUS_CONTROL_C_EXIT; 0 under Wine 8), before it has written or changed
@@ -237,29 +243,24 @@ TEST_F(Console, AnEventAfterTheFirstSecondEndsARunStuckInAWrite) {
     CloseHandle(writer);
     // The run has started once the pipe holds its first bytes (an event sent while the
     // process still starts up may never reach it under Wine); soon after, the pipe is full.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     DWORD waiting = 0;
-    while (PeekNamedPipe(reader, nullptr, 0, nullptr, &waiting, nullptr) && waiting == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(wait_until([&] {
+        return !PeekNamedPipe(reader, nullptr, 0, nullptr, &waiting, nullptr) || waiting > 0;
+    }));
     ASSERT_GT(waiting, 0u) << "the run wrote nothing";
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(WaitForSingleObject(child, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    ASSERT_FALSE(has_ended(child));
 
     auto first = std::chrono::steady_clock::now();
     ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
     ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(WaitForSingleObject(child, 0), static_cast<DWORD>(WAIT_TIMEOUT))
-        << "an event within the first second ended the run";
+    EXPECT_FALSE(has_ended(child)) << "an event within the first second ended the run";
 
     std::this_thread::sleep_until(first + std::chrono::milliseconds(1300));
     ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
-    bool ended = WaitForSingleObject(child, 10000) == WAIT_OBJECT_0;
-    if (!ended) TerminateProcess(child, 1);
-    process_result p = finish_zetpa(child, dir);
+    process_result p = finish_in_time(child, dir);
     CloseHandle(reader);
-    ASSERT_TRUE(ended) << "the later event did not end the run";
     EXPECT_EQ(p.status, 128 + SIGINT);
     EXPECT_EQ(GetConsoleOutputCP(), western);
     EXPECT_EQ(mode_of(console_), before);
@@ -274,17 +275,11 @@ TEST_F(Console, SurveyShowsUtf8AndPutsBackTheCodePageItFound) {
         child_process child = spawn_program(
             ZETPA_SURVEY_BINARY, {"--spins", "0", "--jackpots", "20000", "--csv", "rows.csv"}, dir,
             [&](STARTUPINFOA& startup) { startup.hStdError = console_; });
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while ((!fs::exists(dir / "rows.csv") || fs::file_size(dir / "rows.csv") < 2048) &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(wait_until([&] { return file_size_of(dir / "rows.csv") >= 2048; }));
         EXPECT_EQ(GetConsoleOutputCP(), static_cast<UINT>(CP_UTF8));
 
         ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
-        bool ended = WaitForSingleObject(child, 20000) == WAIT_OBJECT_0;
-        if (!ended) TerminateProcess(child, 1);
-        process_result p = finish_zetpa(child, dir);
-        ASSERT_TRUE(ended) << "the event did not end the survey";
+        process_result p = finish_in_time(child, dir);
         EXPECT_EQ(p.status, 128 + SIGINT);
         EXPECT_EQ(p.out.rfind("PARTIAL survey: ", 0), 0u) << p.out;
         EXPECT_EQ(GetConsoleOutputCP(), found);

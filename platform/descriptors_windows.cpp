@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/descriptors.h"
+#include "platform/windows_codes.h"
 
 namespace zetpa {
 namespace {
@@ -21,12 +22,15 @@ write_outcome write_descriptor(int fd, const char* data, std::size_t size) {
     DWORD written = 0;
     if (WriteFile(h, data, chunk, &written, nullptr))
         return {write_outcome::kind::written, written};
-    switch (GetLastError()) {
-        // The reader closed its end (232 on Windows, 233 under Wine; 109 once it is gone).
+    return {outcome_of_write_error(GetLastError()), 0};
+}
+
+write_outcome::kind outcome_of_write_error(unsigned long error) {
+    switch (error) {
         case ERROR_BROKEN_PIPE:
         case ERROR_NO_DATA:
-        case ERROR_PIPE_NOT_CONNECTED: return {write_outcome::kind::broken_pipe, 0};
-        default: return {write_outcome::kind::failed, 0};
+        case ERROR_PIPE_NOT_CONNECTED: return write_outcome::kind::broken_pipe;
+        default: return write_outcome::kind::failed;
     }
 }
 

@@ -12,15 +12,14 @@
 #include "platform/process.h"
 #include "platform/process_half.h"
 #include "platform/text_stream.h"
+#include "platform/windows_codes.h"
 
 namespace zetpa {
-namespace {
 
-// The signal that each control event stands for, as its exit status tells: Ctrl-C is
-// SIGINT (130), Ctrl-Break the C runtime's SIGBREAK (149), closing the console window a
-// hangup (129).
-constexpr int hangup_signal = 1;
-int signal_for(DWORD event) {
+// Ctrl-C is SIGINT (130), Ctrl-Break the C runtime's SIGBREAK (149), closing the console
+// window a hangup (129).
+int signal_for_event(unsigned long event) {
+    constexpr int hangup_signal = 1;
     switch (event) {
         case CTRL_C_EVENT: return SIGINT;
         case CTRL_BREAK_EVENT: return SIGBREAK;
@@ -28,6 +27,8 @@ int signal_for(DWORD event) {
         default: return 0;
     }
 }
+
+namespace {
 
 // Events this close to the first are one request, as with signals on POSIX: a key held
 // down, or a tool that sends its event twice.
@@ -41,7 +42,7 @@ std::atomic<ULONGLONG> first_signal_at{0};
 
 // Runs on a thread that the system starts for the event.
 BOOL WINAPI on_control_event(DWORD event) {
-    int signal_number = signal_for(event);
+    int signal_number = signal_for_event(event);
     if (signal_number == 0) return FALSE;
     ULONGLONG now = GetTickCount64();
     int none = 0;

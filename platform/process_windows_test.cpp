@@ -15,6 +15,7 @@
 #include "platform/descriptors.h"
 #include "platform/process.h"
 #include "platform/text_stream.h"
+#include "platform/windows_codes.h"
 #include "test_support/capture.h"
 #include "test_support/run_binary.h"
 
@@ -46,6 +47,40 @@ TEST(WindowsProcess, StandardDescriptorsAndFilesAreBinary) {
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(close_descriptor(fd));
     EXPECT_EQ(read_file(dir / "out.txt"), "");
+}
+
+TEST(WindowsProcess, WriteErrorsAndControlEventsMapToTheProgramsTerms) {
+    // Every code, also those that Wine never gives: 232 is what Windows itself reports for
+    // a pipe whose reader has gone, and Wine 8 cannot send Ctrl-Break.
+    struct error_case {
+        unsigned long error;
+        write_outcome::kind outcome;
+    };
+    const error_case errors[] = {
+        {ERROR_NO_DATA, write_outcome::kind::broken_pipe},             // 232
+        {ERROR_PIPE_NOT_CONNECTED, write_outcome::kind::broken_pipe},  // 233, under Wine
+        {ERROR_BROKEN_PIPE, write_outcome::kind::broken_pipe},         // 109
+        {ERROR_DISK_FULL, write_outcome::kind::failed},
+        {ERROR_ACCESS_DENIED, write_outcome::kind::failed},
+        {ERROR_INVALID_HANDLE, write_outcome::kind::failed},
+        {ERROR_HANDLE_DISK_FULL, write_outcome::kind::failed},
+    };
+    for (const error_case& c : errors) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(outcome_of_write_error(c.error), c.outcome);
+    }
+    struct event_case {
+        unsigned long event;
+        int status;  // 128 + the signal; 0: no signal
+    };
+    const event_case events[] = {
+        {CTRL_C_EVENT, 130},      {CTRL_BREAK_EVENT, 149},    {CTRL_CLOSE_EVENT, 129},
+        {CTRL_LOGOFF_EVENT, 128}, {CTRL_SHUTDOWN_EVENT, 128},
+    };
+    for (const event_case& c : events) {
+        SCOPED_TRACE(c.event);
+        EXPECT_EQ(128 + signal_for_event(c.event), c.status);
+    }
 }
 
 TEST(WindowsProcess, NulIsNoTerminal) {
@@ -147,8 +182,7 @@ TEST(WindowsProcess, ClosedPipeEndsTheRunQuietlyWithStatus141) {
         got += c;
     CloseHandle(reader);
     EXPECT_EQ(got, "  175\r\n   12\r\n    8\r\n");
-    ASSERT_EQ(WaitForSingleObject(child, 20000), WAIT_OBJECT_0) << "the run did not end";
-    process_result r = finish_zetpa(child, dir);
+    process_result r = finish_in_time(child, dir);
     EXPECT_EQ(r.status, 141);
     EXPECT_EQ(r.err.find(expected_bytes("書き込めません")), std::string::npos);
 }

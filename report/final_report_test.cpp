@@ -58,5 +58,44 @@ TEST(FinalReport, LongChainsAndLargeCellsPrintLikeAnyRow) {
     EXPECT_EQ(out, testing::expected_bytes(expected));
 }
 
+TEST(FinalReport, HistogramRowsUpToAChainOfTheHistogramsLength) {
+    // The longest chain is 50, the histogram's own length: its row is the last, in a cell
+    // of its own. Each row in full: length, count, share of the chains, bar.
+    run_totals t;
+    t.spins = 1000000;
+    t.jackpots = 5000;
+    t.kakuhen_entries = 3013;
+    t.chains = 3013;
+    t.longest_chain = 50;
+    t.chain_histogram.assign(51, 0);
+    const std::pair<int, std::int64_t> counts[] = {{3, 1578}, {4, 546}, {5, 289}, {6, 500},
+                                                   {7, 50},   {8, 49},  {50, 1}};
+    for (auto [length, count] : counts) {
+        t.chain_histogram[static_cast<std::size_t>(length)] = count;
+        t.chain_total += length * count;
+    }
+    std::string out = testing::capture([&](text_stream& s) { print_final_report(s, t); });
+    std::string rows = "[03]:1578(52.37%)|★★★☆" + std::string(28, '*') +
+                       "\n"
+                       "[04]: 546(18.12%)|★" +
+                       std::string(46, '*') +
+                       "\n"
+                       "[05]: 289( 9.59%)|☆☆☆☆☆" +
+                       std::string(39, '*') +
+                       "\n"
+                       "[06]: 500(16.59%)|★\n"
+                       "[07]:  50( 1.66%)|☆\n"
+                       "[08]:  49( 1.63%)|" +
+                       std::string(49, '*') + "\n";
+    for (int n = 9; n < 50; ++n)
+        rows += (n < 10 ? "[0" : "[") + std::to_string(n) + "]:   0( 0.00%)|\n";
+    rows += "[50]:   1( 0.03%)|*\n";
+    std::string expected_rows = testing::expected_bytes(rows);
+    ASSERT_GE(out.size(), expected_rows.size());
+    EXPECT_EQ(out.substr(out.size() - expected_rows.size()), expected_rows);
+    EXPECT_NE(out.find(testing::expected_bytes("確率変動からの最大連ちゃん数：50\n")),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace zetpa

@@ -187,5 +187,26 @@ TEST(SettleJackpot, LongChainsGetTheirOwnCells) {
     EXPECT_EQ(t.longest_chain, 123);
 }
 
+TEST(SettleJackpot, ChainsAtTheHistogramsEndGetTheirOwnCells) {
+    // A kakuhen jackpot in kakuhen lengthens the chain by one; two plain ones end it.
+    struct row {
+        std::int64_t length;
+        std::size_t cells;
+    };
+    for (row r : {row{3, histogram_cells}, row{49, histogram_cells}, row{50, 51}, row{51, 52}}) {
+        SCOPED_TRACE(r.length);
+        run_totals t;
+        for (std::int64_t i = 0; i < r.length - 2; ++i) settle_jackpot(t, 0);
+        settle_jackpot(t, 1);
+        settle_jackpot(t, 1);
+        EXPECT_EQ(t.chain_total, r.length);
+        EXPECT_EQ(t.longest_chain, r.length);
+        ASSERT_EQ(t.chain_histogram.size(), r.cells);
+        std::vector<std::int64_t> expected(r.cells);
+        expected[static_cast<std::size_t>(r.length)] = 1;
+        EXPECT_EQ(t.chain_histogram, expected);
+    }
+}
+
 }  // namespace
 }  // namespace zetpa

@@ -71,6 +71,39 @@ TEST(Histogram, BinsAndBars) {
     }
 }
 
+TEST(Histogram, BarsInEighthsOfAColumn) {
+    // In 40 columns: a label of two, " |", a bar of up to 34 columns (31 beside a count of
+    // four digits), a blank and the count. A bar is its count's share of the tallest in
+    // eighths of a column, rounded to nearest; a bin with any run shows at least one eighth.
+    auto blocks = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += "█";
+        return s;
+    };
+    auto pad = [](int n) { return std::string(static_cast<std::size_t>(n), ' '); };
+    struct case_ {
+        std::vector<std::pair<std::int64_t, std::size_t>> runs;  // a value, how many runs have it
+        std::string lines;
+    };
+    const case_ cases[] = {
+        {{{10, 7}, {11, 4}, {12, 1}, {14, 3}},
+         "10 |" + blocks(34) + " 7\n" +                      // 7 of 7: 272 eighths
+             "11 |" + blocks(19) + "▍" + pad(14) + " 4\n" +  // 155.4 eighths
+             "12 |" + blocks(4) + "▉" + pad(29) + " 1\n" +   // 38.9 eighths, rounded up
+             "13 |" + pad(34) + " 0\n" +                     // an empty bin between
+             "14 |" + blocks(14) + "▋" + pad(19) + " 3\n"},  // 116.6 eighths, rounded up
+        {{{10, 1000}, {11, 1}},
+         "10 |" + blocks(31) + " 1000\n" +         // 248 eighths
+             "11 |" + "▏" + pad(30) + "    1\n"},  // 0.25 of an eighth: one all the same
+    };
+    for (const case_& c : cases) {
+        histogram_request h;
+        h.title = "jackpots per run";
+        for (auto [jackpots, count] : c.runs) h.values.insert(h.values.end(), count, jackpots);
+        EXPECT_EQ(count_histogram(h, 40), "\njackpots per run: runs in each bin\n" + c.lines);
+    }
+}
+
 TEST(Histogram, MarksTheExpectedCountAndTheRankedBin) {
     // Values 0 to 9, one run each, in bins of one; a truly random machine gives half its
     // runs a 0 and spreads the rest evenly.

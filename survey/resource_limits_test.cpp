@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "survey/run_survey.h"
+#include "test_support/run_survey.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZETPA_UNDER_ADDRESS_SANITIZER 1

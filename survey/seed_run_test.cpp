@@ -12,6 +12,7 @@
 
 #include "survey/csv.h"
 #include "test_support/capture.h"
+#include "test_support/figures.h"
 #include "test_support/plain_run.h"
 #include "test_support/run_binary.h"
 
@@ -22,14 +23,6 @@ void PrintTo(const seed_row& row, std::ostream* out) {
 }
 
 namespace {
-
-// The number after the label `utf8` in zetpa's output.
-std::int64_t number_after(const std::string& out, const std::string& utf8) {
-    std::string label = testing::expected_bytes(utf8);
-    std::size_t at = out.find(label);
-    if (at == std::string::npos) throw std::runtime_error("no " + utf8 + " in the report");
-    return std::stoll(out.substr(at + label.size()));
-}
 
 // A row worked out from zetpa's list of jackpots (with -m) and its final report.
 seed_row row_from_console(std::int32_t seed, const std::vector<std::string>& limit_args) {
@@ -47,11 +40,11 @@ seed_row row_from_console(std::int32_t seed, const std::vector<std::string>& lim
         std::int64_t count = 0, dry = 0;
         if (fields >> count >> dry) row.longest_dry_spell = std::max(row.longest_dry_spell, dry);
     }
-    row.spins = number_after(r.out, "総回転数：");
-    row.jackpots = number_after(r.out, "大当り回数：");
-    row.kakuhen_entries = number_after(r.out, "確率変動突入数：");
-    row.longest_chain = number_after(r.out, "確率変動からの最大連ちゃん数：");
-    row.chains = number_after(r.out, "確率変動からの連ちゃんシリーズ総数：");
+    row.spins = testing::number_after(r.out, "総回転数：");
+    row.jackpots = testing::number_after(r.out, "大当り回数：");
+    row.kakuhen_entries = testing::number_after(r.out, "確率変動突入数：");
+    row.longest_chain = testing::number_after(r.out, "確率変動からの最大連ちゃん数：");
+    row.chains = testing::number_after(r.out, "確率変動からの連ちゃんシリーズ総数：");
     // The histogram's rows, "[NN]:  count(share%)|bar", add up to the chain total.
     for (std::size_t at = 0; (at = r.out.find("\r\n[", at)) != std::string::npos; at += 3) {
         std::int64_t length = std::stoll(r.out.substr(at + 3));

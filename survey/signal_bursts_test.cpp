@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "survey/run_survey.h"
+#include "test_support/run_survey.h"
 
 namespace zetpa::testing {
 namespace {
@@ -34,39 +34,10 @@ void send_burst(pid_t pid, const std::vector<int>& signals) {
     ::waitpid(sender, &status, 0);
 }
 
-// Waits up to `limit` for the child to end; one still running then is killed.
-struct ending {
-    int status = -1;  // exit status, or 128 + the signal that ended it
-    bool by_signal = false;
-};
-ending wait_for_end(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(60)) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    int wstatus = 0;
-    pid_t got;
-    while ((got = ::waitpid(pid, &wstatus, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (got == 0) {
-        ADD_FAILURE() << "zetpa-survey did not end";
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &wstatus, 0);
-    }
-    if (WIFSIGNALED(wstatus)) return {128 + WTERMSIG(wstatus), true};
-    return {WEXITSTATUS(wstatus), false};
-}
-
 // Waits until the survey has written its CSV header: it catches interrupts by then.
 bool wait_until_running(const scratch_dir& dir, pid_t pid) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (read_file(dir / "rows.csv").empty()) {
-        siginfo_t info{};
-        bool ended =
-            ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-            info.si_pid == pid;
-        if (ended || std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    return wait_until([&] { return has_ended(pid) || !read_file(dir / "rows.csv").empty(); }) &&
+           !has_ended(pid);
 }
 
 // The signals that a thread of `pid` blocks, from its line "SigBlk:" in /proc.
@@ -100,7 +71,7 @@ TEST(SignalBursts, OnlyTheMainThreadTakesInterrupts) {
     }
     EXPECT_GE(workers, 1);
     ::kill(pid, SIGINT);
-    EXPECT_EQ(wait_for_end(pid).status, 128 + SIGINT);
+    EXPECT_EQ(finish_in_time(pid, dir).status, 128 + SIGINT);
 }
 
 TEST(SignalBursts, OneRequestHoweverTheSignalsOfABurstInterleave) {
@@ -129,14 +100,11 @@ TEST(SignalBursts, OneRequestHoweverTheSignalsOfABurstInterleave) {
                 dir);
             ASSERT_TRUE(wait_until_running(dir, pid));
             send_burst(pid, b.signals);
-            ending end = wait_for_end(pid);
-            process_result r;
-            r.out = read_file(dir / ".stdout");
-            r.err = read_file(dir / ".stderr");
-            ASSERT_FALSE(end.by_signal) << "repetition " << i << ": killed by " << end.status - 128;
+            process_result r = finish_in_time(pid, dir);
+            ASSERT_FALSE(r.by_signal) << "repetition " << i << ": killed by " << r.status - 128;
             bool status_of_the_burst = false;
-            for (int s : b.signals) status_of_the_burst |= end.status == 128 + s;
-            EXPECT_TRUE(status_of_the_burst) << "repetition " << i << ": status " << end.status;
+            for (int s : b.signals) status_of_the_burst |= r.status == 128 + s;
+            EXPECT_TRUE(status_of_the_burst) << "repetition " << i << ": status " << r.status;
             EXPECT_EQ(r.out.rfind("PARTIAL survey: ", 0), 0u) << "repetition " << i;
             EXPECT_EQ(r.err.rfind("zetpa-survey: stopped after ", 0), 0u)
                 << "repetition " << i << ": " << r.err;

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <vector>
 
+#include "test_support/figures.h"
+
 namespace zetpa {
 namespace {
 
@@ -135,6 +137,37 @@ TEST(Summary, LegendSaysHowMuchTheRunsOverlap) {
         EXPECT_NE(summary.find(std::string("\n") + c.line), std::string::npos) << summary;
         EXPECT_NE(summary.find("\nstanding: the share of the runs below the value"),
                   std::string::npos);
+    }
+}
+
+TEST(Summary, StandingCountsHalfTheTiesBelow) {
+    // Jackpots 1, 1, 2, 2, 2 and 3; kakuhen entries (half the jackpots) 0, 0, 1, 1, 1, 1;
+    // average dry spells 1000, 1000, 500, 500, 500, 333.3.
+    std::vector<seed_row> rows;
+    std::int32_t seed = 0;
+    for (std::int64_t jackpots : {1, 1, 2, 2, 2, 3}) rows.push_back(row(seed++, jackpots));
+    struct case_ {
+        std::vector<seed_row> rows;
+        const char* figure;
+        std::vector<std::string> words;  // value, below, equal, above, standing
+    };
+    const std::vector<seed_row> all_equal(4, row(0, 2));
+    const case_ cases[] = {
+        {rows, "jackpots", {"2", "2", "3", "1", "58.3%"}},
+        {rows, "kakuhen entries", {"1", "2", "4", "0", "66.7%"}},
+        {rows, "average dry spell", {"500.00", "1", "3", "2", "41.7%"}},
+        {all_equal, "jackpots", {"2", "0", "4", "0", "50.0%"}},
+        {{row(0, 1), row(1, 3), row(2, 4)}, "jackpots", {"2", "1", "0", "2", "33.3%"}},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.figure);
+        std::string summary =
+            survey_summary({{1000, -1}, 0, static_cast<std::int32_t>(c.rows.size()), false}, c.rows,
+                           80, std::optional<seed_row>(row(9, 2)));
+        auto at = summary.find("\nseed 9 ");
+        ASSERT_NE(at, std::string::npos) << summary;
+        EXPECT_EQ(testing::words_after(summary.substr(at), c.figure), c.words)
+            << summary.substr(at);
     }
 }
 

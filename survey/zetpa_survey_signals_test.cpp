@@ -11,37 +11,16 @@
 #include <thread>
 
 #include "survey/csv.h"
-#include "survey/run_survey.h"
 #include "survey/seed_run.h"
+#include "test_support/run_survey.h"
+#include "test_support/signals_posix.h"
 
 namespace zetpa::testing {
 namespace {
 
-// Whether the child has ended, leaving it to be waited for.
-bool has_ended(pid_t pid) {
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == pid;
-}
-
-// Whether the ended child was ended by a signal, rather than exiting with 128 + its number.
-bool ended_by_signal(pid_t pid) {
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == pid && (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED);
-}
-
-// Waits for a child for up to a minute; one still running then is killed, and the test fails.
-// `by_signal`, when given, tells whether a signal ended it.
-process_result finish_in_time(pid_t pid, const scratch_dir& dir, bool* by_signal = nullptr) {
-    for (int i = 0; i < 600 && !has_ended(pid); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (!has_ended(pid)) {
-        ::kill(pid, SIGKILL);
-        ADD_FAILURE() << "zetpa-survey did not end";
-    }
-    if (by_signal) *by_signal = ended_by_signal(pid);
-    return finish_zetpa(pid, dir);
+// Whether the file has at least `count` lines.
+bool has_lines(const std::filesystem::path& file, std::size_t count) {
+    return lines_of(read_file(file)).size() >= count;
 }
 
 TEST(ZetpaSurvey, InterruptGivesTheLongestCompleteStretchOfSeeds) {
@@ -52,10 +31,8 @@ TEST(ZetpaSurvey, InterruptGivesTheLongestCompleteStretchOfSeeds) {
                               {"--spins", "0", "--jackpots", "20000", "--threads", "3", "--csv",
                                "rows.csv", "--method", "direct"},
                               dir);
-    for (int i = 0; i < 300 && lines_of(read_file(dir / "rows.csv")).size() < 20; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ::kill(pid, SIGINT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(wait_until([&] { return has_lines(dir / "rows.csv", 21); }));
+    send_and_wait_delivered(pid, SIGINT);
     ::kill(pid, SIGHUP);  // within a second of the first: the same request
     process_result r = finish_in_time(pid, dir);
     EXPECT_EQ(r.status, 128 + SIGINT);
@@ -79,8 +56,7 @@ TEST(ZetpaSurvey, InterruptGivesTheLongestCompleteStretchOfSeeds) {
                         {"--spins", "0", "--jackpots", "20000", "--find", "1,1,1,1,1", "--csv",
                          "rows.csv", "--method", "direct"},
                         search_dir);
-    for (int i = 0; i < 300 && lines_of(read_file(search_dir / "rows.csv")).size() < 20; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(wait_until([&] { return has_lines(search_dir / "rows.csv", 21); }));
     ::kill(pid, SIGTERM);
     r = finish_in_time(pid, search_dir);
     EXPECT_EQ(r.status, 128 + SIGTERM);
@@ -135,10 +111,9 @@ TEST(ZetpaSurvey, ClosedPipeEndsQuietlyAndFullDiskIsReported) {
             [&](posix_spawn_file_actions_t& a) { posix_spawn_file_actions_adddup2(&a, fds[1], 1); },
             parent);
         ::close(fds[1]);
-        bool by_signal = false;
-        process_result r = finish_in_time(pid, dir, &by_signal);
+        process_result r = finish_in_time(pid, dir);
         EXPECT_EQ(r.status, 128 + SIGPIPE);
-        EXPECT_TRUE(by_signal);
+        EXPECT_TRUE(r.by_signal);
         EXPECT_EQ(r.err, "");
     }
 
@@ -185,7 +160,7 @@ TEST(ZetpaSurvey, ProgressOnlyOnATerminalAndClearedAtTheEnd) {
         for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
             err.append(buf, static_cast<std::size_t>(n));
         ::close(master);
-        process_result r = finish_in_time(pid, dir);
+        process_result r = finish_zetpa(pid, dir);
         EXPECT_EQ(r.status, 0);
         EXPECT_NE(err.find("% of the draws walked"), std::string::npos) << err;
         EXPECT_NE(err.find(" s left"), std::string::npos) << err;

@@ -9,25 +9,13 @@
 
 #include "report/real_format.h"
 #include "survey/csv.h"
-#include "survey/run_survey.h"
 #include "survey/seed_run.h"
 #include "survey/summary.h"
 #include "survey/theory.h"
+#include "test_support/run_survey.h"
 
 namespace zetpa::testing {
 namespace {
-
-// The whitespace-separated words of the line that begins with `label`.
-std::vector<std::string> words_of(const std::string& text, const std::string& label) {
-    for (const std::string& line : lines_of(text)) {
-        if (line.rfind(label + " ", 0) != 0) continue;
-        std::istringstream in(line.substr(label.size()));
-        std::vector<std::string> words;
-        for (std::string w; in >> w;) words.push_back(w);
-        return words;
-    }
-    return {};
-}
 
 TEST(ZetpaSurvey, WholeDefaultSurveyHasTheKnownExtremes) {
     scratch_dir dir;
@@ -50,14 +38,15 @@ TEST(ZetpaSurvey, WholeDefaultSurveyHasTheKnownExtremes) {
     std::snprintf(expected, sizeof expected, "%.2f %.2f", mean, std::sqrt(squares / 65536));
     // Figures measured with the plain loop: jackpots from 344 (seed 30042) to 675 (seed
     // 7262), median 487; the longest dry spell of a run from 1249 to 6201.
-    std::vector<std::string> j = words_of(r.out, "jackpots");
+    std::vector<std::string> j = words_after(r.out, "jackpots");
     ASSERT_EQ(j.size(), 6u);
     EXPECT_EQ(j[0] + " " + j[1], expected);
     EXPECT_EQ(j[2] + j[3] + j[4] + j[5], "344(30042)675(7262)");
-    std::vector<std::string> median = words_of(r.out.substr(r.out.find("percentiles")), "jackpots");
+    std::vector<std::string> median =
+        words_after(r.out.substr(r.out.find("percentiles")), "jackpots");
     ASSERT_EQ(median.size(), 7u);
     EXPECT_EQ(median[3], "487");
-    std::vector<std::string> dry = words_of(r.out, "longest dry spell");
+    std::vector<std::string> dry = words_after(r.out, "longest dry spell");
     ASSERT_GE(dry.size(), 6u);
     EXPECT_EQ(dry[2], "1249");
     EXPECT_EQ(dry[4], "6201");
@@ -99,6 +88,17 @@ TEST(ZetpaSurvey, OutputDoesNotDependOnTheThreads) {
     for (std::int32_t seed = 100; seed <= 499; ++seed)
         expected += csv_row(survey_seed({30000, -1}, seed));
     EXPECT_TRUE(csv == expected);
+}
+
+TEST(ZetpaSurvey, CsvThatExistedLongerIsEmptiedFirst) {
+    scratch_dir dir;
+    write_file(dir / "rows.csv", std::string(100000, 'x'));
+    process_result r = run_survey({"--seeds", "0-9", "--spins", "1000", "--csv", "rows.csv"}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string expected = csv_header();
+    for (std::int32_t seed = 0; seed <= 9; ++seed)
+        expected += csv_row(survey_seed({1000, -1}, seed));
+    EXPECT_EQ(read_file(dir / "rows.csv"), expected);
 }
 
 TEST(ZetpaSurvey, BothMethodsGiveTheSameBytes) {
@@ -182,7 +182,7 @@ TEST(ZetpaSurvey, RankedFiguresShowZetpasOwnDigits) {
                 {"chains", 7},
             };
             for (const auto& [label, at] : figures) {
-                std::vector<std::string> words = words_of(ranked, label);
+                std::vector<std::string> words = words_after(ranked, label);
                 ASSERT_FALSE(words.empty()) << label;
                 EXPECT_EQ(words[0], report[at]) << label;
             }
@@ -323,7 +323,7 @@ TEST(ZetpaSurvey, TheSummaryShowsTheTheoryUnderEachFigure) {
     seed_row five = survey_seed({100000, -1}, 5);
     std::vector<std::string> ranked;
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].rfind("seed 5 ", 0) == 0) ranked = words_of(lines[i + 1], "jackpots");
+        if (lines[i].rfind("seed 5 ", 0) == 0) ranked = words_after(lines[i + 1], "jackpots");
     ASSERT_EQ(ranked.size(), 6u) << r.out;
     EXPECT_EQ(ranked[0], std::to_string(five.jackpots));
     double random = law_standing(*theory[figure::jackpots].law, static_cast<double>(five.jackpots));

@@ -1,6 +1,6 @@
 #pragma once
 
-// The POSIX half of run_binary.h: posix_spawn and waitpid.
+// The POSIX half of run_binary.h: posix_spawn, waitid and kill.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -40,7 +41,7 @@ struct inherited_state {
 /// Starts `binary` with `args` in `dir`; standard input is /dev/null, standard output and
 /// standard error go to files there (so both are block-buffered) unless `setup` changes
 /// them. Returns the child's process id.
-inline pid_t spawn_program(const std::string& binary, const std::vector<std::string>& args,
+inline pid_t start_program(const std::string& binary, const std::vector<std::string>& args,
                            const scratch_dir& dir, const spawn_setup& setup = {},
                            const inherited_state& state = {}) {
     std::string out_path = (dir / ".stdout").string(), err_path = (dir / ".stderr").string();
@@ -92,11 +93,24 @@ inline pid_t spawn_program(const std::string& binary, const std::vector<std::str
     return pid;
 }
 
-/// The exit status, or 128 + the signal that ended the child.
-inline int wait_for_child(pid_t pid) {
+/// Whether the child has ended, leaving it to be waited for.
+inline bool has_ended(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+}
+
+/// Waits for the child to end: its exit status, or 128 + the signal that ended it;
+/// `by_signal`, when given, tells the two apart.
+inline int wait_for_child(pid_t pid, bool* by_signal = nullptr) {
     int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    if (by_signal) *by_signal = WIFSIGNALED(wstatus);
     return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }
+
+/// Ends the child at once, leaving it to be waited for.
+inline void kill_child(pid_t pid) { ::kill(pid, SIGKILL); }
 
 }  // namespace zetpa::testing

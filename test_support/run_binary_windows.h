@@ -1,6 +1,7 @@
 #pragma once
 
-// The Windows half of run_binary.h: CreateProcess with the standard handles on files.
+// The Windows half of run_binary.h: CreateProcess with the standard handles on files,
+// WaitForSingleObject and TerminateProcess.
 
 #include <windows.h>
 
@@ -63,7 +64,7 @@ inline HANDLE inheritable_file(const std::filesystem::path& path, DWORD access, 
 /// Starts `binary` with `args` in `dir`; standard input is NUL, standard output and
 /// standard error go to files there (so both are block-buffered) unless `setup` changes
 /// them.
-inline HANDLE spawn_program(const std::string& binary, const std::vector<std::string>& args,
+inline HANDLE start_program(const std::string& binary, const std::vector<std::string>& args,
                             const scratch_dir& dir, const spawn_setup& setup = {},
                             const inherited_state& = {}) {
     HANDLE in = inheritable_file("NUL", GENERIC_READ, OPEN_EXISTING);
@@ -91,13 +92,21 @@ inline HANDLE spawn_program(const std::string& binary, const std::vector<std::st
     return child.hProcess;
 }
 
-/// The exit status.
-inline int wait_for_child(HANDLE child) {
+/// Whether the child has ended, leaving it to be waited for.
+inline bool has_ended(HANDLE child) { return WaitForSingleObject(child, 0) == WAIT_OBJECT_0; }
+
+/// Waits for the child to end and closes its handle: its exit status. No signal ends a
+/// process on Windows, so `by_signal`, when given, is false.
+inline int wait_for_child(HANDLE child, bool* by_signal = nullptr) {
     WaitForSingleObject(child, INFINITE);
     DWORD status = 0;
     GetExitCodeProcess(child, &status);
     CloseHandle(child);
+    if (by_signal) *by_signal = false;
     return static_cast<int>(status);
 }
+
+/// Ends the child at once, leaving it to be waited for.
+inline void kill_child(HANDLE child) { TerminateProcess(child, 1); }
 
 }  // namespace zetpa::testing

@@ -2,10 +2,10 @@
 
 // zetpa-survey run as a separate process, for the tests of the program.
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "test_support/figures.h"
 #include "test_support/run_binary.h"
 
 namespace zetpa::testing {
@@ -13,13 +13,6 @@ namespace zetpa::testing {
 inline process_result run_survey(const std::vector<std::string>& args, const scratch_dir& dir,
                                  const spawn_setup& setup = {}, const inherited_state& state = {}) {
     return finish_zetpa(spawn_program(ZETPA_SURVEY_BINARY, args, dir, setup, state), dir);
-}
-
-inline std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 }  // namespace zetpa::testing
