@@ -81,8 +81,15 @@ inline HANDLE start_program(const std::string& binary, const std::vector<std::st
     for (const std::string& a : args) command_line += " " + quoted_argument(a);
     PROCESS_INFORMATION child{};
     std::string dir_path = dir.path().string();
-    BOOL started = CreateProcessA(binary.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                                  nullptr, dir_path.c_str(), &startup, &child);
+    // Wine now and then fails a start while many processes start at once (error 1359,
+    // an internal error). A start that failed made no process and read or wrote nothing,
+    // so it is tried again, a few times, before the test is told.
+    BOOL started = FALSE;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt > 0) Sleep(200 * attempt);
+        started = CreateProcessA(binary.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                                 nullptr, dir_path.c_str(), &startup, &child);
+    }
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);
