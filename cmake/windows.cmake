@@ -82,6 +82,13 @@ function(zetpa_windows_tests)
       FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]" ${ZETPA_TEST_PROPERTIES})
   endif()
 
+  # The ZIP as a user unpacks it: what it holds, and its texts as Windows shows them.
+  add_test(NAME WindowsZip.HoldsTheProgramsAndTextsWithCrLf
+           COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND}
+                   -DCONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake
+                   -DWORK=${CMAKE_BINARY_DIR}/zip_test
+                   -P ${CMAKE_CURRENT_LIST_DIR}/check_zip.cmake)
+
   # The console's own tests need a console. Under Wine a process started from a pipe
   # has none, so they run on a pseudo-terminal through script(1); without script (or
   # on Windows without a console) the program says why and ends with a status of its
