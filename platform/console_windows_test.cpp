@@ -371,11 +371,11 @@ std::wstring widened(const std::string& ascii) { return std::wstring(ascii.begin
 // The colours 0 to 7 of the sequences (black, red, green, yellow, blue, magenta, cyan,
 // white) in the console's attribute bits: blue 1, green 2, red 4.
 constexpr WORD console_colours[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// Text and background, without brightness or underline.
 constexpr WORD colour_bits = 0x77;
 
-// As wide as the console that the first look at these rows was given, narrower and wider.
-constexpr SHORT console_widths[] = {80, 100,
-                                    160};  // text and background, without brightness or underline
+// A console of the classic width, and two wider ones.
+constexpr SHORT console_widths[] = {80, 100, 160};
 
 // The colour of each column of one of zetpa's rows: the row's sequences are "\x1b[0m",
 // "\x1b[3Nm" and "\x1b[3N;4m".
