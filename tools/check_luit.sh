@@ -14,7 +14,8 @@ set -u
 
 install='On Debian 12: where luit comes from x11-utils (dpkg -S "$(command -v luit)"),
 apt-get install xfonts-encodings; elsewhere apt-get install luit (which removes
-x11-utils). Meanwhile, read zetpa through iconv: see README.md, Shift-JIS output.'
+x11-utils). Meanwhile, read the output of zetpa through iconv (man ./zetpa.1,
+NOTES).'
 
 no() {
     printf 'no: %s\n%s\n' "$1" "${2:-$install}" >&2
