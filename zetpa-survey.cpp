@@ -5,9 +5,9 @@
 
 #include "platform/console.h"
 #include "platform/process.h"
-#include "survey/survey_command.h"
-#include "survey/survey_options.h"
-#include "survey/survey_process.h"
+#include "survey_cli/survey_command.h"
+#include "survey_cli/survey_options.h"
+#include "survey_cli/survey_process.h"
 
 using namespace zetpa;
 

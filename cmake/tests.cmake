@@ -17,6 +17,7 @@ add_executable(zetpa_tests
   cli/command_line_test.cpp
   cli/console_texts_test.cpp
   platform/process_test.cpp
+  platform/side_by_side_test.cpp
   report/final_report_test.cpp
   report/real_format_test.cpp
   report/running_report_test.cpp
@@ -25,19 +26,18 @@ add_executable(zetpa_tests
   sim/run_test.cpp
   sim/spin_scan_test.cpp
   sim/theory_test.cpp
-  platform/side_by_side_test.cpp
+  summary/histogram_test.cpp
+  summary/overlap_test.cpp
+  summary/summary_test.cpp
   survey/cycle_place_test.cpp
   survey/path_figures_test.cpp
-  survey/histogram_test.cpp
-  survey/overlap_test.cpp
-  survey/progress_test.cpp
   survey/seed_run_test.cpp
   survey/shared_path_test.cpp
-  survey/summary_test.cpp
-  survey/theory_test.cpp
-  survey/survey_options_test.cpp
   survey/survey_run_test.cpp
-  survey/zetpa_survey_test.cpp
+  survey_cli/progress_test.cpp
+  survey_cli/survey_options_test.cpp
+  theory/theory_test.cpp
+  zetpa_survey_test.cpp
   zetpa_test.cpp
 )
 if(WIN32)
@@ -47,10 +47,10 @@ else()
   # Windows has none of them, and its own console, pipes and control events are tested
   # apart.
   target_sources(zetpa_tests PRIVATE platform/text_stream_test.cpp zetpa_faults_test.cpp
-    survey/zetpa_survey_signals_test.cpp survey/signal_bursts_test.cpp
-    survey/resource_limits_test.cpp output_files_test.cpp startup_signals_test.cpp)
+    zetpa_survey_signals_test.cpp zetpa_survey_signal_bursts_test.cpp
+    zetpa_survey_resource_limits_test.cpp output_files_test.cpp startup_signals_test.cpp)
 endif()
-target_link_libraries(zetpa_tests PRIVATE zetpa_survey zetpa_cli zetpa_spin_loop zetpa_plain_run
+target_link_libraries(zetpa_tests PRIVATE ${ZETPA_SURVEY_LIBRARIES} zetpa_cli zetpa_spin_loop zetpa_plain_run
   zetpa_warnings GTest::gtest GTest::gtest_main)
 target_compile_definitions(zetpa_tests PRIVATE
   ZETPA_BINARY="${ZETPA_HOST_DRIVE}$<TARGET_FILE:zetpa>"

@@ -5,30 +5,6 @@
 
 set(ZETPA_WEB_DIR "${CMAKE_SOURCE_DIR}/build/web" CACHE PATH "Where the page is put together")
 
-# The survey's pieces that a page needs: one seed's run, its CSV row and the summary. The
-# pool of threads stays out: the page runs a worker per core instead.
-add_library(zetpa_survey STATIC
-  survey/histogram.cpp
-  survey/overlap.cpp
-  survey/seed_run.cpp
-  survey/summary.cpp
-  survey/survey_options.cpp
-  survey/csv.cpp
-  survey/theory.cpp
-  survey/theory_counts.cpp
-  survey/theory_longest.cpp
-)
-target_link_libraries(zetpa_survey PUBLIC zetpa_core PRIVATE zetpa_warnings)
-
-# The same scan path table with one more entry, first: the path on 128-bit WebAssembly SIMD
-# lanes. Only its own file is compiled with -msimd128, so nothing else in the SIMD module
-# differs from the plain one.
-add_library(zetpa_spin_loop_simd STATIC sim/spin_scan.cpp sim/spin_scan_portable.cpp
-  sim/spin_scan_wasm.cpp)
-target_link_libraries(zetpa_spin_loop_simd PUBLIC zetpa_core PRIVATE zetpa_warnings)
-target_compile_definitions(zetpa_spin_loop_simd PRIVATE ZETPA_WASM_SIMD)
-set_source_files_properties(sim/spin_scan_wasm.cpp PROPERTIES COMPILE_OPTIONS "-msimd128")
-
 # Each module: zetpa's own main, run with the page's arguments in a worker, and the few
 # functions the page calls for the command line, the survey and the search for a seed.
 # ASYNCIFY lets a run sleep between its slices (platform/descriptors_web.cpp).
@@ -47,9 +23,9 @@ foreach(module ${zetpa_modules})
   list(APPEND zetpa_module_targets ${target})
   add_executable(${target} zetpa.cpp web/page_exports.cpp)
   if(module STREQUAL zetpa-simd)
-    target_link_libraries(${target} PRIVATE zetpa_cli zetpa_survey zetpa_spin_loop_simd zetpa_warnings)
+    target_link_libraries(${target} PRIVATE zetpa_cli ${ZETPA_SURVEY_LIBRARIES} zetpa_spin_loop_simd zetpa_warnings)
   else()
-    target_link_libraries(${target} PRIVATE zetpa_cli zetpa_survey zetpa_spin_loop zetpa_warnings)
+    target_link_libraries(${target} PRIVATE zetpa_cli ${ZETPA_SURVEY_LIBRARIES} zetpa_spin_loop zetpa_warnings)
   endif()
   target_link_options(${target} PRIVATE ${zetpa_module_options})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${module} SUFFIX ".js"

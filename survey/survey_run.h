@@ -12,6 +12,7 @@
 
 #include "survey/seed_run.h"
 #include "survey/shared_path.h"
+#include "survey/survey_method.h"
 
 namespace zetpa {
 

@@ -14,11 +14,11 @@
 
 #include "cli/command_line.h"
 #include "sim/spin_scan.h"
-#include "survey/csv.h"
+#include "summary/csv.h"
+#include "summary/summary.h"
 #include "survey/seed_run.h"
-#include "survey/summary.h"
-#include "survey/survey_options.h"
-#include "survey/theory.h"
+#include "survey_cli/survey_options.h"
+#include "theory/theory.h"
 
 using namespace zetpa;
 

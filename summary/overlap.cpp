@@ -1,4 +1,4 @@
-#include "survey/overlap.h"
+#include "summary/overlap.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "survey/theory.h"
+#include "theory/theory.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "report/real_format.h"
-#include "survey/summary.h"
-#include "survey/theory_parts.h"
+#include "summary/summary.h"
+#include "theory/theory_parts.h"
 
 namespace zetpa {
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
 
-// The pieces of the theory (survey/theory.h), each for runs that one limit ends.
+// The pieces of the theory (theory/theory.h), each for runs that one limit ends.
 
 #include <cstdint>
 
-#include "survey/theory.h"
+#include "theory/theory.h"
 
 namespace zetpa::theory_parts {
 

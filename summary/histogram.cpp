@@ -1,4 +1,4 @@
-#include "survey/histogram.h"
+#include "summary/histogram.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "survey/csv.h"
+#include "summary/csv.h"
 #include "survey/seed_run.h"
 #include "test_support/run_survey.h"
 #include "test_support/signals_posix.h"

@@ -1,4 +1,4 @@
-#include "survey/summary.h"
+#include "summary/summary.h"
 
 #include <gtest/gtest.h>
 

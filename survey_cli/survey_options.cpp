@@ -1,4 +1,4 @@
-#include "survey/survey_options.h"
+#include "survey_cli/survey_options.h"
 
 #include <limits>
 #include <string>

@@ -28,7 +28,7 @@
 #include <functional>
 #include <vector>
 
-#include "survey/theory_parts.h"
+#include "theory/theory_parts.h"
 
 namespace zetpa::theory_parts {
 namespace {

@@ -1,4 +1,4 @@
-#include "survey/csv.h"
+#include "summary/csv.h"
 
 namespace zetpa {
 

@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "report/real_format.h"
-#include "survey/csv.h"
+#include "summary/csv.h"
+#include "summary/summary.h"
 #include "survey/seed_run.h"
-#include "survey/summary.h"
-#include "survey/theory.h"
 #include "test_support/run_survey.h"
+#include "theory/theory.h"
 
 namespace zetpa::testing {
 namespace {

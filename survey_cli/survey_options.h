@@ -8,20 +8,13 @@
 #include <vector>
 
 #include "sim/run.h"
+#include "survey/survey_method.h"
 
 namespace zetpa {
 
 /// zetpa's own spin limit when no -n is given.
 inline constexpr std::int32_t default_spin_limit = run_limits{}.spin_limit;
 inline constexpr std::int32_t highest_seed = 65535;  // the seed reaches the generator as 16 bits
-
-/// How the survey makes its rows: every run made whole, or one walk of the path that the
-/// runs share and each run's own start (survey/shared_path.h). Either gives the same rows.
-enum class survey_method {
-    by_limits,  // the survey's choice (survey/survey_run.h)
-    direct,
-    shared_path,
-};
 
 /// What the command line asks of a survey.
 struct survey_options {

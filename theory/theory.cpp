@@ -1,9 +1,9 @@
-#include "survey/theory.h"
+#include "theory/theory.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "survey/theory_parts.h"
+#include "theory/theory_parts.h"
 
 namespace zetpa {
 namespace {

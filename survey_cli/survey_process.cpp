@@ -1,4 +1,4 @@
-#include "survey/survey_process.h"
+#include "survey_cli/survey_process.h"
 
 namespace zetpa {
 namespace {

@@ -34,7 +34,7 @@
 #include <numbers>
 #include <vector>
 
-#include "survey/theory_parts.h"
+#include "theory/theory_parts.h"
 
 namespace zetpa::theory_parts {
 namespace {

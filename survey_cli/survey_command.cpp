@@ -1,4 +1,4 @@
-#include "survey/survey_command.h"
+#include "survey_cli/survey_command.h"
 
 #include <cerrno>
 #include <chrono>
@@ -8,11 +8,11 @@
 
 #include "platform/descriptors.h"
 #include "platform/system.h"
-#include "survey/csv.h"
-#include "survey/progress.h"
-#include "survey/summary.h"
-#include "survey/survey_process.h"
+#include "summary/csv.h"
+#include "summary/summary.h"
 #include "survey/survey_run.h"
+#include "survey_cli/progress.h"
+#include "survey_cli/survey_process.h"
 
 namespace zetpa {
 

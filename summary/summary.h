@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "survey/histogram.h"
+#include "summary/histogram.h"
 #include "survey/seed_run.h"
-#include "survey/theory.h"
+#include "theory/theory.h"
 
 namespace zetpa {
 

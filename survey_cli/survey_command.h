@@ -1,6 +1,6 @@
 #pragma once
 
-#include "survey/survey_options.h"
+#include "survey_cli/survey_options.h"
 
 namespace zetpa {
 

@@ -1,4 +1,4 @@
-#include "survey/summary.h"
+#include "summary/summary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include "platform/side_by_side.h"
 #include "report/real_format.h"
-#include "survey/overlap.h"
+#include "summary/overlap.h"
 
 namespace zetpa {
 namespace {

@@ -1,4 +1,4 @@
-#include "survey/progress.h"
+#include "survey_cli/progress.h"
 
 #include <gtest/gtest.h>
 
