@@ -492,7 +492,7 @@ TEST_F(Console, SurveyFitsEveryWidthInWholeCharacters) {
     auto without_bar = [](const std::wstring& line) {
         std::wstring rest = line.substr(line.find(L" |") + 2);
         return line.substr(0, line.find(L" |")) + L" " +
-               rest.substr(rest.find_first_not_of(L"=-| "));
+               rest.substr(rest.find_first_not_of(L"=-* "));
     };
     for (SHORT columns : console_widths) {
         SCOPED_TRACE(columns);

@@ -10,7 +10,7 @@ namespace {
 // ASCII alone: every console draws it one column wide, in any code page and with any
 // font. The box and block characters are of ambiguous width, and a console with an East
 // Asian font or code page draws them two columns wide, which breaks every line.
-constexpr char expected_mark = '|';
+constexpr char expected_mark = '*';
 constexpr const char* ranked_mark = " <";
 constexpr char whole_column = '=';
 constexpr char half_column = '-';

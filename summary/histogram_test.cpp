@@ -124,16 +124,16 @@ TEST(Histogram, MarksTheExpectedCountAndTheRankedBin) {
     std::getline(lines, line);
     std::getline(lines, line);
     std::getline(lines, line);
-    EXPECT_EQ(line, "(| a truly random machine's count, < seed 61's bin)");
+    EXPECT_EQ(line, "(* a truly random machine's count, < seed 61's bin)");
     std::vector<std::string> bins = bin_lines(text);
     ASSERT_EQ(bins.size(), 10u);
     // The scale is the 5 runs expected at 0: 39 columns less "0 |", " 5" and " <" leave
     // 32 for the bar. One run is 6.4 columns (12.8 halves: 6 and a half); the mark of 5
     // runs is in the last column, that of 5/9 of a run in column 3 (from 0), over the bar.
     const std::string one_run = "======-";
-    EXPECT_EQ(bins[0], "0 |" + one_run + std::string(24, ' ') + "| 1");
-    EXPECT_EQ(bins[1], "1 |===|==-" + std::string(25, ' ') + " 1");
-    EXPECT_EQ(bins[3], "3 |===|==-" + std::string(25, ' ') + " 1 <");
+    EXPECT_EQ(bins[0], "0 |" + one_run + std::string(24, ' ') + "* 1");
+    EXPECT_EQ(bins[1], "1 |===*==-" + std::string(25, ' ') + " 1");
+    EXPECT_EQ(bins[3], "3 |===*==-" + std::string(25, ' ') + " 1 <");
     for (std::size_t i = 0; i < bins.size(); ++i)
         EXPECT_EQ(bins[i].find(" <") != std::string::npos, i == 3) << bins[i];
     // A ranked value outside the runs' own gets bins of its own.
