@@ -1,7 +1,7 @@
 # Builds the Windows ZIP from a configured build tree and checks it: it holds the two
 # programs, their manual pages as text, the README and the licence, and nothing else; each
-# text has CR LF line ends, as Notepad and cmd's type show it on any Windows; zetpa.txt
-# holds the Windows notes of its page, not the terminal's.
+# text has CR LF line ends, as Notepad and cmd's type show it on any Windows; each manual
+# page holds its Windows notes, not the terminal's.
 #
 #   cmake -DCPACK=cpack -DCONFIG=<build>/CPackConfig.cmake -DWORK=<scratch dir>
 #         -P check_zip.cmake
@@ -50,9 +50,15 @@ foreach(text IN LISTS texts)
   endif()
 endforeach()
 
-file(GLOB page "${root}/*/zetpa.txt")
-file(READ "${page}" text)
-if(NOT text MATCHES "chcp 932" OR text MATCHES "luit")
-  message(SEND_ERROR "zetpa.txt lacks its Windows notes")
-endif()
+# Each page as rendered for Windows: how to show a file in cmd, in the program's code page.
+foreach(page_and_code_page zetpa.txt=932 zetpa-survey.txt=65001)
+  string(REPLACE "=" ";" pair "${page_and_code_page}")
+  list(GET pair 0 page)
+  list(GET pair 1 code_page)
+  file(GLOB path "${root}/*/${page}")
+  file(READ "${path}" text)
+  if(NOT text MATCHES "chcp ${code_page}" OR text MATCHES "luit")
+    message(SEND_ERROR "${page} lacks its Windows notes")
+  endif()
+endforeach()
 message(STATUS "${zips}: ${files}")
