@@ -1,5 +1,4 @@
 // The page's labels in Japanese and English; elements name theirs with data-label.
-'use strict';
 
 const labels = {
   ja: {
@@ -51,3 +50,9 @@ const labels = {
     engine: 'WebAssembly module and scan path:',
   },
 };
+
+// The label `key` in `language`, a function's label called with `args`.
+export function label_in(language, key, ...args) {
+  const l = labels[language][key];
+  return typeof l === 'function' ? l(...args) : l;
+}
