@@ -36,3 +36,5 @@ endforeach()
 add_test(NAME Page.AsAPersonUsesIt
          COMMAND ${ZETPA_NODE} ${page_tests}/person_test.mjs ${ZETPA_WEB_DIR} ${native_zetpa})
 set_tests_properties(Page.AsAPersonUsesIt PROPERTIES RUN_SERIAL ON)
+add_test(NAME Page.LoadsNothingTheAddressNames
+         COMMAND ${ZETPA_NODE} ${page_tests}/address_test.mjs ${ZETPA_WEB_DIR})

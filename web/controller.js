@@ -44,7 +44,10 @@ export class controller {
 
   set_language(language) {
     this.store.language = language;
-    this.views.page.show_language(language, this.label);
+    const {page} = this.views;
+    page.show_language(language, this.label);
+    const refused = this.store.refused_module;
+    page.show_notice(refused === null ? '' : this.label('no_such_module', refused, this.module_name));
     this.show_hint();
     this.show_charts();
   }

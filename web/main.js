@@ -11,9 +11,10 @@ import {console_view} from './console_view.js';
 import {survey_view} from './survey_view.js';
 import {find_view} from './find_view.js';
 
-const module_name = pick_module(new URLSearchParams(location.search).get('module'));
+const {name: module_name, refused} = pick_module(new URLSearchParams(location.search).get('module'));
 const calls = await load_module(module_name);
 const state = new store();
+state.refused_module = refused;
 const label = (key, ...args) => label_in(state.language, key, ...args);
 const views = {
   page: new page_view(),

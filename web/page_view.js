@@ -59,6 +59,11 @@ export class page_view {
     document.title = label('title');
   }
 
+  show_notice(text) {
+    $('notice').textContent = text;
+    $('notice').hidden = text === '';
+  }
+
   show_engine(text) {
     $('scan-path').textContent = text;
   }

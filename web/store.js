@@ -5,6 +5,7 @@
 export class store {
   constructor() {
     this.language = 'ja';
+    this.refused_module = null;  // a module named by the address that the build did not make
     // What zetpa reads of the command line: the limits of a survey or a search, and the
     // seed that the survey ranks.
     this.limits = {spins: 100000, jackpots: -1, seed: 0};

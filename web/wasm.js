@@ -1,6 +1,9 @@
 // The calls into zetpa's WebAssembly modules, for the page and its workers alike: which
 // module to run, loading it, and the functions the page asks of it, with the strings
-// turned into C strings and back.
+// turned into C strings and back. Only the modules that the build made are ever loaded
+// (modules.js, made by the build from its list): no text from the address, nor from a
+// message, becomes a script's address.
+import {module_names} from './modules.js';
 
 // The smallest module that uses a 128-bit SIMD value: one function () -> v128 whose body
 // is i32.const 0, i32x4.splat. A browser that validates it runs the module with the
@@ -12,10 +15,17 @@ const simd_probe = new Uint8Array([
   10, 8, 1, 6, 0, 65, 0, 253, 17, 11,  // code: no locals, i32.const 0, i32x4.splat, end
 ]);
 
-// The module the page runs: the one `asked` for (?module=zetpa or ?module=zetpa-simd, for
-// the tests of each), else the SIMD one where the browser validates it.
+// The build's own name of the module `name`, or undefined when it made none of that name.
+function listed(name) {
+  return module_names.find((n) => n === name);
+}
+
+// The module the page runs: the one `asked` for when the build made it (?module=zetpa or
+// ?module=zetpa-simd, for the tests of each), else the SIMD one where the browser
+// validates it. `refused` is the name asked for that is no module of the build.
 export function pick_module(asked) {
-  return asked || (WebAssembly.validate(simd_probe) ? 'zetpa-simd' : 'zetpa');
+  const name = listed(asked) || (WebAssembly.validate(simd_probe) ? 'zetpa-simd' : 'zetpa');
+  return {name, refused: asked && !listed(asked) ? asked : null};
 }
 
 // Ends of the module's process that are no faults: its main unwinds the stack with an
@@ -116,9 +126,12 @@ export class zetpa_calls {
   }
 }
 
-// The module `name` loaded and started, with `hooks` on its Module object.
+// The module `name` loaded and started, with `hooks` on its Module object. The script's
+// address is made from the build's list, never from `name` itself.
 export async function load_module(name, hooks = {}) {
-  const {default: factory} = await import(`./${name}.js`);
+  const known = listed(name);
+  if (!known) throw new Error('not a module of this build');
+  const {default: factory} = await import(`./${known}.js`);
   return new zetpa_calls(await factory(
       {noInitialRun: true, print: () => {}, printErr: () => {}, ...hooks}));
 }
