@@ -25,7 +25,7 @@ foreach(module ${zetpa_modules})
   set(target "${module}_module")
   list(APPEND zetpa_module_files ${module}.js ${module}.wasm)
   list(APPEND zetpa_module_targets ${target})
-  add_executable(${target} zetpa.cpp web/page_exports.cpp)
+  add_executable(${target} zetpa.cpp web/page_exports.cpp web/evening_events.cpp web/evening_band.cpp)
   if(module STREQUAL zetpa-simd)
     target_link_libraries(${target} PRIVATE zetpa_cli ${ZETPA_SURVEY_LIBRARIES} zetpa_spin_loop_simd zetpa_warnings)
   else()
@@ -48,7 +48,8 @@ file(GENERATE OUTPUT "${ZETPA_WEB_DIR}/modules.js" CONTENT
 # a view per subject, the calls into the modules, the workers.
 set(zetpa_page_files index.html page.css main.js controller.js store.js labels.js
   command_line.js wasm.js page_view.js controls_view.js console_view.js survey_view.js
-  find_view.js charts.js run_process.js run_worker.js survey_pool.js survey_worker.js)
+  find_view.js charts.js run_process.js run_worker.js survey_pool.js survey_worker.js
+  evening.js evening_view.js band_worker.js)
 set(page_copies)
 foreach(file ${zetpa_page_files})
   add_custom_command(OUTPUT "${ZETPA_WEB_DIR}/${file}"

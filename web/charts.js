@@ -11,7 +11,8 @@ export function bin_width(low, high, most) {
         return step * power;
 }
 
-function element(name, attributes, text) {
+// An SVG element with `attributes`, and `text` inside it when given.
+export function element(name, attributes, text) {
   const e = document.createElementNS(svg_ns, name);
   for (const [k, v] of Object.entries(attributes)) e.setAttribute(k, v);
   if (text !== undefined) e.textContent = text;

@@ -4,19 +4,21 @@
 import * as command_line from './command_line.js';
 import {run_process} from './run_process.js';
 import {survey_pool, survey_seeds} from './survey_pool.js';
+import {band_source, band_wanted, evening_model} from './evening.js';
 
 const seed_of = (seed) => ((seed % survey_seeds) + survey_seeds) % survey_seeds;
 
 export class controller {
   // `calls`: the page's own instance of the module (wasm.js), `module_name` the module
-  // that the workers load; `views`: {page, controls, screen, survey, find}; `label` a
-  // label in the store's language.
+  // that the workers load; `views`: {page, controls, screen, evening, survey, find};
+  // `label` a label in the store's language.
   constructor(calls, module_name, store, views, label) {
     this.calls = calls;
     this.module_name = module_name;
     this.store = store;
     this.views = views;
     this.label = label;
+    this.band = new band_source(module_name, () => this.show_evening());
     const {page, controls, survey, find} = views;
     page.bind_language((language) => this.set_language(language));
     page.bind_tab((name) => page.show_tab(name));
@@ -50,6 +52,7 @@ export class controller {
     page.show_notice(refused === null ? '' : this.label('no_such_module', refused, this.module_name));
     this.show_hint();
     this.show_charts();
+    this.views.evening.relabel();
   }
 
   // ---- the controls and the command line ----
@@ -113,18 +116,21 @@ export class controller {
     }
     page.show_fragment(command_line.to_fragment(args));
     screen.clear();
+    this.views.evening.clear();
+    this.store.evening = {picture: null, status: null};
     controls.show_saves(null);
     controls.show_running(true);
     const run = {stdout: [], stderr: []};
     run.process = new run_process(this.module_name, args, {
-      output: (chunks) => {
+      output: (chunks, evening) => {
         for (const [fd, bytes] of chunks) {
           (fd === 1 ? run.stdout : run.stderr).push(bytes);
           screen.write(bytes);
         }
         screen.scroll_to_end();
+        this.show_evening(evening);
       },
-      exit: (status, files) => this.finish_run(status, files),
+      exit: (status, files, evening) => this.finish_run(status, files, evening),
     });
     this.store.run = run;
   }
@@ -136,7 +142,7 @@ export class controller {
     return true;
   }
 
-  finish_run(status, files) {
+  finish_run(status, files, evening) {
     const {page, controls, screen} = this.views;
     const run = this.store.run;
     this.store.run = null;
@@ -147,6 +153,20 @@ export class controller {
       ...files.map((f) => ({name: f.name, blob: f.bytes, key: null})),
     ], page.address());
     screen.show_status(status);
+    this.store.evening.status = status;
+    this.show_evening(evening);
+  }
+
+  // The latest run's picture as the view draws it, `picture` the run's newest when given;
+  // what the band still lacks for it is asked for.
+  show_evening(picture) {
+    const e = this.store.evening;
+    if (!e) return;
+    if (picture) e.picture = picture;
+    const model = evening_model(e.picture, e.status, this.band);
+    const {counts, final} = band_wanted(model);
+    this.band.want(counts, final);
+    this.views.evening.show(model);
   }
 
   // A link's fragment opens its run at once.

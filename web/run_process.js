@@ -3,17 +3,18 @@
 // its files and status at the end. The worker is ended with the run.
 
 export class run_process {
-  // `output(chunks)` hears each slice's [fd, bytes] writes to the console, in order;
-  // `exit(status, files)` the end, once.
+  // `output(chunks, evening)` hears each slice's [fd, bytes] writes to the console, in
+  // order, and the picture of the evening so far; `exit(status, files, evening)` the end,
+  // once.
   constructor(module_name, args, {output, exit}) {
     this.worker = new Worker(new URL('run_worker.js', import.meta.url), {type: 'module'});
     this.worker.onmessage = (event) => {
       const m = event.data;
       if (m.type === 'output') {
-        output(m.chunks);
+        output(m.chunks, m.evening);
       } else if (m.type === 'exit') {
         this.end();
-        exit(m.status, m.files);
+        exit(m.status, m.files, m.evening);
       }
     };
     this.worker.postMessage({type: 'run', module: module_name, args});

@@ -1,8 +1,9 @@
 // One run of zetpa in a worker: the page sends the module's name and the arguments, the
 // worker runs zetpa's main in the module and sends back, slice by slice, what it wrote to
-// standard output and standard error, in the order written; at the end the files and the
-// exit status. A "stop" message is the page's Ctrl-C. One worker makes one run, as one
-// process does: the page ends it afterwards.
+// standard output and standard error, in the order written, with the picture of the
+// evening so far; at the end the files, the exit status and the whole picture. A "stop"
+// message is the page's Ctrl-C. One worker makes one run, as one process does: the page
+// ends it afterwards.
 import {load_module} from './wasm.js';
 
 let calls = null;
@@ -15,7 +16,8 @@ function send_output() {
   if (console_chunks.length === 0) return;
   const chunks = console_chunks;
   console_chunks = [];
-  postMessage({type: 'output', chunks}, chunks.map(([, bytes]) => bytes.buffer));
+  postMessage({type: 'output', chunks, evening: calls.evening()},
+              chunks.map(([, bytes]) => bytes.buffer));
 }
 
 // The folder a run writes in is empty and has no subfolders: a name with a folder in it
@@ -60,7 +62,7 @@ const hooks = {
     send_output();
     const saved = [];
     for (const [name, chunks] of files) saved.push({name, bytes: new Blob(chunks)});
-    postMessage({type: 'exit', status, files: saved});
+    postMessage({type: 'exit', status, files: saved, evening: calls.evening()});
   },
 };
 

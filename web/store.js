@@ -1,6 +1,6 @@
 // The page's state, owned by the controller: the language, the limits that the command
-// line sets for the survey and the search, the run, the survey and the search under way,
-// and the last survey's rows.
+// line sets for the survey and the search, the run and its picture, the survey and the
+// search under way, and the last survey's rows.
 
 export class store {
   constructor() {
@@ -10,6 +10,7 @@ export class store {
     // seed that the survey ranks.
     this.limits = {spins: 100000, jackpots: -1, seed: 0};
     this.run = null;          // {process, stdout, stderr}: the bytes written so far
+    this.evening = null;      // {picture, status}: the latest run's picture, its status at the end
     this.survey = null;       // {pool, limits, results}: first seed -> {count, text}
     this.last_survey = null;  // {text, count, limits}: the rows from seed 0 on
     this.find = null;         // {pool, found}

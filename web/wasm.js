@@ -114,6 +114,36 @@ export class zetpa_calls {
     return this.m._zetpa_theory_share(figure, limits.spins, limits.jackpots, low, high);
   }
 
+  // The picture of the evening that the run keeps (web/evening_events.cpp), copied out of
+  // the module: the header's numbers by name, the latest dry spells with their classes,
+  // the jackpots so far at points of the spins, and at the end the chain histogram.
+  evening() {
+    const m = this.m;
+    const fields = 16, bars = 256, points = 1024;
+    this.evening_at ??= m._zetpa_evening_buffer();
+    const all = new Float64Array(m.HEAPU8.buffer, this.evening_at, fields + 2 * bars + 2 * points).slice();
+    const [state, spin_limit, jackpot_limit, spins, jackpots, kakuhen_entries, chains, chain_total,
+           longest_chain, bars_made, points_made, histogram_at, histogram_cells] = all;
+    let at = fields;
+    const part = (n) => all.subarray(at, at += n);
+    return {
+      state, spin_limit, jackpot_limit, spins, jackpots, kakuhen_entries, chains, chain_total,
+      longest_chain, bars_made, points_made,
+      dry: part(bars), kind: part(bars), point_spins: part(points), point_jackpots: part(points),
+      histogram: state === 2 ? new Float64Array(m.HEAPU8.buffer, histogram_at, histogram_cells).slice()
+                             : new Float64Array(0),
+    };
+  }
+
+  // A truly random machine's jackpots over `spins` spins: the 5%, 50% and 95% points of
+  // their law, and where `value` stands on it (below, and half of equal), from 0 to 1.
+  jackpot_band(spins, value) {
+    const m = this.m;
+    const at = m._zetpa_jackpot_band(spins, value);  // before the view: the call may grow the memory
+    const v = new Float64Array(m.HEAPU8.buffer, at, 4);
+    return {low: v[0], median: v[1], high: v[2], standing: v[3]};
+  }
+
   // zetpa's own main with `args`; it returns at the first slice's end and goes on from
   // the worker's event loop.
   main(args) {

@@ -161,6 +161,114 @@ try {
   await page.keyboard.up('Control');
   check(await run_status(page) === 130, 'Ctrl-C on the page stops the run with status 130');
 
+  // The evening as a picture beside the console, at a desk's width: the bars come as the run
+  // goes and are the console's dry spells in the console's colours, the same in the brief
+  // layout; the end is told in words against a truly random machine; the chains come at
+  // the end; every chart has its text alternative, in both languages.
+  await page.setViewport({width: 1280, height: 900});
+  await set_command(page, '-s3 -n0');
+  await page.evaluate(() => { delete document.getElementById('console').dataset.status; });
+  await page.click('#run-button');
+  const latest_bar = () => page.evaluate(() => {
+    const bars = document.querySelectorAll('#evening-bars rect.bar');
+    return bars.length ? Number(/\d+/.exec(bars[bars.length - 1].textContent)[0]) : 0;
+  });
+  await page.waitForFunction(() => document.querySelectorAll('#evening-bars rect.bar').length >= 10,
+                             {timeout: 60000});
+  const first_look = await latest_bar();
+  await page.waitForFunction((n) => {
+    const bars = document.querySelectorAll('#evening-bars rect.bar');
+    return Number(/\d+/.exec(bars[bars.length - 1].textContent)[0]) > n;
+  }, {timeout: 60000}, first_look);
+  const second_look = await latest_bar();
+  const running_words = await page.$eval('#evening-state', (e) => e.textContent);
+  check(await page.$eval('#console', (e) => e.dataset.status === undefined) && second_look > first_look &&
+        running_words === 'running',
+        `the bars come as the run goes (jackpot ${first_look}, then ${second_look}), "${running_words}"`);
+  await page.click('#stop-button');
+  await run_status(page);
+  await page.waitForFunction(() => document.getElementById('evening-state').textContent.includes('luckier'),
+                             {timeout: 120000});
+  const stopped_words = await page.$eval('#evening-state', (e) => e.textContent);
+  check(/^stopped: 130: \d+ jackpots in \d+ spins, /.test(stopped_words),
+        `a stopped evening says so in words (${stopped_words})`);
+
+  // The list layout's bars are the dry spells native zetpa prints, with its colours' classes;
+  // the brief layout, which prints a line in 1000 jackpots, draws the same bars.
+  // The band worked out at all its counts, for a screenshot.
+  const band_drawn = () => page.waitForFunction(() => {
+    const [known, counts] = document.getElementById('evening').dataset.band.split('/');
+    return known === counts;
+  }, {timeout: 120000});
+  // The picture drawn for the run that has just ended.
+  const picture_drawn = () => page.waitForSelector('#evening:not([data-state=running])', {timeout: 60000});
+  const numbers_table = (page, n) => page.$$eval(`#evening-numbers-body table:nth-of-type(${n}) tbody tr`,
+      (rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
+  const kinds = {'32;4': 'kakuhen jackpot', '33;4': 'plain jackpot in kakuhen', '37': 'normal mode'};
+  const spells = [...native_run(['-s1', '-n1000000']).stdout.toString('latin1')
+      .matchAll(/\x1b\[([0-9;]+)m *(\d+)/g)].map((m) => [m[2], kinds[m[1]]]);
+  await set_command(page, '-s1 -n1000000');
+  await click_run_and_wait(page);
+  await picture_drawn();
+  const listed = await numbers_table(page, 1);
+  const drawn = await page.$$eval('#evening-bars rect.bar', (bars) => bars.length);
+  const expected_bars = spells.map(([dry, kind], i) => [String(i + 1), dry, kind]).slice(-listed.length);
+  check(listed.length === drawn && drawn >= 30 && JSON.stringify(listed) === JSON.stringify(expected_bars),
+        `the ${drawn} bars are the latest dry spells and classes that native zetpa prints, up to jackpot ${spells.length}`);
+  const colours = await page.evaluate(() => {
+    const look = (selector, property) => {
+      const e = document.querySelector(selector);
+      return e ? getComputedStyle(e)[property] : null;
+    };
+    return [['kakuhen', 'fg2'], ['plain_in_kakuhen', 'fg3'], ['normal', 'fg7']].map(([kind, console]) =>
+      [look(`#evening-bars rect.bar.${kind}`, 'fill'), look(`#evening .swatch.${kind}`, 'backgroundColor'),
+       look(`#console .${console}`, 'color')]);
+  });
+  check(colours.every(([bar, key, console]) => bar !== null && bar === key && key === console),
+        `each kind of bar has the console's colour and a key in the legend (${JSON.stringify(colours)})`);
+  await set_command(page, '-s1 -n1000000 -b');
+  await click_run_and_wait(page);
+  await picture_drawn();
+  const brief = await numbers_table(page, 1);
+  check(JSON.stringify(brief) === JSON.stringify(listed), "the brief layout's picture has the same bars");
+
+  // The default evening of seed 1 in words, in both languages; its chains as the final
+  // statistics count them; a text alternative for every chart.
+  await set_command(page, '-s1 -t');
+  await click_run_and_wait(page);
+  await page.waitForFunction(() => document.getElementById('evening-state').textContent.includes('luckier'),
+                             {timeout: 120000});
+  const end_words = await page.$eval('#evening-state', (e) => e.textContent);
+  check(end_words === 'ended at the limit: 503 jackpots in 100000 spins, 16 above the median, ' +
+        'luckier than 67% on a truly random machine', `the end in words (${end_words})`);
+  const chains = [...shown(native_run(['-s1', '-t']).stdout).matchAll(/\[(\d+)\]: *(\d+)/g)]
+      .map((m) => [String(Number(m[1])), m[2]]);
+  const chain_rows = await numbers_table(page, 3);
+  check(chains.length > 5 && JSON.stringify(chain_rows) === JSON.stringify(chains) &&
+        await page.$$eval('#evening-chains rect.bar', (bars) => bars.length) === chains.length,
+        `the chains by length are the final statistics' (${chains.length} lengths)`);
+  const alternative = await page.evaluate(() => ({
+    charts: [...document.querySelectorAll('#evening svg')].map((svg) =>
+      svg.getAttribute('role') === 'img' && svg.getAttribute('aria-label') !== '' &&
+      document.getElementById(svg.getAttribute('aria-describedby')) !== null),
+    tables: document.querySelectorAll('#evening-numbers-body table').length,
+    legend: document.querySelector('#evening [data-label=evening_band_note]').textContent,
+  }));
+  check(alternative.charts.length === 3 && alternative.charts.every((ok) => ok) && alternative.tables === 3 &&
+        alternative.legend.includes('on its own'),
+        'every chart is an image with a label and the numbers as tables, the band told in the legend');
+  await band_drawn();
+  await page.click('#evening-numbers summary');
+  await (await page.$('#evening')).screenshot({path: path.join(shots, 'evening.png')});
+  await page.click('#evening-numbers summary');
+  await page.click('[data-language=ja]');
+  const ja_words = await page.$eval('#evening-state', (e) => e.textContent);
+  check(ja_words === '制限で終了: 100000 回転で大当り 503 回、中央値より 16 回多い、完全にランダムな機械では67%の晩より幸運',
+        `... and in Japanese (${ja_words})`);
+  await page.screenshot({path: path.join(shots, 'run-wide.png')});
+  await page.click('[data-language=en]');
+  await page.setViewport({width: 1100, height: 900});
+
   // A run seeded from the clock puts its seed into the address.
   await set_command(page, '-w3');
   status = await click_run_and_wait(page);
@@ -241,7 +349,16 @@ try {
   await page.evaluate(() => window.scrollTo(0, 0));
   const overflow = await page.evaluate(() => document.documentElement.scrollWidth > window.innerWidth + 1);
   check(!overflow, 'on a phone the page is no wider than the screen');
+  const phone_picture = await page.evaluate(() => {
+    const box = document.getElementById('evening').getBoundingClientRect();
+    return {bars: document.querySelectorAll('#evening-bars rect.bar').length, left: box.left,
+            right: box.right, width: window.innerWidth};
+  });
+  check(phone_picture.bars >= 30 && phone_picture.left >= 0 && phone_picture.right <= phone_picture.width,
+        `on a phone the picture fits the screen with its bars (${JSON.stringify(phone_picture)})`);
+  await band_drawn();
   await page.screenshot({path: path.join(shots, 'run-phone.png'), fullPage: true});
+  await (await page.$('#evening')).screenshot({path: path.join(shots, 'evening-phone.png')});
 } finally {
   await browser.close();
   server.close();
