@@ -219,9 +219,10 @@ TEST(ZetpaSurvey, HistogramsMarkTheRankedBinAndTheExpectedCounts) {
         EXPECT_EQ(ranked, 1);
     }
     // The legend names what the rows and columns beside the survey's are.
-    for (const char* legend : {"\ntheory: what a truly random machine", "\nstanding: the share",
-                               "\nrandom: the same standing on a truly random machine",
-                               "\nluck: more jackpots", "\noverlap: the runs start"})
+    for (const char* legend :
+         {"\ntruly random: what a truly random machine", "\npercentile rank: the share",
+          "\ntruly random rank: the same on a truly random machine", "\nluck: more jackpots",
+          "\noverlap: the runs start"})
         EXPECT_NE(r.out.find(legend), std::string::npos) << legend;
     // Every line, legend and histograms included, within 80 columns.
     for (const std::string& line : lines_of(r.out)) {
@@ -314,12 +315,12 @@ TEST(ZetpaSurvey, TheSummaryShowsTheTheoryUnderEachFigure) {
     // In both tables, the theory's row comes right under its figure's.
     int rows = 0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (lines[i].rfind("  theory ", 0) != 0) continue;
+        if (lines[i].rfind("  truly random ", 0) != 0) continue;
         ++rows;
         EXPECT_NE(lines[i - 1].rfind("  ", 0), 0u) << lines[i - 1];
     }
     EXPECT_EQ(rows, 16);
-    EXPECT_NE(r.out.find("\n  theory               487.15    37.58\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n  truly random         487.15    37.58\n"), std::string::npos) << r.out;
     seed_row five = survey_seed({100000, -1}, 5);
     std::vector<std::string> ranked;
     for (std::size_t i = 0; i < lines.size(); ++i)

@@ -13,7 +13,10 @@ using bin_chance = std::function<double(std::int64_t low, std::int64_t high)>;
 
 /// A histogram of a whole-number figure over the runs.
 struct histogram_request {
-    std::string title;                   // what is counted, such as "jackpots per run"
+    std::string title;                            // what is counted, such as "jackpots per run"
+    std::string bins_words = "runs in each bin";  // what the bars count, after the title
+    std::string expected_words = "a truly random machine's count";  // the expected mark's key
+    std::string ranked_words;            // the ranked mark's key; empty: "seed N's bin"
     std::vector<std::int64_t> values;    // one for each run
     std::optional<std::int64_t> ranked;  // the ranked seed's value: its bin is marked
     std::int32_t ranked_seed = 0;
