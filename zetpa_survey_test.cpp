@@ -109,6 +109,8 @@ TEST(ZetpaSurvey, BothMethodsGiveTheSameBytes) {
         {"--seeds", "64000-65535", "--jackpots", "5000", "--spins", "1500000", "--csv", "-"},
         {"--seeds", "0-9999", "--find", "175,12", "--spins", "150000", "--csv", "rows.csv"},
         {"--seeds", "12345", "--spins", "0", "--jackpots", "3000", "--rank", "3"},
+        // Seed 3 ends its million spins with the dry spells 765 and 595.
+        {"--seeds", "0-3999", "--find-end", "765,595", "--spins", "1000000"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[1] + " " + args[3]);
@@ -238,8 +240,11 @@ TEST(ZetpaSurvey, FindListsTheSeedsWithTheirReplayCommands) {
     process_result r = run_survey({"--find", "175,12", "--jackpots", "30"}, dir);
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> found = lines_of(r.out);
-    ASSERT_FALSE(found.empty());
+    ASSERT_GE(found.size(), 2u);
     EXPECT_EQ(found[0].rfind("seed ", 0), 0u);
+    // The last line says how many match.
+    EXPECT_EQ(found.back(), std::to_string(found.size() - 1) + " of the 65536 seeds match.");
+    found.pop_back();
     for (const std::string& line : found) {
         std::int32_t seed = std::stoi(line.substr(5));
         std::string commands = line.substr(line.find(": ") + 2);

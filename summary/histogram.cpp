@@ -74,7 +74,7 @@ std::string count_histogram(const histogram_request& h, int width) {
     std::string key;
     if (h.chance) key += std::string(expected_mark) + " " + h.expected_words;
     if (h.ranked)
-        key += (key.empty() ? "" : ", ") + std::string(ranked_mark + 1) + " " +
+        key += (key.empty() ? "" : h.key_separator) + std::string(ranked_mark + 1) + " " +
                (h.ranked_words.empty() ? "seed " + std::to_string(h.ranked_seed) + "'s bin"
                                        : h.ranked_words);
     if (!key.empty()) out += "(" + key + ")\n";

@@ -17,6 +17,7 @@ struct histogram_request {
     std::string bins_words = "runs in each bin";  // what the bars count, after the title
     std::string expected_words = "a truly random machine's count";  // the expected mark's key
     std::string ranked_words;            // the ranked mark's key; empty: "seed N's bin"
+    std::string key_separator = ", ";    // between the two keys
     std::vector<std::int64_t> values;    // one for each run
     std::optional<std::int64_t> ranked;  // the ranked seed's value: its bin is marked
     std::int32_t ranked_seed = 0;

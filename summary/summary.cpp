@@ -91,24 +91,45 @@ void append_spreads(std::string& out, const survey_table& table, language lang) 
     }
 }
 
-std::string percentile_cells(figure f, const std::optional<figure_percentiles>& values) {
+// The cells of percentile points `from` to `to` (not included), each in `width` columns.
+std::string percentile_cells(figure f, const std::optional<figure_percentiles>& values,
+                             std::size_t from, std::size_t to, std::size_t width) {
     std::string cells;
-    for (std::size_t i = 0; i < percentile_points.size(); ++i)
-        cells += " " + pad_left(values ? shown(f, (*values)[i], is_count(f)) : "-", 7);
+    for (std::size_t i = from; i < to; ++i)
+        cells += " " + pad_left(values ? shown(f, (*values)[i], is_count(f)) : "-", width);
     return cells + '\n';
 }
 
+// The percentiles in columns of 7, or wider for the counts of the longest runs, in two
+// tables then, so that each fits in 80 columns.
 void append_percentiles(std::string& out, const survey_table& table, language lang) {
-    out += "\n" + pad_right(in(lang, "percentiles", "百分位数"), label_width);
-    for (int p : percentile_points) out += " " + pad_left(std::to_string(p) + "%", 7);
-    out += '\n';
-    for (const figure_entry& e : table.figures) {
-        std::optional<figure_percentiles> runs;
-        if (e.spread.runs > 0) runs = e.percentiles;
-        out += pad_right(figure_name(e.f, lang), label_width) + percentile_cells(e.f, runs);
-        if (e.theory)
-            out += pad_right(random_label(lang), label_width) +
-                   percentile_cells(e.f, e.theory->percentiles);
+    std::size_t width = 7;
+    for (const figure_entry& e : table.figures)
+        for (const std::optional<figure_percentiles>& values :
+             {std::optional<figure_percentiles>(e.percentiles),
+              e.theory ? e.theory->percentiles : std::nullopt})
+            if (values && e.spread.runs > 0)
+                for (double v : *values)
+                    width = std::max(width, shown(e.f, v, is_count(e.f)).size());
+    const std::size_t points = percentile_points.size();
+    const std::size_t parts = label_width + points * (width + 1) > line_width ? 2 : 1;
+    for (std::size_t part = 0; part < parts; ++part) {
+        const std::size_t from = part * ((points + 1) / 2), to = parts == 1  ? points
+                                                                 : part == 0 ? (points + 1) / 2
+                                                                             : points;
+        out += "\n" + pad_right(in(lang, "percentiles", "百分位数"), label_width);
+        for (std::size_t i = from; i < to; ++i)
+            out += " " + pad_left(std::to_string(percentile_points[i]) + "%", width);
+        out += '\n';
+        for (const figure_entry& e : table.figures) {
+            std::optional<figure_percentiles> runs;
+            if (e.spread.runs > 0) runs = e.percentiles;
+            out += pad_right(figure_name(e.f, lang), label_width) +
+                   percentile_cells(e.f, runs, from, to, width);
+            if (e.theory)
+                out += pad_right(random_label(lang), label_width) +
+                       percentile_cells(e.f, e.theory->percentiles, from, to, width);
+        }
     }
 }
 
@@ -255,6 +276,7 @@ std::string figure_histogram(std::span<const seed_row> rows, figure f, int width
         h.title = "一晩の" + std::string(figure_name(f, lang));
         h.bins_words = "各区間の晩の数";
         h.expected_words = "完全にランダムな機械での数";
+        h.key_separator = "、";
     } else {
         h.title = std::string(figure_name(f)) + " per run";
     }

@@ -19,12 +19,18 @@ constexpr double rank_errors = 4;
 constexpr double quarter = 0.25;
 constexpr double rare = 0.10;
 
-luck luck_of(double percent, bool more_lucky, std::optional<standing> among) {
+// A chance of the value itself this close to 1 is a value every run has.
+constexpr double certain = 1 - 1e-12;
+
+luck luck_of(double percent, bool more_lucky, std::optional<standing> among, double equal = 0) {
     luck l;
     l.luckier_than = more_lucky ? percent : 100 - percent;
     if (among) {
         l.none_luckier = (more_lucky ? among->above : among->below) == 0;
         l.none_unluckier = (more_lucky ? among->below : among->above) == 0;
+        l.all_alike = l.none_luckier && l.none_unluckier;
+    } else {
+        l.all_alike = equal / 100 >= certain;
     }
     return l;
 }
@@ -52,7 +58,7 @@ verdict_line line_of(const figure_entry& e) {
     line.value = r.value;
     line.among_runs = luck_of(r.percent, up, r.among_runs);
     if (r.random_percent) {
-        line.on_random = luck_of(*r.random_percent, up, std::nullopt);
+        line.on_random = luck_of(*r.random_percent, up, std::nullopt, r.random_equal.value_or(0));
         // Told only where a reader sees it too: two cells that read alike are no difference.
         line.differs = ranks_differ(r.percent, r.among_runs.runs(), *r.random_percent,
                                     r.random_equal.value_or(0)) &&
@@ -68,65 +74,39 @@ constexpr std::size_t line_width = 80;
 
 std::string whole(double v) { return format_real(v, 0, 0); }
 
-// "1 in N" for a share `t` of 10% or less: N to two figures, then in words for the
-// large ones, so that the cell stays short.
+// "1 in N" for a share `t` of 10% or less: N to two figures, and from a million on in
+// words to one figure, so that the cell stays short.
 std::string one_in(double t, language lang) {
-    const double n = 1 / t;
+    const bool japanese = lang == language::japanese;
+    double n = 1 / t;
+    if (n >= 1e15) {
+        const std::string power =
+            "10^" + std::to_string(static_cast<int>(std::floor(std::log10(n))));
+        return japanese ? power + "晩に1度" : "1 in " + power;
+    }
+    const double step = n < 100 ? 1 : std::pow(10, std::floor(std::log10(n)) - 1);
+    n = std::round(n / step) * step;
     struct scale {
         double size;
-        const char *english, *japanese;
+        const char *english, *japanese;  // 万 counts 10^4, 億 10^8 and 兆 10^12
     };
     static const scale scales[] = {
         {1e12, " trillion", "兆"}, {1e9, " billion", "0億"}, {1e6, " million", "00万"}};
-    if (n >= 1e15) {
-        auto power = static_cast<int>(std::floor(std::log10(n)));
-        return lang == language::japanese ? "10^" + std::to_string(power) + "晩に1度"
-                                          : "1 in 10^" + std::to_string(power);
-    }
-    std::string number;
-    for (const scale& s : scales) {
-        if (n < s.size) continue;
-        std::string lead = whole(std::max(1.0, std::round(n / s.size)));
-        if (lang == language::japanese) {
-            // 兆 counts 10^12, 億 10^8 and 万 10^4: a million is 100万, a billion 10億.
-            number = lead + s.japanese;
-            if (s.size == 1e9) number = lead + "0億";
-            if (s.size == 1e6) number = lead + "00万";
-        } else {
-            number = lead + s.english;
+    std::string number = whole(n);
+    for (const scale& s : scales)
+        if (n >= s.size) {
+            number = whole(std::round(n / s.size)) + (japanese ? s.japanese : s.english);
+            break;
         }
-        break;
-    }
-    if (number.empty()) {
-        double shown = n < 100 ? std::round(n) : [n] {
-            double step = std::pow(10, std::floor(std::log10(n)) - 1);
-            return std::round(n / step) * step;
-        }();
-        number = whole(shown);
-    }
-    return lang == language::japanese ? number + "晩に1度" : "1 in " + number;
-}
-
-std::string limits_phrase(const run_limits& l, language lang) {
-    const std::string spins = std::to_string(l.spin_limit),
-                      jackpots = std::to_string(l.jackpot_limit);
-    const bool by_spins = l.spin_limit > 0, by_jackpots = l.jackpot_limit >= 1;
-    if (lang == language::japanese) {
-        if (by_spins && by_jackpots) return "大当り " + jackpots + " 回か " + spins + " 回転まで";
-        if (by_jackpots) return "大当り " + jackpots + " 回まで";
-        return spins + " 回転";
-    }
-    if (by_spins && by_jackpots) return "to " + jackpots + " jackpots or " + spins + " spins";
-    if (by_jackpots) return "to " + jackpots + (l.jackpot_limit == 1 ? " jackpot" : " jackpots");
-    return "of " + spins + (l.spin_limit == 1 ? " spin" : " spins");
+    return japanese ? number + "晩に1度" : "1 in " + number;
 }
 
 std::string heading(const survey_verdict& v, language lang) {
     const std::string seed = std::to_string(v.seed);
     if (lang == language::japanese)
-        return "乱数初期値 " + seed + " の晩 (" + limits_phrase(v.limits, lang) +
+        return "乱数初期値 " + seed + " の晩 (" + evening_limits(v.limits, lang) +
                ") はどれほど珍しかったか";
-    return "How unusual was seed " + seed + "'s evening " + limits_phrase(v.limits, lang) + "?";
+    return "How unusual was seed " + seed + "'s evening " + evening_limits(v.limits, lang) + "?";
 }
 
 std::string names_of(const std::vector<figure>& figures, language lang) {
@@ -150,8 +130,8 @@ std::string conclusion(const survey_verdict& v, language lang) {
     const std::string shared = format_real(v.shared_percent, 0, 1) + "%";
     const bool japanese = lang == language::japanese;
     if (!v.any_differs)
-        return japanese ? "2 つの列は " + n +
-                              " の標本で見分けられる範囲で一致しています。この制限では zetpa "
+        return japanese ? "2 つの列は " + std::to_string(v.evenings) +
+                              " 晩の標本で見分けられる範囲で一致しています。この制限では zetpa "
                               "の晩は完全にランダムな機械の晩と同じように散らばります。"
                         : "The two columns agree as far as " + n +
                               " can tell: at these limits zetpa's evenings spread as a truly "
@@ -160,7 +140,8 @@ std::string conclusion(const survey_verdict& v, language lang) {
     std::string text =
         japanese ? "2 つの列は別々の問いに答えます。左は zetpa がこの制限で出せる晩の中での順位、"
                    "右は機械の確率に対する順位です。" +
-                       which + "では 2 つが " + n + " の標本のばらつきより大きく違います。"
+                       which + "では 2 つが " + std::to_string(v.evenings) +
+                       " 晩の標本のばらつきより大きく違います"
                  : "The two columns answer two questions: how this evening ranks among the "
                    "evenings zetpa can give at these limits, and how it ranks against the "
                    "machine's odds. For " +
@@ -185,49 +166,58 @@ std::string conclusion(const survey_verdict& v, language lang) {
 // which wrap() writes as blanks.
 #define NBSP "\u00a0"
 
-std::string legend(const survey_verdict& v, language lang) {
+std::vector<std::string> legend(const survey_verdict& v, language lang) {
     const bool japanese = lang == language::japanese;
-    std::string out;
-    out +=
-        wrap(japanese ? "N%の晩より幸運: 幸運さで N% の晩を上回る (同じ幸運さの晩は半分と数える、"
+    std::vector<std::string> out;
+    out.push_back(japanese
+                      ? "N%の晩より幸運: 幸運さで N% の晩を上回る (同じ幸運さの晩は半分と数える、"
                         "パーセンタイル順位)。ツキあり・ツキなし: 最も幸運な、または最も不運な "
-                        "4 分の 1 に入る。N晩に1度: それほど幸運な (または不運な) 晩は N "
-                        "晩に 1 晩だけ"
+                        "4 分の 1 に入る。N晩に1度: それほど幸運な (または不運な) 晩は N 晩に "
+                        "1 晩だけ"
                       : "luckier" NBSP "than" NBSP
-                        "N%: this evening is luckier than N% of "
-                        "the evenings, those as lucky counted half (its percentile rank); "
-                        "lucky, unlucky: among the luckiest or the unluckiest quarter; "
-                        "1" NBSP "in" NBSP
-                        "N: only one evening in N is as lucky, or as "
-                        "unlucky",
-             line_width, "  ");
-    out += wrap(japanese ? "幸運: 大当り、確変突入、連ちゃんシリーズが多く、連ちゃんが長いほど"
-                           "幸運。ハマリは長いほど不運"
-                         : "luck: more jackpots, kakuhen entries and chains and longer chains "
-                           "are lucky; longer dry spells are unlucky",
-                line_width, "  ");
+                        "N%: this evening is luckier than N% of the "
+                        "evenings, those as lucky counted half (its percentile rank); lucky, "
+                        "unlucky: among the luckiest or the unluckiest quarter; 1" NBSP "in" NBSP
+                        "N: only one evening in N is as lucky, or as unlucky");
+    out.push_back(japanese ? "幸運: 大当り、確変突入、連ちゃんシリーズが多く、連ちゃんが長いほど"
+                             "幸運。ハマリは長いほど不運"
+                           : "luck: more jackpots, kakuhen entries and chains and longer chains "
+                             "are lucky; longer dry spells are unlucky");
     const std::string seed = std::to_string(v.seed);
     for (const verdict_line& l : v.lines)
         if (!l.among_runs)
-            out += wrap(japanese ? "-: 乱数初期値 " + seed + " の晩には大当りがないので、" +
-                                       std::string(figure_name(l.f, lang)) + "もありません"
-                                 : "-: seed " + seed + "'s evening has no jackpot, so no " +
-                                       std::string(figure_name(l.f, lang)),
-                        line_width, "  ");
+            out.push_back(japanese ? "-: 乱数初期値 " + seed + " の晩には大当りがないので、" +
+                                         std::string(figure_name(l.f, lang)) + "もありません"
+                                   : "-: seed " + seed + "'s evening has no jackpot, so no " +
+                                         std::string(figure_name(l.f, lang)));
     std::vector<figure> missing = v.without_random();
     if (!missing.empty())
-        out += wrap(japanese ? "-: 完全にランダムな機械での値は、この制限ではまだ求められていま"
-                               "せん: " +
-                                   names_of(missing, lang)
-                             : "-: not worked out for a truly random machine at these limits: " +
-                                   names_of(missing, lang),
-                    line_width, "  ");
+        out.push_back(japanese ? "-: 完全にランダムな機械での値は、この制限ではまだ求められてい"
+                                 "ません: " +
+                                     names_of(missing, lang)
+                               : "-: not worked out for a truly random machine at these "
+                                 "limits: " +
+                                     names_of(missing, lang));
     return out;
 }
 
 #undef NBSP
 
 }  // namespace
+
+std::string evening_limits(const run_limits& l, language lang) {
+    const std::string spins = std::to_string(l.spin_limit),
+                      jackpots = std::to_string(l.jackpot_limit);
+    const bool by_spins = l.spin_limit > 0, by_jackpots = l.jackpot_limit >= 1;
+    if (lang == language::japanese) {
+        if (by_spins && by_jackpots) return "大当り " + jackpots + " 回か " + spins + " 回転まで";
+        if (by_jackpots) return "大当り " + jackpots + " 回まで";
+        return spins + " 回転";
+    }
+    if (by_spins && by_jackpots) return "to " + jackpots + " jackpots or " + spins + " spins";
+    if (by_jackpots) return "to " + jackpots + (l.jackpot_limit == 1 ? " jackpot" : " jackpots");
+    return "of " + spins + (l.spin_limit == 1 ? " spin" : " spins");
+}
 
 bool more_is_lucky(figure f) {
     return f != figure::average_dry_spell && f != figure::longest_dry_spell;
@@ -277,6 +267,7 @@ std::string luck_text(const luck& l, language lang) {
     const bool japanese = lang == language::japanese;
     const bool lucky_side = l.luckier_than >= 50;
     const std::string percent = whole(l.luckier_than) + "%";
+    if (l.all_alike) return in(lang, "as every evening", "どの晩とも同じ");
     switch (word_of(l)) {
         case luck_word::plain:
             return japanese ? percent + "の晩より幸運" : "luckier than " + percent;
@@ -295,43 +286,49 @@ std::string luck_text(const luck& l, language lang) {
     return side + one_in(l.tail(), lang);
 }
 
-std::string verdict_text(const survey_verdict& v, language lang) {
+verdict_words words_of(const survey_verdict& v, language lang) {
     const bool japanese = lang == language::japanese;
-    // The cells first, to lay the columns out by the widest.
-    struct row {
-        std::string name, value, runs, random;
-    };
-    std::vector<row> rows;
-    rows.push_back({"", in(lang, "value", "値"),
-                    japanese ? "zetpa の " + evenings_phrase(v.evenings, lang)
-                             : "zetpa's " + evenings_phrase(v.evenings, lang),
-                    in(lang, "a truly random machine", "完全にランダムな機械")});
+    verdict_words w;
+    w.heading = heading(v, lang);
+    w.columns = {in(lang, "value", "値"),
+                 japanese ? "zetpa の " + evenings_phrase(v.evenings, lang)
+                          : "zetpa's " + evenings_phrase(v.evenings, lang),
+                 in(lang, "a truly random machine", "完全にランダムな機械")};
     for (const verdict_line& l : v.lines) {
-        row r{std::string(figure_name(l.f, lang)), "-", "-", "-"};
+        std::array<std::string, 4> cells{std::string(figure_name(l.f, lang)), "-", "-", "-"};
         if (l.among_runs) {
-            r.value = format_figure(l.f, l.value, is_count(l.f));
-            r.runs = luck_text(*l.among_runs, lang);
+            cells[1] = format_figure(l.f, l.value, is_count(l.f));
+            cells[2] = luck_text(*l.among_runs, lang);
         }
-        if (l.on_random) r.random = luck_text(*l.on_random, lang);
-        rows.push_back(r);
+        if (l.on_random) cells[3] = luck_text(*l.on_random, lang);
+        w.lines.push_back(cells);
     }
-    std::size_t name_w = 0, value_w = 0, runs_w = 0;
-    for (const row& r : rows) {
-        name_w = std::max(name_w, columns_of(r.name));
-        value_w = std::max(value_w, columns_of(r.value));
-        runs_w = std::max(runs_w, columns_of(r.runs));
-    }
-    std::string out = wrap(heading(v, lang), line_width, "  ");
-    for (const row& r : rows) {
-        std::string line = pad_right(r.name, name_w + 1) + pad_left(r.value, value_w) + "  " +
-                           pad_right(r.runs, runs_w) + "  " + r.random;
+    w.legend = legend(v, lang);
+    w.conclusion = conclusion(v, lang);
+    return w;
+}
+
+std::string verdict_text(const survey_verdict& v, language lang) {
+    const verdict_words w = words_of(v, lang);
+    std::vector<std::array<std::string, 4>> rows = {{"", w.columns[0], w.columns[1], w.columns[2]}};
+    rows.insert(rows.end(), w.lines.begin(), w.lines.end());
+    // The columns as wide as their widest cells.
+    std::array<std::size_t, 3> widths{};
+    for (const auto& r : rows)
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            widths[i] = std::max(widths[i], columns_of(r[i]));
+    std::string out = wrap(w.heading, line_width, "  ");
+    for (const auto& r : rows) {
+        std::string line = pad_right(r[0], widths[0] + 1) + pad_left(r[1], widths[1]) + "  " +
+                           pad_right(r[2], widths[2]) + "  " + r[3];
         // At the widest values and words the blanks between the columns give way first.
         while (columns_of(line) > line_width && line.find("   ") != std::string::npos)
             line.erase(line.find("   "), 1);
         out += line + "\n";
     }
-    out += "\n" + legend(v, lang) + wrap(conclusion(v, lang), line_width);
-    return out;
+    out += "\n";
+    for (const std::string& entry : w.legend) out += wrap(entry, line_width, "  ");
+    return out + wrap(w.conclusion, line_width);
 }
 
 }  // namespace zetpa

@@ -32,6 +32,7 @@ struct luck {
                                   // those just as lucky counted half
     bool none_luckier = false;    // no evening is luckier (among the runs only)
     bool none_unluckier = false;  // no evening is unluckier (among the runs only)
+    bool all_alike = false;       // every evening has the same value, as at a jackpot limit
 
     /// The share, 0 to 1, of the evenings at least as far out on its side: as lucky or
     /// luckier above the middle, as unlucky or unluckier below it, ties counted half.
@@ -70,11 +71,26 @@ struct survey_verdict {
     std::vector<figure> without_random() const;  // the figures with no rank on a random machine
 };
 
+/// The limits as the end of an evening: "of 100000 spins", "to 3000 jackpots", "to 40
+/// jackpots or 20000 spins", or in Japanese.
+std::string evening_limits(const run_limits& limits, language lang);
+
 /// The verdict of `table`'s ranked seed; only for a table with a ranked seed and runs.
 survey_verdict verdict_of(const survey_table& table);
 
-/// The verdict as text: a heading, a line per figure, and what the two rankings say
-/// together, in lines of at most 80 columns.
+/// The verdict's words in `lang`, each unbroken: its heading (the question), the headings
+/// of its columns (the value, among zetpa's evenings, on a truly random machine), each
+/// figure's name and cells, the legend's entries and what the two rankings say together.
+struct verdict_words {
+    std::string heading;
+    std::array<std::string, 3> columns;
+    std::vector<std::array<std::string, 4>> lines;  // name, value, among the runs, on random
+    std::vector<std::string> legend;
+    std::string conclusion;
+};
+verdict_words words_of(const survey_verdict& verdict, language lang);
+
+/// The verdict as text: its words laid out in lines of at most 80 columns.
 std::string verdict_text(const survey_verdict& verdict, language lang);
 
 /// One cell of the verdict, such as "luckier than 70%", in `lang`.
