@@ -143,7 +143,7 @@ TEST(Columns, WideCharactersTakeTwoAndLinesBreakBetweenThem) {
     EXPECT_EQ(columns_of("luckier"), 7u);
     EXPECT_EQ(columns_of("大当り回数"), 10u);
     EXPECT_EQ(columns_of("70%の晩"), 7u);
-    EXPECT_EQ(columns_of("█┃◀"), 3u);  // the histogram's marks take one
+    EXPECT_EQ(columns_of("█┃◀"), 3u);  // blocks, box drawing and arrows take one
     EXPECT_EQ(pad_left("平均", 6), "  平均");
     EXPECT_EQ(pad_right("平均", 6), "平均  ");
     EXPECT_EQ(pad_right("toolong", 3), "toolong");
