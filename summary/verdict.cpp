@@ -146,19 +146,24 @@ std::string conclusion(const survey_verdict& v, language lang) {
                    "evenings zetpa can give at these limits, and how it ranks against the "
                    "machine's odds. For " +
                        which + " they differ by more than the sampling of " + n + " explains";
-    // Runs that read the same draws make the same spins, so the survey holds fewer
-    // independent evenings than it has runs.
+    // Every evening is read off the one cycle of the generator, and runs that read the
+    // same draws in the same mode make the same spins: the survey holds fewer
+    // independent evenings than it has runs, and any leaning of the cycle is in them all.
     if (v.shared_percent >= 1)
-        text += japanese ? "。これらの晩が読む乱数の " + shared +
-                               " は複数の晩が読んでいて、晩どうしは独立ではないためです。"
-                         : ", because " + shared +
-                               " of the draws these evenings read are read by more than one "
-                               "of them: they are not independent evenings.";
+        text += japanese
+                    ? "。どの晩も 2^32 個の乱数の 1 つの周期から読まれ、読む乱数の " + shared +
+                          " は複数の晩が読んでいて、晩どうしは独立ではないためです。"
+                    : ", because they are all read off one cycle of 2^32 draws, and " + shared +
+                          " of the draws these evenings read are read by more than one "
+                          "of them: they are not independent evenings.";
     else
-        text += japanese ? "。ただし、複数の晩が読む乱数は " + shared + " しかありません。"
+        text += japanese ? "。ただし、複数の晩が読む乱数は " + shared +
+                               " しかありません。違いは、どの晩も読む 1 つの乱数の周期そのもの"
+                               "にあります。"
                          : ", though only " + shared +
                                " of the draws these evenings read are read by more than one "
-                               "of them.";
+                               "of them: the difference lies in the one cycle of draws they "
+                               "are all read off.";
     return text;
 }
 

@@ -115,7 +115,8 @@ TEST(Verdict, SaysWhichQuestionEachColumnAnswers) {
                            "than the sampling of 10000 evenings explains"),
               std::string::npos)
         << differs;
-    EXPECT_NE(differs.find("because 59.1% of the draws these evenings read are read by more"),
+    EXPECT_NE(differs.find("because they are all read off one cycle of 2^32 draws, and 59.1% of "
+                           "the draws these evenings read are read by more than one of them"),
               std::string::npos)
         << differs;
     std::string agrees =
