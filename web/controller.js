@@ -10,7 +10,8 @@ const seed_of = (seed) => ((seed % survey_seeds) + survey_seeds) % survey_seeds;
 
 export class controller {
   // `calls`: the page's own instance of the module (wasm.js), `module_name` the module
-  // that the workers load; `views`: {page, controls, screen, evening, survey, find};
+  // that the workers load; `views`: {page, controls, screen, evening, survey, answer,
+  // find};
   // `label` a label in the store's language.
   constructor(calls, module_name, store, views, label) {
     this.calls = calls;
@@ -51,6 +52,7 @@ export class controller {
     const refused = this.store.refused_module;
     page.show_notice(refused === null ? '' : this.label('no_such_module', refused, this.module_name));
     this.show_hint();
+    this.show_answer();
     this.show_charts();
     this.views.evening.relabel();
   }
@@ -205,47 +207,64 @@ export class controller {
     const {survey} = this.views;
     const rows = this.store.survey_rows();
     const limits = this.store.survey.limits;
-    this.store.last_survey = {...rows, limits};
+    const ranked = seed_of(limits.seed);
+    this.store.last_survey = {...rows, limits,
+                              table: rows.count > 0 ? this.calls.survey_table(rows.text, limits, survey_seeds, ranked) : null};
     this.store.survey = null;
     survey.show_can_start(!command_line.endless(this.store.limits));
     // Each row's last field, the draws its run read, is the page's own: the CSV leaves it out.
     const csv = new Blob([this.calls.csv_header(), rows.text.replace(/,\d+\n/g, '\n')]);
-    const summary = rows.count > 0
-        ? this.calls.survey_summary(rows.text, limits, survey_seeds, seed_of(limits.seed), 80)
-        : '';
-    survey.show_finished(rows.count, csv, summary);
+    survey.show_finished(rows.count, csv, '');
+    this.show_answer();
     this.show_charts();
     survey.show_done(rows.count);
   }
 
+  // The last survey's answer: the verdict in the page's language, the summary as data, and
+  // zetpa-survey's text of it, each language's words asked for once.
+  show_answer() {
+    const last = this.store.last_survey;
+    const {survey, answer} = this.views;
+    if (!last || !last.table) {
+      answer.show(null);
+      return;
+    }
+    const lang = this.store.language;
+    const seed = seed_of(last.limits.seed);
+    last.words ||= {};
+    last.words[lang] ||= {
+      verdict: this.calls.survey_verdict(last.text, last.limits, survey_seeds, seed, lang),
+      summary: this.calls.survey_summary_in(last.text, last.limits, survey_seeds, seed, 80, lang),
+    };
+    answer.show({table: last.table, verdict: last.words[lang].verdict});
+    survey.show_summary(last.words[lang].summary);
+  }
+
   // The last survey's charts of the jackpots and the longest dry spell, this evening's
-  // seed marked when the survey made it.
+  // seed marked with its value and percentile ranks, whether the survey got as far as its
+  // seed or not.
   show_charts() {
     const last = this.store.last_survey;
-    if (!last || last.count === 0) {
+    if (!last || !last.table) {
       this.views.survey.show_charts([]);
       return;
     }
-    const jackpots = [], dry = [];
-    for (const line of last.text.split('\n')) {
-      if (line === '') continue;
-      const f = line.split(',');
-      jackpots.push(Number(f[2]));
-      dry.push(Number(f[7]));
-    }
     const seed = seed_of(last.limits.seed);
-    const marked = seed < last.count ? seed : null;
-    const charts = [['chart_jackpots', jackpots, 0], ['chart_dry', dry, 7]].map(([key, values, figure]) => {
-      const v = marked === null ? null : values[marked];
-      return {key, values, marked: v, mark_label: v === null ? '' : `-s${seed}: ${v}`,
-              theory: this.expected_counts(figure, last.limits, values.length)};
+    const charts = [['chart_jackpots', 'jackpots'], ['chart_dry', 'longest_dry_spell']].map(([title, key]) => {
+      const values = this.calls.survey_values(last.text, key);
+      const figure = last.table.figures.find((f) => f.key === key);
+      const r = figure && figure.ranked;
+      return {key: title, values, marked: r ? r.value : null,
+              mark_label: r ? `-s${seed}: ${r.text.value} (${r.text.percent})` : '',
+              mark_words: r ? this.label('chart_mark', seed, r.text.value, r.text.percent, r.text.random_percent) : '',
+              theory: this.expected_counts(key, last.limits, values.length)};
     });
     this.views.survey.show_charts(charts);
   }
 
   // The counts a truly random machine gives in a bin, when the theory has the figure's law.
-  expected_counts(figure, limits, runs) {
-    const share = (low, high) => this.calls.theory_share(figure, limits, low, high);
+  expected_counts(key, limits, runs) {
+    const share = (low, high) => this.calls.theory_share(key, limits, low, high);
     if (share(0, 0) < 0) return null;
     return (low, high) => runs * share(low - 0.5, high + 0.5);
   }

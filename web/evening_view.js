@@ -5,6 +5,7 @@
 // second, at the width the page gives it, so its text stays the size of the page's.
 import {element} from './charts.js';
 import {band_at} from './evening.js';
+import {table_of} from './tables.js';
 
 const $ = (id) => document.getElementById(id);
 const frame_ms = 100;
@@ -260,15 +261,7 @@ export class evening_view {
   }
 
   table(caption, heads, rows) {
-    const t = document.createElement('table');
-    t.createCaption().textContent = caption;
-    const head = t.createTHead().insertRow();
-    for (const h of heads) {
-      const th = document.createElement('th');
-      th.scope = 'col';
-      th.textContent = h;
-      head.append(th);
-    }
+    const t = table_of(heads, {caption});
     const tbody = t.createTBody();
     for (const r of rows) {
       const tr = tbody.insertRow();

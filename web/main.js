@@ -10,6 +10,7 @@ import {controls_view} from './controls_view.js';
 import {console_view} from './console_view.js';
 import {evening_view} from './evening_view.js';
 import {survey_view} from './survey_view.js';
+import {answer_view} from './answer_view.js';
 import {find_view} from './find_view.js';
 
 const {name: module_name, refused} = pick_module(new URLSearchParams(location.search).get('module'));
@@ -23,6 +24,7 @@ const views = {
   screen: new console_view(document.getElementById('console')),
   evening: new evening_view(label, () => state.language),
   survey: new survey_view(label),
+  answer: new answer_view(label, () => state.language),
   find: new find_view(label),
 };
 new controller(calls, module_name, state, views, label)

@@ -95,6 +95,32 @@ export class zetpa_calls {
     return this.text(this.m._zetpa_survey_rows(limits.spins, limits.jackpots, first, count));
   }
 
+  // The summary's table of `records` (in seed order from the first seed on) out of
+  // `seeds_asked`, `ranked_seed` ranked: the heading, the overlap and each figure, as data.
+  survey_table(records, limits, seeds_asked, ranked_seed) {
+    return JSON.parse(this.with_c_strings([records], (p) => this.text(this.m._zetpa_survey_table(
+        p, limits.spins, limits.jackpots, seeds_asked, ranked_seed))));
+  }
+
+  // The values of the figure `key` ("jackpots", "longest_dry_spell", …) of `records`, in
+  // seed order (null for a run without it).
+  survey_values(records, key) {
+    return JSON.parse(this.with_c_strings([records, key], (p, k) => this.text(this.m._zetpa_survey_values(p, k))));
+  }
+
+  // The verdict on `ranked_seed`'s evening among `records`, its words in `lang` ("ja" or
+  // "en"), as data; null without a run.
+  survey_verdict(records, limits, seeds_asked, ranked_seed, lang) {
+    return JSON.parse(this.with_c_strings([records, lang], (p, l) => this.text(this.m._zetpa_survey_verdict(
+        p, limits.spins, limits.jackpots, seeds_asked, ranked_seed, l))));
+  }
+
+  // zetpa-survey's summary of `records` as its text in `lang`, in lines of `width` columns.
+  survey_summary_in(records, limits, seeds_asked, ranked_seed, width, lang) {
+    return this.with_c_strings([records, lang], (p, l) => this.text(this.m._zetpa_survey_summary_in(
+        p, limits.spins, limits.jackpots, seeds_asked, ranked_seed, width, l)));
+  }
+
   // "seed,replay command" lines of the seeds among `count` from `first` on whose runs
   // begin with `spells` ("12,340,5").
   find_seeds(limits, first, count, spells) {
@@ -108,10 +134,11 @@ export class zetpa_calls {
         p, limits.spins, limits.jackpots, seeds_asked, ranked_seed, width)));
   }
 
-  // A truly random machine's chance of a value of `figure` from `low` to `high`; below 0
-  // where the theory has no law of it.
-  theory_share(figure, limits, low, high) {
-    return this.m._zetpa_theory_share(figure, limits.spins, limits.jackpots, low, high);
+  // A truly random machine's chance of a value of the figure `key` from `low` to `high`;
+  // below 0 where the theory has no law of it.
+  theory_share(key, limits, low, high) {
+    return this.with_c_strings([key], (k) =>
+      this.m._zetpa_theory_share_of(k, limits.spins, limits.jackpots, low, high));
   }
 
   // The picture of the evening that the run keeps (web/evening_events.cpp), copied out of

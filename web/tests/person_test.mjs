@@ -300,9 +300,60 @@ try {
     summary: document.getElementById('survey-summary').textContent,
   }));
   check(survey.done === '65536' && survey.charts === 2 && survey.marks === 2,
-        'the survey makes every seed and marks this evening on both charts');
+        `the survey makes every seed and marks this evening on both charts (${JSON.stringify({...survey, summary: undefined})})`);
   check(survey.summary.includes('1234'), "the summary ranks this evening's seed");
   check(survey.curves === 2, 'both charts have the curve of a truly random machine');
+
+  // The answer as a person reads it: the verdict first, a line per figure, in words; the
+  // summary as tables whose percentile ranks are the program's (below, and half of equal,
+  // over every evening), each drawn where its marker stands; the charts' words clear of
+  // their bars and inside them, a legend that names both lines and the seed's rank.
+  const answer = await page.evaluate(() => {
+    const rows = (selector) => [...document.querySelectorAll(selector)];
+    const plot_top = (svg) => Math.min(...[...svg.querySelectorAll('rect.bar')].map((r) => r.getBBox().y));
+    return {
+      heading: document.getElementById('verdict-heading').textContent,
+      verdict_first: document.getElementById('verdict').compareDocumentPosition(
+          document.getElementById('charts')) === Node.DOCUMENT_POSITION_FOLLOWING,
+      lines: rows('.verdict-table tbody tr').map((tr) => [...tr.cells].map((c) => c.lastChild.textContent)),
+      ranks: rows('.rank-table tbody tr').filter((tr) => tr.cells.length > 2).map((tr) => ({
+        counts: [1, 2, 3, 4].map((i) => Number(tr.cells[i].lastChild.textContent)),
+        shown: tr.cells[5].querySelector('.rank-text').textContent,
+        marker: tr.cells[5].querySelector('.rank-marker').style.left,
+      })),
+      notes: document.querySelector('.summary-notes').textContent,
+      charts: rows('#charts figure').map((fig) => {
+        const svg = fig.querySelector('svg');
+        const box = svg.viewBox.baseVal;
+        const label = svg.querySelector('.mark-label').getBBox();
+        return {
+          clear: label.y + label.height <= plot_top(svg),
+          inside: [...svg.querySelectorAll('text')].every((t) => {
+            const b = t.getBBox();
+            return b.x >= 0 && b.y >= 0 && b.x + b.width <= box.width + 0.5 && b.y + b.height <= box.height + 0.5;
+          }),
+          keys: rows.call(null, '#charts figure').length && [...fig.querySelectorAll('.legend .key')].map((k) => k.textContent),
+          label: label.width > 0 ? svg.querySelector('.mark-label').textContent : '',
+        };
+      }),
+    };
+  });
+  check(answer.verdict_first && answer.heading === "How unusual was seed 1234's evening of 2000 spins?" &&
+        answer.lines.length === 6 && answer.lines.every(([, value, runs, random]) =>
+          value !== '' && /^(luckier than \d+%|lucky|unlucky)/.test(runs) && random !== ''),
+        `the verdict comes first, a line per figure in words (${answer.lines.map((l) => l.join(' ')).join('; ')})`);
+  check(answer.ranks.length === 8 && answer.ranks.every(({counts: [value, below, equal, above], shown, marker}) => {
+    const percent = 100 * (below + equal / 2) / (below + equal + above);
+    // Over the evenings that have the figure: an average needs a jackpot, or a chain.
+    const evenings = below + equal + above;
+    return evenings > 0 && evenings <= 65536 && shown === `${percent.toFixed(1)}%` &&
+           Math.abs(parseFloat(marker) - percent) < 0.01;
+  }) && answer.notes.includes('percentile rank: the share of the evenings below the value, those equal to it counted half'),
+        "each figure's percentile rank is the program's, drawn where its marker stands");
+  check(answer.charts.length === 2 && answer.charts.every((c) => c.clear && c.inside && c.keys.length === 3 &&
+        c.keys[1].startsWith("seed 1234's evening: ") && c.keys[1].includes('percentile rank') &&
+        c.label.startsWith('-s1234: ')),
+        `the charts' words are clear of the bars and inside the charts, the legend names both lines (${JSON.stringify(answer.charts)})`);
   await page.screenshot({path: path.join(shots, 'survey.png'), fullPage: true});
 
   // Stop in the middle of a survey at zetpa's default limits: the seeds done from the
@@ -360,6 +411,24 @@ try {
   await band_drawn();
   await page.screenshot({path: path.join(shots, 'run-phone.png'), fullPage: true});
   await (await page.$('#evening')).screenshot({path: path.join(shots, 'evening-phone.png')});
+
+  // The answer on a phone: the verdict's lines within the screen, nothing of the page wider
+  // than it, in Japanese as in English.
+  await set_command(page, '-s1234 -n2000');
+  await page.click('#tab-survey');
+  await page.click('#survey-start');
+  await page.waitForSelector('#survey[data-done]', {timeout: 300000});
+  await page.$eval('#verdict', (e) => e.scrollIntoView());
+  const phone_answer = await page.evaluate(() => ({
+    wider: [...document.querySelectorAll('#survey *')].filter((e) => e.getBoundingClientRect().right > innerWidth + 1)
+        .map((e) => e.tagName + '.' + e.className),
+    page_wider: document.documentElement.scrollWidth > innerWidth + 1,
+    lines: [...document.querySelectorAll('.verdict-table tbody tr')].map((tr) => tr.textContent),
+  }));
+  check(!phone_answer.page_wider && phone_answer.wider.length === 0 && phone_answer.lines.length === 6 &&
+        phone_answer.lines[0].startsWith('大当り回数'),
+        `on a phone the verdict and the summary fit the screen (${phone_answer.wider.slice(0, 5).join(' ')})`);
+  await page.screenshot({path: path.join(shots, 'verdict-phone.png')});
 } finally {
   await browser.close();
   server.close();
