@@ -6,6 +6,9 @@ import {run_process} from './run_process.js';
 import {survey_pool, survey_seeds} from './survey_pool.js';
 import {band_source, band_wanted, evening_model} from './evening.js';
 
+// How long a run goes before the band of a truly random machine is worked out beside it.
+const band_after_ms = 1000;
+
 const seed_of = (seed) => ((seed % survey_seeds) + survey_seeds) % survey_seeds;
 
 export class controller {
@@ -119,7 +122,7 @@ export class controller {
     page.show_fragment(command_line.to_fragment(args));
     screen.clear();
     this.views.evening.clear();
-    this.store.evening = {picture: null, status: null};
+    this.store.evening = {picture: null, status: null, began: performance.now()};
     controls.show_saves(null);
     controls.show_running(true);
     const run = {stdout: [], stderr: []};
@@ -160,14 +163,17 @@ export class controller {
   }
 
   // The latest run's picture as the view draws it, `picture` the run's newest when given;
-  // what the band still lacks for it is asked for.
+  // what the band still lacks for it is asked for once the run has gone on for a while
+  // (or ended), so that a short run has every core to itself.
   show_evening(picture) {
     const e = this.store.evening;
     if (!e) return;
     if (picture) e.picture = picture;
     const model = evening_model(e.picture, e.status, this.band);
-    const {counts, final} = band_wanted(model);
-    this.band.want(counts, final);
+    if (e.status !== null || performance.now() - e.began >= band_after_ms) {
+      const {counts, final} = band_wanted(model);
+      this.band.want(counts, final);
+    }
     this.views.evening.show(model);
   }
 

@@ -198,8 +198,10 @@ public:
     }
 
 private:
-    // How often, at most, the brief layout's latest jackpots are replayed for the page.
-    static constexpr double replay_ms = 40;
+    // How often, at most, the brief layout's latest jackpots are replayed for the page: as
+    // often as the page draws them. The clock is read on every 16th call only.
+    static constexpr double replay_ms = 100;
+    static constexpr std::int64_t calls_per_look = 16;
 
     void keep_resume_point(const run_totals& totals) {
         record.point(totals.spins, totals.jackpots);
@@ -207,6 +209,7 @@ private:
             next_resume_ = (next_resume_ + 1) % resumes_.size();
             resumes_[next_resume_] = {rng_.state(), totals.spins, totals.jackpots};
         }
+        if (++calls_ % calls_per_look != 0) return;
         const double now = emscripten_get_now();
         if (now - replayed_at_ < replay_ms) return;
         replay_latest(totals.jackpots);
@@ -230,6 +233,7 @@ private:
     // The latest places to resume from, the run's start among them until it is overwritten.
     std::array<resume_point, 8> resumes_;
     std::size_t next_resume_ = 0;
+    std::int64_t calls_ = 0;
     double replayed_at_ = 0;
 };
 

@@ -30,7 +30,16 @@ export class evening_view {
     this.model = null;
     this.drawn_at = 0;
     this.timer = null;
-    new ResizeObserver(() => this.schedule()).observe($('evening'));
+    // The charts' width as the page last laid it out: read from the observer, never from
+    // the page during a run, whose console changes at every slice.
+    this.width = 0;
+    new ResizeObserver(() => {
+      const width = $('evening-bars').clientWidth;
+      if (width === this.width) return;
+      this.width = width;
+      this.schedule();
+    }).observe($('evening'));
+    $('evening-numbers').addEventListener('toggle', () => this.render());
   }
 
   // A new run: the picture empty until its first numbers come.
@@ -78,7 +87,12 @@ export class evening_view {
     box.dataset.state = !m || !m.ended ? 'running' : m.status === 0 ? 'ended' : 'stopped';
     box.dataset.band = m ? `${m.band.length - 1}/${m.counts.length}` : '';
     this.show_words(m);
-    const width = Math.max(200, $('evening-bars').clientWidth || box.clientWidth || 320);
+    // A process that ended before its run (a letter zetpa does not know, a file it cannot
+    // open) has no evening to draw: its words alone.
+    const no_run = !!m && m.ended && !m.started;
+    for (const figure of box.querySelectorAll('figure, details')) figure.hidden = no_run;
+    if (no_run) return;
+    const width = Math.max(200, this.width || 320);
     // As many of the latest bars as fit, in the chart and in its text alike.
     const shown = m ? m.bars.slice(-Math.max(10, Math.floor((width - bars_left - bars_right) / bar_step))) : [];
     $('evening-bars').replaceChildren(this.bars_chart(shown, width));
@@ -180,7 +194,7 @@ export class evening_view {
       svg.append(element('text', {x: left - 4, y: y(v) + 4, 'text-anchor': 'end'}, this.signed(v)));
     for (const [s, anchor] of [[0, 'start'], [end / 2, 'middle'], [end, 'end']])
       svg.append(element('text', {x: x(s), y: H - 6, 'text-anchor': anchor}, this.number(s, s >= 10000)));
-    if (band.length <= 1)
+    if (m && m.started && m.counts.length > 0 && band.length <= 1)
       svg.append(element('text', {x: left + plot_w / 2, y: y(0) - 8, 'text-anchor': 'middle', class: 'band-coming'},
                          this.label('evening_band_coming')));
     if (line.length > 1) {
@@ -221,8 +235,10 @@ export class evening_view {
 
   // ---- the text alternative: the same numbers as tables ----
 
+  // Made while the run goes only when they are open, at the end always.
   show_numbers(m, shown) {
     const body = $('evening-numbers-body');
+    if (m && !m.ended && !$('evening-numbers').open) return;
     if (!m) {
       body.replaceChildren();
       return;

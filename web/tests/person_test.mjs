@@ -130,6 +130,11 @@ try {
   status = await click_run_and_wait(page);
   check(status === 1 && (await page.$eval('#console', (e) => e.textContent)).includes('使い方'),
         '-h shows the usage text with status 1');
+  await page.waitForSelector('#evening:not([data-state=running])');
+  const not_run = await page.evaluate(() => [document.getElementById('evening-state').textContent,
+    [...document.querySelectorAll('#evening figure')].every((f) => f.hidden)]);
+  check(not_run[0] === 'ended before the run: 1' && not_run[1],
+        `... and the picture says in words that no evening was played (${not_run[0]})`);
 
   // Stop is Ctrl-C: status 130, the statistics of the spins made, and the same bytes as a
   // native run that ends at that spin by its limit.
