@@ -115,16 +115,15 @@ export class controller {
     screen.clear();
     controls.show_saves(null);
     controls.show_running(true);
-    const run = {stdout: [], stderr: []};
+    const run = {};
+    const show = ({replace, bytes}) => {
+      if (replace) screen.replace(bytes);
+      else screen.write(bytes);
+      screen.scroll_to_end();
+    };
     run.process = new run_process(this.module_name, args, {
-      output: (chunks) => {
-        for (const [fd, bytes] of chunks) {
-          (fd === 1 ? run.stdout : run.stderr).push(bytes);
-          screen.write(bytes);
-        }
-        screen.scroll_to_end();
-      },
-      exit: (status, files) => this.finish_run(status, files),
+      screen: show,
+      exit: (end) => this.finish_run(run, end, show),
     });
     this.store.run = run;
   }
@@ -136,17 +135,25 @@ export class controller {
     return true;
   }
 
-  finish_run(status, files) {
+  // The end of `run`: its last lines, the saves of its files (standard output and
+  // standard error by their labels; a file past the page's cap is an exact prefix of it,
+  // and says so), its status; then the console's scroll-back whole, unless a new run has
+  // begun by then.
+  finish_run(run, {status, files, screen: last, scroll_back}, show) {
     const {page, controls, screen} = this.views;
-    const run = this.store.run;
     this.store.run = null;
+    if (last) show(last);
     controls.show_running(false);
-    controls.show_saves([
-      {name: 'stdout.txt', blob: new Blob(run.stdout), key: 'stdout'},
-      {name: 'stderr.txt', blob: new Blob(run.stderr), key: 'stderr'},
-      ...files.map((f) => ({name: f.name, blob: f.bytes, key: null})),
-    ], page.address());
+    const keys = {'stdout.txt': 'stdout', 'stderr.txt': 'stderr'};
+    controls.show_saves(files.map((f, i) => ({...f, key: i < 2 ? keys[f.name] : null})),
+                        page.address());
     screen.show_status(status);
+    this.store.last_run = run;
+    if (scroll_back) {
+      setTimeout(() => {
+        if (!this.store.run && this.store.last_run === run) show({replace: true, bytes: scroll_back});
+      }, 0);
+    }
   }
 
   // A link's fragment opens its run at once.

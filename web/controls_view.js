@@ -82,17 +82,20 @@ export class controls_view {
     $('stop-button').disabled = !running;
   }
 
-  // `saves`: {name, blob, key} each, a link that saves the blob as `name`, its text the
-  // label `key` or the name itself; `link` the address that replays the run.
+  // `saves`: {name, blob, key, kept, written} each, a link that saves the blob as `name`,
+  // its text the label `key` or the name itself, and a note for each file that the page
+  // kept only the first `kept` of `written` bytes of; `link` the address of the run.
   show_saves(saves, link) {
     const box = $('saves');
+    const notes = $('save-notes');
     box.textContent = '';
+    notes.textContent = '';
     if (!saves) return;
     const heading = document.createElement('span');
     heading.dataset.label = 'save';
     heading.textContent = this.label('save');
     box.append(heading, ' ');
-    for (const {name, blob, key} of saves) {
+    for (const {name, blob, key, kept, written} of saves) {
       const a = document.createElement('a');
       a.href = URL.createObjectURL(blob);
       a.download = name;
@@ -103,6 +106,13 @@ export class controls_view {
         a.textContent = name;
       }
       box.append(a);
+      if (kept < written) {
+        const note = document.createElement('span');
+        note.className = 'cut';
+        note.dataset.file = name;
+        note.textContent = this.label('cut_note', name, kept, written);
+        notes.append(note, ' ');
+      }
     }
     const a = document.createElement('a');
     a.href = link;

@@ -1,4 +1,7 @@
 // The page's labels in Japanese and English; elements name theirs with data-label.
+import {file_cap} from './run_output.js';
+
+const file_cap_text = `${file_cap / (1024 * 1024)} MiB`;
 
 const labels = {
   ja: {
@@ -14,6 +17,7 @@ const labels = {
     endless: '注意: この晩を終わらせる制限がありません。停止ボタンで終えてください。',
     split_hint: (l, n) => `「${l} ${n}」: 空白で ${l} は 0 になり、${n} はログファイル名になります。${l}${n} と書いてください。`,
     status: '終了コード',
+    cut_note: (name, kept, written) => `${name} は最初の ${kept.toLocaleString('ja')} バイトだけを保存します (書かれたのは ${written.toLocaleString('ja')} バイト)。このページは一つのファイルを ${file_cap_text} まで保存し、それより後は満杯のディスクのように書かれません。`,
     survey_intro: '同じ制限で 65536 個すべての乱数初期値の晩を打ち、この晩がどれほど珍しいかを見ます。',
     survey_start: 'すべての晩を打つ', survey_stop: '停止', save_csv: 'CSV を保存',
     chart_jackpots: '一晩の大当り回数', chart_dry: '一晩の最長ハマリ',
@@ -39,6 +43,7 @@ const labels = {
     endless: 'Warning: no limit ends this run. Press Stop to end it.',
     split_hint: (l, n) => `"${l} ${n}": the blank makes ${l} alone (0) and ${n} the log file's name. Write ${l}${n}.`,
     status: 'exit status',
+    cut_note: (name, kept, written) => `${name} saves the first ${kept.toLocaleString('en')} bytes only, of ${written.toLocaleString('en')} written: the page keeps up to ${file_cap_text} of a file, and past that, as on a full disk, the rest is not kept.`,
     survey_intro: 'Plays the evening of every one of the 65536 seeds at the same limits, to show how unusual this one was.',
     survey_start: 'Play every evening', survey_stop: 'Stop', save_csv: 'Save CSV',
     chart_jackpots: 'Jackpots in an evening', chart_dry: 'Longest dry spell of an evening',

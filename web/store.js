@@ -9,7 +9,8 @@ export class store {
     // What zetpa reads of the command line: the limits of a survey or a search, and the
     // seed that the survey ranks.
     this.limits = {spins: 100000, jackpots: -1, seed: 0};
-    this.run = null;          // {process, stdout, stderr}: the bytes written so far
+    this.run = null;          // {process}: the run under way
+    this.last_run = null;     // the run that ended last
     this.survey = null;       // {pool, limits, results}: first seed -> {count, text}
     this.last_survey = null;  // {text, count, limits}: the rows from seed 0 on
     this.find = null;         // {pool, found}
