@@ -7,6 +7,23 @@ import {survey_pool, survey_seeds} from './survey_pool.js';
 
 const seed_of = (seed) => ((seed % survey_seeds) + survey_seeds) % survey_seeds;
 
+// The names that a run's files are saved as: their own, standard output and standard
+// error as stdout.txt and stderr.txt unless the run wrote a file of that name (a name
+// as a disk that ignores case sees it), which keeps its own.
+function save_names(files) {
+  const [stdout, stderr, ...written] = files;
+  const taken = new Set(written.map((f) => f.name.toLowerCase()));
+  const free = (first, second) => {
+    let name = first;
+    for (let i = 1; taken.has(name.toLowerCase()); ++i) name = i === 1 ? second : second.replace('.txt', `-${i}.txt`);
+    taken.add(name.toLowerCase());
+    return name;
+  };
+  return [{...stdout, name: free('stdout.txt', 'standard-output.txt'), key: 'stdout'},
+          {...stderr, name: free('stderr.txt', 'standard-error.txt'), key: 'stderr'},
+          ...written.map((f) => ({...f, key: null}))];
+}
+
 export class controller {
   // `calls`: the page's own instance of the module (wasm.js), `module_name` the module
   // that the workers load; `views`: {page, controls, screen, survey, find}; `label` a
@@ -73,10 +90,11 @@ export class controller {
     this.show_hint();
   }
 
-  show_hint() {
+  show_hint(...first) {
     const args = this.typed_args();
     const split = command_line.split_number(args);
-    const hints = [];
+    const hints = first;
+    if (command_line.holds_nul(args)) hints.push(this.label('nul_in_command'));
     if (split) hints.push(this.label('split_hint', split.letter, split.number));
     if (command_line.endless(this.calls.read_command_line(args, 0))) hints.push(this.label('endless'));
     this.views.controls.show_hint(hints.join(' '));
@@ -84,18 +102,25 @@ export class controller {
     this.set_limits(this.calls.read_command_line(args, command_line.clock_seed()));
   }
 
-  // The limits of the survey and the search, from zetpa's reading of the command line.
+  // The limits of the survey and the search, from zetpa's reading of the command line,
+  // and zetpa-survey's words when it refuses them.
   set_limits(options) {
     if (options.unknown) return;
     const limits = {spins: options.spins, jackpots: options.jackpots, seed: options.seed};
     this.store.limits = limits;
     const text = 'zetpa -s0…65535 ' + command_line.limit_args(limits);
-    const endless = command_line.endless(limits);
+    const refused = this.survey_refusal(command_line.survey_args(limits));
     const {survey, find} = this.views;
-    survey.show_limits(text);
-    find.show_limits(text);
-    survey.show_can_start(!this.store.survey && !endless);
-    find.show_can_find(!this.store.find && !endless);
+    survey.show_limits(text, refused);
+    find.show_limits(text, refused);
+    survey.show_can_start(!this.store.survey && !refused);
+    find.show_can_find(!this.store.find && !refused);
+  }
+
+  // zetpa-survey's line on `args` when it refuses them, else ''.
+  survey_refusal(args) {
+    const {error} = this.calls.read_survey_options(args);
+    return error === '' ? '' : this.label('survey_refuses', error);
   }
 
   // ---- the run ----
@@ -104,6 +129,7 @@ export class controller {
     if (this.store.run) return;
     const {page, controls, screen} = this.views;
     let args = this.typed_args();
+    if (command_line.holds_nul(args)) return;
     // A run seeded from the clock puts its seed in front, so that its link replays it:
     // zetpa reads the same run from both, a later -s overriding the first as before.
     if (this.calls.uses_clock(args)) {
@@ -111,11 +137,11 @@ export class controller {
       controls.show_command(args.join(' '));
       this.from_command_line(args.join(' '));
     }
-    page.show_fragment(command_line.to_fragment(args));
+    const run = {fragment: command_line.to_fragment(args)};
+    page.show_fragment(run.fragment);
     screen.clear();
     controls.show_saves(null);
     controls.show_running(true);
-    const run = {};
     const show = ({replace, bytes}) => {
       if (replace) screen.replace(bytes);
       else screen.write(bytes);
@@ -144,9 +170,7 @@ export class controller {
     this.store.run = null;
     if (last) show(last);
     controls.show_running(false);
-    const keys = {'stdout.txt': 'stdout', 'stderr.txt': 'stderr'};
-    controls.show_saves(files.map((f, i) => ({...f, key: i < 2 ? keys[f.name] : null})),
-                        page.address());
+    controls.show_saves(save_names(files), page.address());
     screen.show_status(status);
     this.store.last_run = run;
     if (scroll_back) {
@@ -156,21 +180,31 @@ export class controller {
     }
   }
 
-  // A link's fragment opens its run at once.
+  // A link's fragment opens its run at once. While a run goes on, the address stays its
+  // own, so that the command line and the run's link are those of the run under way.
   open_link(fragment) {
-    const args = command_line.from_fragment(fragment);
-    if (!args) return;
-    this.views.page.show_tab('run');
-    this.views.controls.show_command(args.join(' '));
-    this.from_command_line(args.join(' '));
-    this.start_run();
+    const link = command_line.from_fragment(fragment);
+    if (!link) return;
+    const {page, controls} = this.views;
+    page.show_tab('run');
+    if (this.store.run) {
+      page.show_fragment(this.store.run.fragment);
+      this.show_hint(this.label('link_during_run'));
+    } else if (link.bad !== undefined) {
+      this.show_hint(this.label('bad_link', link.bad));
+    } else {
+      const text = link.args.join(' ');
+      controls.show_command(text);
+      this.from_command_line(text);
+      this.start_run();
+    }
   }
 
   // ---- every evening ----
 
   start_survey() {
     const limits = {...this.store.limits};
-    if (this.store.survey || command_line.endless(limits)) return;
+    if (this.store.survey || this.survey_refusal(command_line.survey_args(limits))) return;
     const {survey} = this.views;
     const state = {limits, results: new Map()};
     survey.show_started();
@@ -194,7 +228,7 @@ export class controller {
     const limits = this.store.survey.limits;
     this.store.last_survey = {...rows, limits};
     this.store.survey = null;
-    survey.show_can_start(!command_line.endless(this.store.limits));
+    survey.show_can_start(!this.survey_refusal(command_line.survey_args(this.store.limits)));
     // Each row's last field, the draws its run read, is the page's own: the CSV leaves it out.
     const csv = new Blob([this.calls.csv_header(), rows.text.replace(/,\d+\n/g, '\n')]);
     const summary = rows.count > 0
@@ -239,11 +273,19 @@ export class controller {
 
   // ---- find my seed ----
 
+  // A search for the dry spells typed in, read as zetpa-survey's --find reads them at
+  // the survey's limits; what it refuses, the page refuses in its words.
   start_find(text) {
-    const asked = text.split(/[^0-9]+/).filter((s) => s !== '').map(Number);
     const limits = {...this.store.limits};
-    if (this.store.find || asked.length === 0 || command_line.endless(limits)) return;
+    if (this.store.find) return;
     const {find} = this.views;
+    const read = this.calls.read_survey_options(
+        [...command_line.survey_args(limits), '--find', command_line.find_value(text)]);
+    if (read.error !== '') {
+      find.show_refusal(this.label('survey_refuses', read.error));
+      return;
+    }
+    const asked = read.find;
     find.show_started();
     const state = {found: []};
     let done = 0;
@@ -264,7 +306,7 @@ export class controller {
     const found = this.store.find.found;
     this.store.find = null;
     found.sort((a, b) => Number(a[0]) - Number(b[0]));
-    this.views.find.show_can_find(!command_line.endless(this.store.limits));
+    this.views.find.show_can_find(!this.survey_refusal(command_line.survey_args(this.store.limits)));
     this.views.find.show_found(found.map(([seed, command]) => ({
       seed, command, link: command_line.to_fragment(command.split(' ').slice(1))})));
   }

@@ -17,8 +17,21 @@ export class find_view {
     });
   }
 
-  show_limits(text) {
+  // The search's limits as zetpa's options, and zetpa-survey's words when it refuses them.
+  show_limits(text, refused) {
     $('find-limits').textContent = text;
+    $('find-refused').textContent = refused;
+  }
+
+  // What zetpa-survey says of the dry spells typed in, when it refuses them.
+  show_refusal(text) {
+    const results = $('find-results');
+    results.textContent = '';
+    const p = document.createElement('p');
+    p.className = 'refused';
+    p.textContent = text;
+    results.append(p);
+    results.dataset.refused = text;
   }
 
   show_can_find(can) {
@@ -29,6 +42,7 @@ export class find_view {
     const results = $('find-results');
     results.textContent = '';
     delete results.dataset.done;
+    delete results.dataset.refused;
     $('find-start').disabled = true;
   }
 

@@ -8,6 +8,7 @@ import {load_module} from './wasm.js';
 import {console_tail, kept_file, screen_budget} from './run_output.js';
 
 let calls = null;
+let stop_asked = false;         // a Stop that came while the module loaded
 const screen = new console_tail();
 let screen_wanted = true;       // the page has drawn what it was given last
 const standard = new Map([[1, new kept_file()], [2, new kept_file()]]);
@@ -81,14 +82,19 @@ const hooks = {
   },
 };
 
+// A Stop before the run has begun is a Ctrl-C before zetpa has asked for interrupts: the
+// module ends its process at once, as SIGINT's default action does.
 onmessage = async (event) => {
   const message = event.data;
   if (message.type === 'run') {
-    calls = await load_module(message.module, hooks);
-    calls.main(message.args);
+    const loaded = await load_module(message.module, hooks);
+    calls = loaded;
+    if (stop_asked) calls.interrupt();
+    else calls.main(message.args);
   } else if (message.type === 'shown') {
     screen_wanted = true;
-  } else if (message.type === 'stop' && calls) {
-    calls.interrupt();
+  } else if (message.type === 'stop') {
+    if (calls) calls.interrupt();
+    else stop_asked = true;
   }
 };

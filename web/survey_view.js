@@ -19,8 +19,10 @@ export class survey_view {
     $('survey-stop').addEventListener('click', handler);
   }
 
-  show_limits(text) {
+  // The survey's limits as zetpa's options, and zetpa-survey's words when it refuses them.
+  show_limits(text, refused) {
     $('survey-limits').textContent = text;
+    $('survey-refused').textContent = refused;
   }
 
   show_can_start(can) {

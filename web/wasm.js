@@ -65,16 +65,26 @@ export class zetpa_calls {
     return this.m.UTF8ToString(pointer);
   }
 
-  // What zetpa makes of `args`, as its own reader reads them, `clock_seed` for the clock.
-  read_command_line(args, clock_seed) {
+  // `read(argc, argv)` of `args` as C strings, its JSON answer read.
+  with_arguments(args, read) {
     const m = this.m;
     return this.with_c_strings(args, (...pointers) => {
       const argv = m._malloc(4 * Math.max(1, args.length));
       pointers.forEach((p, i) => m.HEAP32[(argv >> 2) + i] = p);
-      const json = this.text(m._zetpa_read_command_line(args.length, argv, clock_seed));
+      const json = this.text(read(args.length, argv));
       m._free(argv);
       return JSON.parse(json);
     });
+  }
+
+  // What zetpa makes of `args`, as its own reader reads them, `clock_seed` for the clock.
+  read_command_line(args, clock_seed) {
+    return this.with_arguments(args, (argc, argv) => this.m._zetpa_read_command_line(argc, argv, clock_seed));
+  }
+
+  // What zetpa-survey makes of `args`: {error, find}, the error "" when it takes them.
+  read_survey_options(args) {
+    return this.with_arguments(args, (argc, argv) => this.m._zetpa_read_survey_options(argc, argv));
   }
 
   // Whether the seed comes from the clock: a command line without a -s that is read.
