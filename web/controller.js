@@ -213,7 +213,7 @@ export class controller {
     state.pool = new survey_pool(this.module_name, {
       job: (first, count) => ({type: 'rows', limits, first, count}),
       done: (m) => {
-        state.results.set(m.first, {count: m.count, text: m.text});
+        state.results.set(m.first, {count: m.count, records: m.records});
         done += m.count;
         survey.show_progress(done);
       },
@@ -229,10 +229,9 @@ export class controller {
     this.store.last_survey = {...rows, limits};
     this.store.survey = null;
     survey.show_can_start(!this.survey_refusal(command_line.survey_args(this.store.limits)));
-    // Each row's last field, the draws its run read, is the page's own: the CSV leaves it out.
-    const csv = new Blob([this.calls.csv_header(), rows.text.replace(/,\d+\n/g, '\n')]);
+    const csv = new Blob([this.calls.survey_csv(rows.records)]);
     const summary = rows.count > 0
-        ? this.calls.survey_summary(rows.text, limits, survey_seeds, seed_of(limits.seed), 80)
+        ? this.calls.survey_summary(rows.records, limits, survey_seeds, seed_of(limits.seed), 80)
         : '';
     survey.show_finished(rows.count, csv, summary);
     this.show_charts();
@@ -247,26 +246,20 @@ export class controller {
       this.views.survey.show_charts([]);
       return;
     }
-    const jackpots = [], dry = [];
-    for (const line of last.text.split('\n')) {
-      if (line === '') continue;
-      const f = line.split(',');
-      jackpots.push(Number(f[2]));
-      dry.push(Number(f[7]));
-    }
     const seed = seed_of(last.limits.seed);
     const marked = seed < last.count ? seed : null;
-    const charts = [['chart_jackpots', jackpots, 0], ['chart_dry', dry, 7]].map(([key, values, figure]) => {
+    const charts = [['chart_jackpots', 'jackpots'], ['chart_dry', 'longest_dry_spell']].map(([title, key]) => {
+      const values = this.calls.survey_values(last.records, key);
       const v = marked === null ? null : values[marked];
-      return {key, values, marked: v, mark_label: v === null ? '' : `-s${seed}: ${v}`,
-              theory: this.expected_counts(figure, last.limits, values.length)};
+      return {key: title, values, marked: v, mark_label: v === null ? '' : `-s${seed}: ${v}`,
+              theory: this.expected_counts(key, last.limits, values.length)};
     });
     this.views.survey.show_charts(charts);
   }
 
   // The counts a truly random machine gives in a bin, when the theory has the figure's law.
-  expected_counts(figure, limits, runs) {
-    const share = (low, high) => this.calls.theory_share(figure, limits, low, high);
+  expected_counts(key, limits, runs) {
+    const share = (low, high) => this.calls.theory_share(key, limits, low, high);
     if (share(0, 0) < 0) return null;
     return (low, high) => runs * share(low - 0.5, high + 0.5);
   }

@@ -11,20 +11,20 @@ export class store {
     this.limits = {spins: 100000, jackpots: -1, seed: 0};
     this.run = null;          // {process}: the run under way
     this.last_run = null;     // the run that ended last
-    this.survey = null;       // {pool, limits, results}: first seed -> {count, text}
-    this.last_survey = null;  // {text, count, limits}: the rows from seed 0 on
+    this.survey = null;       // {pool, limits, results}: first seed -> {count, records}
+    this.last_survey = null;  // {records, count, limits}: the rows from seed 0 on
     this.find = null;         // {pool, found}
   }
 
   // The rows of the survey under way of the seeds from 0 on that are all done, in order.
   survey_rows() {
     const results = this.survey.results;
-    let text = '', count = 0;
+    let records = '', count = 0;
     while (results.has(count)) {
       const r = results.get(count);
-      text += r.text;
+      records += r.records;
       count += r.count;
     }
-    return {text, count};
+    return {records, count};
   }
 }

@@ -96,13 +96,28 @@ export class zetpa_calls {
     return this.text(this.m._zetpa_scan_path());
   }
 
-  csv_header() {
-    return this.text(this.m._zetpa_csv_header());
-  }
-
-  // The CSV rows of `count` seeds from `first` on, each with the draws its run read.
+  // The rows of `count` seeds from `first` on, as records: the page joins them in seed
+  // order and hands them back to the calls below, and never reads one.
   survey_rows(limits, first, count) {
     return this.text(this.m._zetpa_survey_rows(limits.spins, limits.jackpots, first, count));
+  }
+
+  // zetpa-survey's CSV file of the rows in `records`.
+  survey_csv(records) {
+    return this.with_c_strings([records], (p) => this.text(this.m._zetpa_survey_csv(p)));
+  }
+
+  // The summary's table of `records` (in seed order from the first seed on) out of
+  // `seeds_asked`, `ranked_seed` ranked: the heading, the overlap and each figure, as data.
+  survey_table(records, limits, seeds_asked, ranked_seed) {
+    return JSON.parse(this.with_c_strings([records], (p) => this.text(this.m._zetpa_survey_table(
+        p, limits.spins, limits.jackpots, seeds_asked, ranked_seed))));
+  }
+
+  // The values of the figure `key` ("jackpots", "longest_dry_spell", …) of `records`, in
+  // seed order (null for a run without it).
+  survey_values(records, key) {
+    return JSON.parse(this.with_c_strings([records, key], (p, k) => this.text(this.m._zetpa_survey_values(p, k))));
   }
 
   // "seed,replay command" lines of the seeds among `count` from `first` on whose runs
@@ -112,16 +127,17 @@ export class zetpa_calls {
       this.text(this.m._zetpa_find_seeds(limits.spins, limits.jackpots, first, count, p)));
   }
 
-  // zetpa-survey's summary of `rows` (as survey_rows writes them, from the first seed on).
-  survey_summary(rows, limits, seeds_asked, ranked_seed, width) {
-    return this.with_c_strings([rows], (p) => this.text(this.m._zetpa_survey_summary(
+  // zetpa-survey's summary of `records` as its text, in lines of `width` columns.
+  survey_summary(records, limits, seeds_asked, ranked_seed, width) {
+    return this.with_c_strings([records], (p) => this.text(this.m._zetpa_survey_summary(
         p, limits.spins, limits.jackpots, seeds_asked, ranked_seed, width)));
   }
 
-  // A truly random machine's chance of a value of `figure` from `low` to `high`; below 0
-  // where the theory has no law of it.
-  theory_share(figure, limits, low, high) {
-    return this.m._zetpa_theory_share(figure, limits.spins, limits.jackpots, low, high);
+  // A truly random machine's chance of a value of the figure `key` from `low` to `high`;
+  // below 0 where the theory has no law of it.
+  theory_share(key, limits, low, high) {
+    return this.with_c_strings([key], (k) =>
+      this.m._zetpa_theory_share_of(k, limits.spins, limits.jackpots, low, high));
   }
 
   // zetpa's own main with `args`; it returns at the first slice's end and goes on from
