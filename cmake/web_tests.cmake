@@ -43,3 +43,5 @@ add_test(NAME Page.KeepsWhatARunWritesBounded
          COMMAND ${ZETPA_NODE} ${page_tests}/run_output_test.mjs)
 add_test(NAME Page.KeepsTheStartOfALongRunsFiles
          COMMAND ${ZETPA_NODE} ${page_tests}/long_run_test.mjs ${ZETPA_WEB_DIR} ${native_zetpa})
+add_test(NAME Page.AnswersTheSurveyAndTheSearchPlainly
+         COMMAND ${ZETPA_NODE} ${page_tests}/survey_page_test.mjs ${ZETPA_WEB_DIR} ${native_survey})

@@ -46,6 +46,7 @@ export class controller {
     survey.bind_start(() => this.start_survey());
     survey.bind_stop(() => this.store.survey && this.store.survey.pool.stop());
     find.bind_find((text) => this.start_find(text));
+    find.bind_rank((args) => this.rank_found(args));
   }
 
   // The page as it opens: in `language`, and the run of its link made at once.
@@ -66,7 +67,11 @@ export class controller {
     const refused = this.store.refused_module;
     page.show_notice(refused === null ? '' : this.label('no_such_module', refused, this.module_name));
     this.show_hint();
+    this.show_survey_count();
     this.show_charts();
+    this.show_saves_state();
+    if (this.store.last_run && !this.store.run) this.views.controls.show_cut_notes(this.store.last_run.files);
+    this.show_found();
   }
 
   // ---- the controls and the command line ----
@@ -80,6 +85,7 @@ export class controller {
     controls.show_seed_from_clock(c.clock);
     controls.show_command(command_line.from_controls(c).join(' '));
     this.show_hint();
+    this.show_saves_state();
   }
 
   from_command_line(text) {
@@ -88,6 +94,14 @@ export class controller {
     this.views.controls.show_controls(
         command_line.to_controls(options, this.calls.uses_clock(args)));
     this.show_hint();
+    this.show_saves_state();
+  }
+
+  // The saves stay those of the last run; once the command line is another, they say so.
+  show_saves_state() {
+    const last = this.store.last_run;
+    const edited = last && !this.store.run && this.typed_args().join(' ') !== last.command;
+    this.views.controls.show_saves_of(edited ? last.command : null);
   }
 
   show_hint(...first) {
@@ -111,10 +125,15 @@ export class controller {
     const text = 'zetpa -s0…65535 ' + command_line.limit_args(limits);
     const refused = this.survey_refusal(command_line.survey_args(limits));
     const {survey, find} = this.views;
-    survey.show_limits(text, refused);
-    find.show_limits(text, refused);
-    survey.show_can_start(!this.store.survey && !refused);
-    find.show_can_find(!this.store.find && !refused);
+    if (!this.store.survey) {
+      survey.show_limits(text, refused);
+      survey.show_can_start(!refused);
+      this.forget_survey_unless(limits);
+    }
+    if (!this.store.find) {
+      find.show_limits(text, refused);
+      find.show_can_find(!refused);
+    }
   }
 
   // zetpa-survey's line on `args` when it refuses them, else ''.
@@ -137,10 +156,11 @@ export class controller {
       controls.show_command(args.join(' '));
       this.from_command_line(args.join(' '));
     }
-    const run = {fragment: command_line.to_fragment(args)};
+    const run = {fragment: command_line.to_fragment(args), command: args.join(' ')};
     page.show_fragment(run.fragment);
     screen.clear();
     controls.show_saves(null);
+    controls.show_cut_notes([]);
     controls.show_running(true);
     const show = ({replace, bytes}) => {
       if (replace) screen.replace(bytes);
@@ -170,9 +190,13 @@ export class controller {
     this.store.run = null;
     if (last) show(last);
     controls.show_running(false);
-    controls.show_saves(save_names(files), page.address());
+    const saves = save_names(files);
+    run.files = saves.map(({name, kept, written}) => ({name, kept, written}));
+    controls.show_saves(saves, page.address());
+    controls.show_cut_notes(run.files);
     screen.show_status(status);
     this.store.last_run = run;
+    this.show_saves_state();
     if (scroll_back) {
       setTimeout(() => {
         if (!this.store.run && this.store.last_run === run) show({replace: true, bytes: scroll_back});
@@ -207,39 +231,60 @@ export class controller {
     if (this.store.survey || this.survey_refusal(command_line.survey_args(limits))) return;
     const {survey} = this.views;
     const state = {limits, results: new Map()};
+    this.store.survey = state;
+    this.store.last_survey = null;
     survey.show_started();
     survey.show_can_start(false);
-    let done = 0;
+    this.show_survey_count();
     state.pool = new survey_pool(this.module_name, {
       job: (first, count) => ({type: 'rows', limits, first, count}),
       done: (m) => {
         state.results.set(m.first, {count: m.count, records: m.records});
-        done += m.count;
-        survey.show_progress(done);
+        this.show_survey_count();
       },
       end: () => this.finish_survey(),
     });
-    this.store.survey = state;
+  }
+
+  // The seeds done from 0 on, which are the ones a stopped survey sums up: the count never
+  // goes back when Stop drops the stretches under way.
+  show_survey_count() {
+    const s = this.store;
+    const count = s.survey ? s.survey_rows().count : s.last_survey ? s.last_survey.count : null;
+    this.views.survey.show_progress(count);
   }
 
   finish_survey() {
     const {survey} = this.views;
     const rows = this.store.survey_rows();
     const limits = this.store.survey.limits;
-    this.store.last_survey = {...rows, limits};
+    const ranked = seed_of(limits.seed);
     this.store.survey = null;
+    this.store.last_survey = {...rows, limits,
+                              table: this.calls.survey_table(rows.records, limits, survey_seeds, ranked)};
     survey.show_can_start(!this.survey_refusal(command_line.survey_args(this.store.limits)));
     const csv = new Blob([this.calls.survey_csv(rows.records)]);
     const summary = rows.count > 0
-        ? this.calls.survey_summary(rows.records, limits, survey_seeds, seed_of(limits.seed), 80)
+        ? this.calls.survey_summary(rows.records, limits, survey_seeds, ranked, 80)
         : '';
-    survey.show_finished(rows.count, csv, summary);
+    this.show_survey_count();
+    survey.show_finished(csv, summary);
     this.show_charts();
     survey.show_done(rows.count);
   }
 
+  // The results of a survey at other limits than these are cleared, so that no chart
+  // stands under limits it was not made at.
+  forget_survey_unless(limits) {
+    const last = this.store.last_survey;
+    if (!last || (last.limits.spins === limits.spins && last.limits.jackpots === limits.jackpots)) return;
+    this.store.last_survey = null;
+    this.views.survey.show_cleared();
+    this.show_survey_count();
+  }
+
   // The last survey's charts of the jackpots and the longest dry spell, this evening's
-  // seed marked when the survey made it.
+  // seed marked: its run's value, whether the survey got as far as its seed or not.
   show_charts() {
     const last = this.store.last_survey;
     if (!last || last.count === 0) {
@@ -247,10 +292,10 @@ export class controller {
       return;
     }
     const seed = seed_of(last.limits.seed);
-    const marked = seed < last.count ? seed : null;
     const charts = [['chart_jackpots', 'jackpots'], ['chart_dry', 'longest_dry_spell']].map(([title, key]) => {
       const values = this.calls.survey_values(last.records, key);
-      const v = marked === null ? null : values[marked];
+      const figure = last.table.figures.find((f) => f.key === key);
+      const v = figure && figure.ranked ? figure.ranked.value : null;
       return {key: title, values, marked: v, mark_label: v === null ? '' : `-s${seed}: ${v}`,
               theory: this.expected_counts(key, last.limits, values.length)};
     });
@@ -274,6 +319,7 @@ export class controller {
     const {find} = this.views;
     const read = this.calls.read_survey_options(
         [...command_line.survey_args(limits), '--find', command_line.find_value(text)]);
+    this.store.last_find = null;
     if (read.error !== '') {
       find.show_refusal(this.label('survey_refuses', read.error));
       return;
@@ -299,8 +345,25 @@ export class controller {
     const found = this.store.find.found;
     this.store.find = null;
     found.sort((a, b) => Number(a[0]) - Number(b[0]));
+    this.store.last_find = found.map(([seed, command]) => {
+      const args = command.split(' ').slice(1);
+      return {seed: Number(seed), command, args, link: command_line.to_fragment(args)};
+    });
     this.views.find.show_can_find(!this.survey_refusal(command_line.survey_args(this.store.limits)));
-    this.views.find.show_found(found.map(([seed, command]) => ({
-      seed, command, link: command_line.to_fragment(command.split(' ').slice(1))})));
+    this.show_found();
+  }
+
+  show_found() {
+    if (this.store.last_find) this.views.find.show_found(this.store.last_find);
+  }
+
+  // A seed found, ranked: its run's command line, and the survey of every evening at its
+  // limits, which ranks it.
+  rank_found(args) {
+    const text = args.join(' ');
+    this.views.controls.show_command(text);
+    this.from_command_line(text);
+    this.views.page.show_tab('survey');
+    this.start_survey();
   }
 }

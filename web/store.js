@@ -9,11 +9,12 @@ export class store {
     // What zetpa reads of the command line: the limits of a survey or a search, and the
     // seed that the survey ranks.
     this.limits = {spins: 100000, jackpots: -1, seed: 0};
-    this.run = null;          // {process}: the run under way
-    this.last_run = null;     // the run that ended last
+    this.run = null;          // {process, fragment, command}: the run under way
+    this.last_run = null;     // the run that ended last, with its files' {name, kept, written}
     this.survey = null;       // {pool, limits, results}: first seed -> {count, records}
-    this.last_survey = null;  // {records, count, limits}: the rows from seed 0 on
-    this.find = null;         // {pool, found}
+    this.last_survey = null;  // {records, count, limits, table}: the rows from seed 0 on
+    this.find = null;         // {pool, found}: the search under way
+    this.last_find = null;    // {seed, command, args, link} of each seed the last search found
   }
 
   // The rows of the survey under way of the seeds from 0 on that are all done, in order.

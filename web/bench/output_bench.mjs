@@ -1,13 +1,13 @@
 // A run of zetpa on the page that no limit ends, in each layout: the memory of Chromium's
 // renderer (the page, its workers and their modules) as the run goes on, how long Stop
 // takes to end it, and how far the final statistics are past what the console showed when
-// Stop was pressed. Prints a line per layout.
-//   node web/bench/output_bench.mjs WEB_DIR [SECONDS_PER_RUN] [LONG_RUN_SECONDS]
+// Stop was pressed. Prints a line per layout; with COMMAND, runs that command line alone.
+//   node web/bench/output_bench.mjs WEB_DIR [SECONDS_PER_RUN] [LONG_RUN_SECONDS] [COMMAND]
 import fs from 'node:fs';
 import path from 'node:path';
 import {serve, launch, open} from '../tests/browser.mjs';
 
-const [web_dir, seconds_text, long_text] = process.argv.slice(2);
+const [web_dir, seconds_text, long_text, only] = process.argv.slice(2);
 const seconds = Number(seconds_text || 10);
 const long_seconds = Number(long_text || 0);
 
@@ -65,7 +65,7 @@ const {server, url} = await serve(path.resolve(web_dir));
 const browser = await launch();
 const pid = browser.process().pid;
 try {
-  const runs = layouts.map(([command, read]) => [command, read, seconds]);
+  const runs = layouts.filter(([command]) => !only || command === only).map(([command, read]) => [command, read, seconds]);
   if (long_seconds > 0) runs.push(['-s1 -n0 -p', null, long_seconds], ['-s1 -n0 -p -t out.txt', null, long_seconds]);
   for (const [command, read, run_seconds] of runs) {
     const page = await open(browser, url + 'index.html');
@@ -105,7 +105,7 @@ try {
       }
       return out;
     });
-    const notes = await page.$eval('#save-notes', (e) => e.textContent);
+    const notes = await page.evaluate(() => document.getElementById('save-notes')?.textContent || '');
     // The final statistics: in ZETPA.INF, or on the console (standard
     // output may be cut before them).
     const screen_end = await page.$eval('#console', (e) => e.textContent);

@@ -54,6 +54,10 @@ try {
   check(cut.length === 1 && cut[0][0] === 'stdout.txt' && cut[0][1].includes('16,777,216') &&
         cut[0][1].includes(written.toLocaleString('en')) && cut[0][1].includes('16 MiB'),
         `the page says where and why it cut the file (${cut.map((c) => c[1]).join(' ')})`);
+  await page.click('[data-language=ja]');
+  const ja = (await notes(page)).map((c) => c[1]).join(' ');
+  await page.click('[data-language=en]');
+  check(ja.includes('16,777,216') && ja.includes('バイト'), `... in the page's language at once (${ja})`);
   const console_text = await page.$eval('#console', (e) => e.textContent);
   const lines = await page.$$eval('#console .line', (es) => es.length);
   const shown = new TextDecoder('shift_jis').decode(expected.stdout.subarray(-200000))
