@@ -22,7 +22,7 @@ const layouts = [
   ['-s1 -n0 -m -i -t', last_number(/^ +\d+ +\d+ +(\d+) +[\d.]+$/gm)],
   ['-s1 -n0 -l -t', last_number(/: +\d+ +(\d+) +[\d.]+$/gm)],
   ['-s1 -n0 -b -t', last_number(/\/ +(\d+) = 1 \//gm)],
-  ['-s1 -n0 -p -t out.txt', last_number(/試行 +(\d+)回/gm)],
+  ['-s1 -n0 -p -t out.txt', last_number(/試行 *(\d+)回/gm)],
   ['-s1 -n0 -m -i -T', last_number(/^ +\d+ +\d+ +(\d+) +[\d.]+$/gm)],
 ];
 
