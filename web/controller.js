@@ -136,10 +136,10 @@ export class controller {
     }
   }
 
-  // zetpa-survey's line on `args` when it refuses them, else ''.
+  // zetpa-survey's line on `args` when it refuses them, in the page's language, else ''.
   survey_refusal(args) {
-    const {error} = this.calls.read_survey_options(args);
-    return error === '' ? '' : this.label('survey_refuses', error);
+    const {error} = this.calls.survey_options(args, this.store.language);
+    return error === null ? '' : this.label('survey_refuses', error);
   }
 
   // ---- the run ----
@@ -311,28 +311,26 @@ export class controller {
 
   // ---- find my seed ----
 
-  // A search for the dry spells typed in, read as zetpa-survey's --find reads them at
-  // the survey's limits; what it refuses, the page refuses in its words.
+  // A search for the dry spells typed in, as zetpa-survey --find makes it at the
+  // survey's limits; what it refuses, the page refuses in its words.
   start_find(text) {
-    const limits = {...this.store.limits};
     if (this.store.find) return;
     const {find} = this.views;
-    const read = this.calls.read_survey_options(
-        [...command_line.survey_args(limits), '--find', command_line.find_value(text)]);
+    const args = [...command_line.survey_args(this.store.limits), '--find', command_line.find_value(text)];
+    const lang = this.store.language;
     this.store.last_find = null;
-    if (read.error !== '') {
-      find.show_refusal(this.label('survey_refuses', read.error));
+    const refused = this.survey_refusal(args);
+    if (refused) {
+      find.show_refusal(refused);
       return;
     }
-    const asked = read.find;
     find.show_started();
-    const state = {found: []};
+    const state = {args, found: []};
     let done = 0;
     state.pool = new survey_pool(this.module_name, {
-      job: (first, count) => ({type: 'find', limits, first, count, spells: asked.join(',')}),
+      job: (first, count) => ({type: 'find', args, first, count, lang}),
       done: (m) => {
-        for (const line of m.text.split('\n'))
-          if (line !== '') state.found.push(line.split(','));
+        state.found.push(...m.found);
         done += m.count;
         find.show_progress(done);
       },
@@ -342,19 +340,23 @@ export class controller {
   }
 
   finish_find() {
-    const found = this.store.find.found;
+    const {args, found} = this.store.find;
     this.store.find = null;
-    found.sort((a, b) => Number(a[0]) - Number(b[0]));
-    this.store.last_find = found.map(([seed, command]) => {
-      const args = command.split(' ').slice(1);
-      return {seed: Number(seed), command, args, link: command_line.to_fragment(args)};
-    });
+    found.sort((a, b) => a.seed - b.seed);
+    this.store.last_find = {args, found: found.map(({seed, replay}) => {
+      const run_args = replay.split(' ').slice(1);
+      return {seed, command: replay, args: run_args, link: command_line.to_fragment(run_args)};
+    })};
     this.views.find.show_can_find(!this.survey_refusal(command_line.survey_args(this.store.limits)));
     this.show_found();
   }
 
+  // The last search's seeds, and zetpa-survey's words on how many it found (or why none).
   show_found() {
-    if (this.store.last_find) this.views.find.show_found(this.store.last_find);
+    const last = this.store.last_find;
+    if (!last) return;
+    const answer = this.calls.find_answer(last.args, last.found.length, this.store.language);
+    this.views.find.show_found(last.found, answer.count || answer.nothing.join('\n'));
   }
 
   // A seed found, ranked: its run's command line, and the survey of every evening at its

@@ -58,14 +58,15 @@ export class find_view {
     $('find-progress').value = done;
   }
 
-  // `found`: {seed, command, args, link} each, in seed order: how many, then each seed's
-  // run as a link and a button that ranks it.
-  show_found(found) {
+  // `found`: {seed, command, args, link} each, in seed order, each seed's run as a link
+  // and a button that ranks it; `answer` what zetpa-survey says of them (how many, or why
+  // none).
+  show_found(found, answer) {
     const results = $('find-results');
     results.textContent = '';
     const p = document.createElement('p');
     p.className = 'found-count';
-    p.textContent = found.length ? this.label('found', found.length) : this.label('found_none');
+    p.textContent = answer;
     results.append(p);
     const list = document.createElement('ul');
     list.className = 'found';

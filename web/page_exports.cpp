@@ -1,6 +1,5 @@
 // What the page asks of the module besides zetpa's own main: the command line read by
-// zetpa's own rules, a survey's options by zetpa-survey's, and the survey's rows, search
-// and summary. Each result is text in a
+// zetpa's own rules, and the survey's rows, search and summary. Each result is text in a
 // buffer that stays valid until the next call.
 //
 // The survey's rows travel between the page's workers as records (summary/csv.h), which
@@ -158,21 +157,6 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_read_command_line(int argc, const char* c
     else
         out += "null";
     out += "}";
-    return give(std::move(out));
-}
-
-/// zetpa-survey's reading of its options (the page gives it a survey's limits as --spins
-/// and --jackpots, and a search's dry spells as --find), as JSON: its one-line error, ""
-/// when it takes them, and the dry spells.
-EMSCRIPTEN_KEEPALIVE const char* zetpa_read_survey_options(int argc, const char* const* argv) {
-    std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc));
-    survey_command_line cl = read_survey_options(arguments);
-    std::string out = "{\"error\":";
-    append_json_string(out, cl.error);
-    out += ",\"find\":[";
-    for (std::size_t i = 0; i < cl.options.find.size(); ++i)
-        out += (i ? "," : "") + std::to_string(cl.options.find[i]);
-    out += "]}";
     return give(std::move(out));
 }
 

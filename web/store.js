@@ -13,8 +13,9 @@ export class store {
     this.last_run = null;     // the run that ended last, with its files' {name, kept, written}
     this.survey = null;       // {pool, limits, results}: first seed -> {count, records}
     this.last_survey = null;  // {records, count, limits, table}: the rows from seed 0 on
-    this.find = null;         // {pool, found}: the search under way
-    this.last_find = null;    // {seed, command, args, link} of each seed the last search found
+    this.find = null;         // {pool, args, found}: the search under way
+    this.last_find = null;    // {args, found}: the last search's zetpa-survey arguments,
+                              // and {seed, command, args, link} of each seed it found
   }
 
   // The rows of the survey under way of the seeds from 0 on that are all done, in order.

@@ -1,6 +1,6 @@
 // A worker of the survey and of the search for a seed: the page hands it stretches of
 // seeds, it makes their runs in the module and sends back their rows (as records), or the
-// seeds whose runs begin with the dry spells asked for.
+// seeds that a zetpa-survey search finds among them.
 import {load_module} from './wasm.js';
 
 let loading = null;
@@ -13,7 +13,7 @@ onmessage = async (event) => {
     const records = calls.survey_rows(job.limits, job.first, job.count);
     postMessage({type: 'rows', first: job.first, count: job.count, records});
   } else if (job.type === 'find') {
-    const text = calls.find_seeds(job.limits, job.first, job.count, job.spells);
-    postMessage({type: 'found', first: job.first, count: job.count, text});
+    const {found} = calls.find_evenings(job.args, job.first, job.count, job.lang);
+    postMessage({type: 'found', first: job.first, count: job.count, found});
   }
 };

@@ -82,9 +82,11 @@ export class zetpa_calls {
     return this.with_arguments(args, (argc, argv) => this.m._zetpa_read_command_line(argc, argv, clock_seed));
   }
 
-  // What zetpa-survey makes of `args`: {error, find}, the error "" when it takes them.
-  read_survey_options(args) {
-    return this.with_arguments(args, (argc, argv) => this.m._zetpa_read_survey_options(argc, argv));
+  // What zetpa-survey makes of its arguments `args`: {error}, null when it takes them,
+  // else its one-line reason in `lang` ("ja" or "en").
+  survey_options(args, lang) {
+    return this.with_c_strings([lang], (l) =>
+      this.with_arguments(args, (argc, argv) => this.m._zetpa_survey_options(argc, argv, l)));
   }
 
   // Whether the seed comes from the clock: a command line without a -s that is read.
@@ -120,11 +122,18 @@ export class zetpa_calls {
     return JSON.parse(this.with_c_strings([records, key], (p, k) => this.text(this.m._zetpa_survey_values(p, k))));
   }
 
-  // "seed,replay command" lines of the seeds among `count` from `first` on whose runs
-  // begin with `spells` ("12,340,5").
-  find_seeds(limits, first, count, spells) {
-    return this.with_c_strings([spells], (p) =>
-      this.text(this.m._zetpa_find_seeds(limits.spins, limits.jackpots, first, count, p)));
+  // The seeds among `count` from `first` on that zetpa-survey's search `args` (--find and
+  // the limits) finds: {error, found: [{seed, line, replay, rank}]}, its words in `lang`.
+  find_evenings(args, first, count, lang) {
+    return this.with_c_strings([lang], (l) => this.with_arguments(args, (argc, argv) =>
+      this.m._zetpa_find_evenings(argc, argv, first, count, l)));
+  }
+
+  // What zetpa-survey says when the search `args` found `found` seeds, in `lang`:
+  // {count: its last line, or null; nothing: its messages when it found none}.
+  find_answer(args, found, lang) {
+    return this.with_c_strings([lang], (l) => this.with_arguments(args, (argc, argv) =>
+      this.m._zetpa_find_answer(argc, argv, found, l)));
   }
 
   // zetpa-survey's summary of `records` as its text, in lines of `width` columns.

@@ -172,8 +172,8 @@ try {
         `an address changed during a run leaves the run's command line and link (${during.hash}, ${link})`);
 
   // Find: what zetpa-survey --find refuses at the same limits, the page refuses in its
-  // words; what it takes, the page searches, and finds the seeds that zetpa-survey finds
-  // (none, where zetpa-survey says so with status 1).
+  // words; what it takes, the page searches, and finds the seeds that zetpa-survey finds,
+  // saying what it says of them (and of none, where it ends with status 1).
   // Each row: what is typed, and the value of --find it stands for.
   const finds = [
     ['175', '175'], ['175, 12, 8', '175,12,8'], ['  175 12   8 ', '175,12,8'], ['2147483647', '2147483647'],
@@ -189,7 +189,8 @@ try {
     await page.click('#find-start');
     await page.waitForSelector('#find-results[data-done], #find-results[data-refused]', {timeout: 120000});
     const shown = await page.$eval('#find-results', (e) => ({
-      refused: e.dataset.refused, seeds: [...e.querySelectorAll('a[data-seed]')].map((a) => Number(a.dataset.seed))}));
+      refused: e.dataset.refused, seeds: [...e.querySelectorAll('a[data-seed]')].map((a) => Number(a.dataset.seed)),
+      answer: e.querySelector('.found-count') && e.querySelector('.found-count').textContent}));
     const native = spawnSync(native_survey, ['--spins', '100000', '--find', value], {encoding: 'utf8'});
     const words = /^zetpa-survey: (.*) \(see zetpa-survey --help\)\n$/.exec(native.stderr);
     const found = [...native.stdout.matchAll(/^seed (\d+):/gm)].map((m) => Number(m[1]));
@@ -198,8 +199,11 @@ try {
       check(words && shown.refused === `zetpa-survey refuses this: ${words[1]}`,
             `Find "${shown_as}" is refused in zetpa-survey's words (${shown.refused && shown.refused.slice(0, 90)})`);
     else
-      check((native.status === 0 || native.status === 1) && shown.refused === undefined && shown.seeds.join() === found.join(),
-            `Find "${shown_as}" finds zetpa-survey's ${found.length} seeds (${shown.seeds.length})`);
+      check((native.status === 0 || native.status === 1) && shown.refused === undefined &&
+            shown.seeds.join() === found.join() && shown.answer === (found.length ? native.stdout.split('\n').filter((l) => l !== '' && !l.startsWith('seed ')).join('\n')
+                                                  : native.stderr.trimEnd()),
+            `Find "${shown_as}" finds zetpa-survey's ${found.length} seeds (${shown.seeds.length}), ` +
+            `in its words (${shown.answer.split('\n')[0]})`);
   }
   await page.close();
 

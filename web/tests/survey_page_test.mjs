@@ -65,6 +65,15 @@ try {
           `${command}: the survey and the search are refused in zetpa-survey's words (${shown.refused})`);
   }
 
+  // ... and in Japanese, zetpa-survey's Japanese words, at once (the last limits, -n0).
+  await page.click('[data-language=ja]');
+  const ja_refused = (await survey()).refused;
+  await page.click('[data-language=en]');
+  const ja_native = spawnSync(native_survey, ['--spins', '0'], {encoding: 'utf8', env: {...process.env, LANG: 'ja_JP.UTF-8'}});
+  const ja_words = /^zetpa-survey: (.*) \(zetpa-survey --help を参照\)\n$/.exec(ja_native.stderr);
+  check(ja_words && ja_refused === `zetpa-survey はこれを受け付けません: ${ja_words[1]}`,
+        `in Japanese the refusal is zetpa-survey's Japanese (${ja_refused})`);
+
   // A survey, then the same limits with another seed (kept), then other limits (cleared).
   await set_command('-s1 -n2000');
   await survey_to_end();
@@ -124,9 +133,10 @@ try {
   }));
   const native = spawnSync(native_survey, ['--spins', '2000', '--find', '175'], {encoding: 'utf8'});
   const native_seeds = [...native.stdout.matchAll(/^seed (\d+):/gm)].map((m) => Number(m[1]));
-  check(found.count === `${native_seeds.length} seeds found:` && found.seeds.join() === native_seeds.join() &&
-        found.ranks === found.seeds.length,
-        `the search says how many seeds it found (${found.count}), each with a way to rank it`);
+  check(found.count === native.stdout.split('\n').filter((l) => l !== '' && !l.startsWith('seed ')).join('\n') && found.seeds.join() === native_seeds.join() &&
+        found.ranks === found.seeds.length && native_seeds.length > 1,
+        `the search says how many seeds it found in zetpa-survey's words (${found.count.split('\n')[0]}), ` +
+        'each with a way to rank it');
   await page.screenshot({path: path.join(shots, 'find-count.png')});
   const seed = found.seeds[found.seeds.length - 1];
   await page.$eval('#survey', (e) => { delete e.dataset.done; });
