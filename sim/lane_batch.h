@@ -17,6 +17,7 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 
@@ -49,6 +50,16 @@ constexpr std::uint64_t reversed_bits(std::uint64_t x) {
 /// Classifies the batch from `state` on, from the block that `generator` holds (the one
 /// after `state`), and leaves `generator` at the block after the batch. Out of line: one
 /// copy of the loop that classifies, with the lanes inlined into it, for all its callers.
+/// Whether the lanes mark the blocks with a jackpot from the stored masks, several at a
+/// time, rather than as each block is classified.
+template <class lanes>
+concept marks_blocks_at_once = requires(const std::uint64_t* masks) {
+    { lanes::nonzero_masks(masks) } -> std::same_as<std::uint64_t>;
+};
+
+/// Classifies the batch from `state` on, from the block that `generator` holds (the one
+/// after `state`), and leaves `generator` at the block after the batch. Out of line: one
+/// copy of the loop that classifies, with the lanes inlined into it, for all its callers.
 template <block_lanes lanes>
 [[gnu::noinline]] ZETPA_SCAN_TARGET void fill(batch_masks& batch, lanes& generator,
                                               std::uint32_t state) {
@@ -67,14 +78,21 @@ template <block_lanes lanes>
         batch.jackpot[1][b] = m.jackpot[1];
         batch.accepted_before[b] = total;
         total += static_cast<std::uint32_t>(draws_in(m.accepted));
-        // Block i's bit, set when it has no jackpot, goes in at the bottom, so that it ends
-        // as bit 63 - i; the two are turned round after the last block.
-        normal = shift_in_empty(normal, m.jackpot[0]);
-        kakuhen = shift_in_empty(kakuhen, m.jackpot[1]);
+        if constexpr (!marks_blocks_at_once<lanes>) {
+            // Block i's bit, set when it has no jackpot, goes in at the bottom, so that it
+            // ends as bit 63 - i; the two are turned round after the last block.
+            normal = shift_in_empty(normal, m.jackpot[0]);
+            kakuhen = shift_in_empty(kakuhen, m.jackpot[1]);
+        }
     }
     batch.accepted_before[batch_blocks] = total;
-    batch.holds_jackpot[0] = reversed_bits(~normal);
-    batch.holds_jackpot[1] = reversed_bits(~kakuhen);
+    if constexpr (marks_blocks_at_once<lanes>) {
+        batch.holds_jackpot[0] = lanes::nonzero_masks(batch.jackpot[0].data());
+        batch.holds_jackpot[1] = lanes::nonzero_masks(batch.jackpot[1].data());
+    } else {
+        batch.holds_jackpot[0] = reversed_bits(~normal);
+        batch.holds_jackpot[1] = reversed_bits(~kakuhen);
+    }
 #ifndef NDEBUG
     for (std::size_t b = 0; b < batch_blocks; ++b)
         for (int k = 0; k < 2; ++k)
