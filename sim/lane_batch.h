@@ -40,6 +40,17 @@ ZETPA_SCAN_TARGET inline std::uint64_t shift_in_empty(std::uint64_t bits, std::u
 #endif
 }
 
+/// `a` moved into `to` when `flag` is 0: a conditional move. GCC makes a branch of the same
+/// choice written in C++, and where the choice is one that the processor cannot foresee,
+/// the branch then costs a mispredict a few times in three.
+ZETPA_SCAN_TARGET inline void move_if_zero(std::uint64_t flag, int a, int& to) {
+#if defined(__x86_64__)
+    asm("testq %1, %1\n\tcmovzl %2, %0" : "+r"(to) : "r"(flag), "r"(a) : "cc");
+#else
+    if (flag == 0) to = a;
+#endif
+}
+
 constexpr std::uint64_t reversed_bits(std::uint64_t x) {
     x = (x >> 1 & 0x5555555555555555) | (x & 0x5555555555555555) << 1;
     x = (x >> 2 & 0x3333333333333333) | (x & 0x3333333333333333) << 2;
@@ -70,9 +81,10 @@ template <block_lanes lanes>
     std::uint32_t total = 0;
     std::uint64_t normal = 0, kakuhen = 0;
     for (int i = 0; i < batch_blocks; ++i) {
-        const run_masks m = g.classify_run();
-        g.next();
         const auto b = static_cast<std::size_t>(i);
+        const run_masks m = g.classify_run();
+        if constexpr (marks_kakuhen_classes<lanes>) batch.kakuhen_class[b] = g.kakuhen_classes();
+        g.next();
         batch.accepted[b] = m.accepted;
         batch.jackpot[0][b] = m.jackpot[0];
         batch.jackpot[1][b] = m.jackpot[1];
@@ -94,6 +106,7 @@ template <block_lanes lanes>
         batch.holds_jackpot[1] = reversed_bits(~kakuhen);
     }
 #ifndef NDEBUG
+    assert(sentinels_hold(batch));
     for (std::size_t b = 0; b < batch_blocks; ++b)
         for (int k = 0; k < 2; ++k)
             assert((batch.holds_jackpot[k] >> b & 1) == (batch.jackpot[k][b] != 0 ? 1u : 0u));
@@ -119,37 +132,105 @@ ZETPA_SCAN_TARGET inline std::uint32_t state_after(const batch_masks& batch, int
                              draws);
 }
 
+/// The walk's places in a batch are numbers: place p is draw p % 64 of block p / 64, and
+/// batch_draws, one past the last draw, is the batch's end. The sentinels one entry past
+/// the last block (no draw accepted there, a jackpot at its first draw at both thresholds)
+/// let the end be read as any other place: the accepted draws before it are the batch's,
+/// and the next jackpot from any place after the last one is the end.
+inline constexpr int batch_draws = batch_blocks * block_draws;
+
+/// The block of a place, and its draw in the block.
+constexpr std::size_t block_of(int place) { return static_cast<unsigned>(place) / block_draws; }
+constexpr int draw_of(int place) {
+    return static_cast<int>(static_cast<unsigned>(place) % block_draws);
+}
+
+/// Sets the sentinels past the last block.
+inline void set_sentinels(batch_masks& batch) {
+    batch.accepted[batch_blocks] = 0;
+    batch.kakuhen_class[batch_blocks] = 0;  // read only by guesses that are then dropped
+    batch.jackpot[0][batch_blocks] = batch.jackpot[1][batch_blocks] = 1;
+}
+
+inline bool sentinels_hold(const batch_masks& batch) {
+    return batch.accepted[batch_blocks] == 0 && batch.jackpot[0][batch_blocks] == 1 &&
+           batch.jackpot[1][batch_blocks] == 1;
+}
+
+/// The state after the draws before `place` (0 to batch_draws + 1: a class draw may look
+/// one past the end).
+ZETPA_SCAN_TARGET inline std::uint32_t state_at(const batch_masks& batch, int place) {
+    assert(place >= 0 && place <= batch_draws + 1);
+    return state_after(batch, static_cast<int>(block_of(place)), draw_of(place));
+}
+
+/// The low `n` bits of `mask` (n from 0 to 63).
+ZETPA_SCAN_TARGET inline std::uint64_t low_bits(std::uint64_t mask, int n) {
+    return mask & ~(~std::uint64_t{0} << n);
+}
+
+/// The accepted draws of the batch before `place`.
+ZETPA_SCAN_TARGET inline std::uint32_t accepted_before_place(const batch_masks& batch, int place) {
+    assert(place >= 0 && place <= batch_draws && sentinels_hold(batch));
+    const auto block = static_cast<std::size_t>(place / block_draws);
+    return batch.accepted_before[block] + static_cast<std::uint32_t>(draws_in(low_bits(
+                                              batch.accepted[block], place % block_draws)));
+}
+
+/// The place of the first jackpot at or after `place` at the threshold whose masks are
+/// `kind`, or the batch's end. The walk's block and the first later one with a jackpot are
+/// both read, neither load waiting for the other, and the choice between them is a select:
+/// whether the next jackpot is in the same block is a guess the processor often gets wrong,
+/// and a branch would wait on the first load.
+ZETPA_SCAN_TARGET inline int next_jackpot(const batch_masks& batch, int kind, int place) {
+    assert(place >= 0 && place <= batch_draws && sentinels_hold(batch));
+    const auto& jackpots = batch.jackpot[kind];
+    const std::size_t block = block_of(place);
+    const std::uint64_t here = jackpots[block] >> draw_of(place);
+    // At the end (block 64) `here` holds the sentinel; the shift's count is taken mod 64 so
+    // that `later` stays defined there.
+    const std::uint64_t later = batch.holds_jackpot[kind] & (~std::uint64_t{1} << (block % 64));
+    // 64 without a later block with a jackpot: the sentinel block, whose jackpot is the end.
+    const int next = std::countr_zero(later);
+    const int there = next * block_draws + std::countr_zero(jackpots[static_cast<unsigned>(next)]);
+    int found = place + std::countr_zero(here);
+    move_if_zero(here, there, found);
+    assert(found >= place && found <= batch_draws);
+    return found;
+}
+
+/// The place after the `spins`-th accepted draw from `place` on (at least one, and no more
+/// than the batch holds from there).
+ZETPA_SCAN_TARGET inline int place_after_spins(const batch_masks& batch, int place,
+                                               std::uint64_t spins) {
+    assert(spins >= 1 &&
+           accepted_before_place(batch, place) + spins <= batch.accepted_before[batch_blocks]);
+    std::size_t block = block_of(place);
+    std::uint64_t open = batch.accepted[block] & (~std::uint64_t{0} << draw_of(place));
+    for (std::uint64_t here = draws_in(open); spins > here; here = draws_in(open)) {
+        spins -= here;
+        open = batch.accepted[++block];
+    }
+    return static_cast<int>(block) * block_draws + position_of(open, spins) + 1;
+}
+
 /// `scan_path_code::accepted_between`.
 ZETPA_SCAN_TARGET inline std::uint64_t accepted_between(const batch_masks& batch, int block,
                                                         int pos, int to_block, int to_pos) {
     assert(block >= 0 && block <= to_block && to_block < batch_blocks);
     assert(pos >= 0 && pos <= block_draws && to_pos >= 0 && to_pos <= block_draws);
     assert(block < to_block || pos <= to_pos);
-    const auto b = static_cast<std::size_t>(block), t = static_cast<std::size_t>(to_block);
-    return batch.accepted_before[t] - batch.accepted_before[b] -
-           draws_in(batch.accepted[b] & ~(~std::uint64_t{0} << pos)) +
-           draws_in(batch.accepted[t] &
-                    ~(to_pos == 64 ? std::uint64_t{0} : ~std::uint64_t{0} << to_pos));
+    return accepted_before_place(batch, to_block * block_draws + to_pos) -
+           accepted_before_place(batch, block * block_draws + pos);
 }
 
 /// `scan_path_code::walk_spins`.
 ZETPA_SCAN_TARGET inline void walk_spins(const batch_masks& batch, int& block, int& pos,
                                          std::uint64_t spins) {
     assert(block >= 0 && block < batch_blocks && pos >= 0 && pos < block_draws);
-    assert(spins >= 1 &&
-           spins <= accepted_between(batch, block, pos, batch_blocks - 1, block_draws));
-    for (;;) {
-        const std::uint64_t open =
-            batch.accepted[static_cast<std::size_t>(block)] & (~std::uint64_t{0} << pos);
-        const std::uint64_t here = draws_in(open);
-        if (spins <= here) {
-            pos = position_of(open, spins) + 1;
-            return;
-        }
-        spins -= here;
-        ++block;
-        pos = 0;
-    }
+    const int after = place_after_spins(batch, block * block_draws + pos, spins);
+    block = (after - 1) / block_draws;
+    pos = after - block * block_draws;
 }
 
 /// Starts `generator` and fills `batch` with the blocks of the draws after `state`; returns
@@ -158,6 +239,7 @@ template <block_lanes lanes>
 ZETPA_SCAN_TARGET int start_batch(batch_masks& batch, lanes& generator, std::uint32_t state) {
     const block_start first = first_block<lanes>(state);
     generator = lanes(first.state);
+    set_sentinels(batch);
     fill(batch, generator, first.state);
     return first.lead;
 }

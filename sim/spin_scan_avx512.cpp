@@ -69,6 +69,13 @@ public:
                 {below(bytes, normal_threshold), below(bytes, kakuhen_threshold)}};
     }
 
+    /// The kakuhen classes (sim/spin_scan_blocks.h), packed to bytes in draw order as the
+    /// spins' classification is.
+    [[gnu::always_inline]] ZETPA_SCAN_TARGET std::uint64_t kakuhen_classes() const {
+        const __m512i bytes = _mm512_packs_epi16(class_word(low_), class_word(high_));
+        return _cvtmask64_u64(_mm512_test_epi8_mask(bytes, bytes));
+    }
+
     ZETPA_SCAN_TARGET void next() {
         const __m512i multiplier = _mm512_set1_epi16(
             static_cast<short>(words_multiplier(2 * static_cast<std::uint64_t>(block_draws))));
@@ -109,6 +116,13 @@ private:
         return _mm512_and_si512(
             _mm512_add_epi16(fraction, _mm512_set1_epi16(static_cast<short>(packed_addend))),
             _mm512_set1_epi16(static_cast<short>(packed_mask)));
+    }
+
+    /// Each word's kakuhen_class_word.
+    static ZETPA_SCAN_TARGET __m512i class_word(__m512i words) {
+        const __m512i x =
+            _mm512_mullo_epi16(words, _mm512_set1_epi16(static_cast<short>(class_inverse)));
+        return _mm512_subs_epu16(_mm512_set1_epi16(static_cast<short>(kakuhen_class_words)), x);
     }
 
     /// The jackpots at `threshold`: the bytes below its limit, read unsigned, which leaves
