@@ -61,77 +61,6 @@ constexpr std::uint64_t reversed_bits(std::uint64_t x) {
 /// Classifies the batch from `state` on, from the block that `generator` holds (the one
 /// after `state`), and leaves `generator` at the block after the batch. Out of line: one
 /// copy of the loop that classifies, with the lanes inlined into it, for all its callers.
-/// Whether the lanes mark the blocks with a jackpot from the stored masks, several at a
-/// time, rather than as each block is classified.
-template <class lanes>
-concept marks_blocks_at_once = requires(const std::uint64_t* masks) {
-    { lanes::nonzero_masks(masks) } -> std::same_as<std::uint64_t>;
-};
-
-/// Classifies the batch from `state` on, from the block that `generator` holds (the one
-/// after `state`), and leaves `generator` at the block after the batch. Out of line: one
-/// copy of the loop that classifies, with the lanes inlined into it, for all its callers.
-template <block_lanes lanes>
-[[gnu::noinline]] ZETPA_SCAN_TARGET void fill(batch_masks& batch, lanes& generator,
-                                              std::uint32_t state) {
-    // A copy of the lanes that nothing else can reach: the compiler keeps it in registers,
-    // where stores into the batch might otherwise alias it.
-    lanes g = generator;
-    batch.start = state;
-    std::uint32_t total = 0;
-    std::uint64_t normal = 0, kakuhen = 0;
-    for (int i = 0; i < batch_blocks; ++i) {
-        const auto b = static_cast<std::size_t>(i);
-        const run_masks m = g.classify_run();
-        if constexpr (marks_kakuhen_classes<lanes>) batch.kakuhen_class[b] = g.kakuhen_classes();
-        g.next();
-        batch.accepted[b] = m.accepted;
-        batch.jackpot[0][b] = m.jackpot[0];
-        batch.jackpot[1][b] = m.jackpot[1];
-        batch.accepted_before[b] = total;
-        total += static_cast<std::uint32_t>(draws_in(m.accepted));
-        if constexpr (!marks_blocks_at_once<lanes>) {
-            // Block i's bit, set when it has no jackpot, goes in at the bottom, so that it
-            // ends as bit 63 - i; the two are turned round after the last block.
-            normal = shift_in_empty(normal, m.jackpot[0]);
-            kakuhen = shift_in_empty(kakuhen, m.jackpot[1]);
-        }
-    }
-    batch.accepted_before[batch_blocks] = total;
-    if constexpr (marks_blocks_at_once<lanes>) {
-        batch.holds_jackpot[0] = lanes::nonzero_masks(batch.jackpot[0].data());
-        batch.holds_jackpot[1] = lanes::nonzero_masks(batch.jackpot[1].data());
-    } else {
-        batch.holds_jackpot[0] = reversed_bits(~normal);
-        batch.holds_jackpot[1] = reversed_bits(~kakuhen);
-    }
-#ifndef NDEBUG
-    assert(sentinels_hold(batch));
-    for (std::size_t b = 0; b < batch_blocks; ++b)
-        for (int k = 0; k < 2; ++k)
-            assert((batch.holds_jackpot[k] >> b & 1) == (batch.jackpot[k][b] != 0 ? 1u : 0u));
-#endif
-    generator = g;
-}
-
-// The strides of 0 to block_draws draws (a place is carried into the next block before
-// the class draw reads one past it), and of 0 to batch_blocks whole blocks.
-constexpr auto draw_strides = strides_of<block_draws + 1>(0, 1);
-constexpr auto block_strides = strides_of<batch_blocks + 1>(0, block_draws);
-
-/// The batch after `batch`, from `generator` at the block after it.
-template <block_lanes lanes>
-ZETPA_SCAN_TARGET void fill_next(batch_masks& batch, lanes& generator) {
-    fill(batch, generator, state_after_draws(block_strides, batch.start, batch_blocks));
-}
-
-/// The state after `draws` draws of block `block` (0 to block_draws draws): one or two
-/// multiplies and adds from the batch's start.
-ZETPA_SCAN_TARGET inline std::uint32_t state_after(const batch_masks& batch, int block, int draws) {
-    return state_after_draws(draw_strides, state_after_draws(block_strides, batch.start, block),
-                             draws);
-}
-
 /// The walk's places in a batch are numbers: place p is draw p % 64 of block p / 64, and
 /// batch_draws, one past the last draw, is the batch's end. The sentinels one entry past
 /// the last block (no draw accepted there, a jackpot at its first draw at both thresholds)
@@ -157,11 +86,80 @@ inline bool sentinels_hold(const batch_masks& batch) {
            batch.jackpot[1][batch_blocks] == 1;
 }
 
+/// Whether the lanes mark the blocks with a jackpot from the stored masks, several at a
+/// time, rather than as each block is classified.
+template <class lanes>
+concept marks_blocks_at_once = requires(const std::uint64_t* masks) {
+    { lanes::nonzero_masks(masks) } -> std::same_as<std::uint64_t>;
+};
+
+/// Classifies the batch from `state` on, from the block that `generator` holds (the one
+/// after `state`), and leaves `generator` at the block after the batch. Out of line: one
+/// copy of the loop that classifies, with the lanes inlined into it, for all its callers.
+template <block_lanes lanes>
+[[gnu::noinline]] ZETPA_SCAN_TARGET void fill(batch_masks& batch, lanes& generator,
+                                              std::uint32_t state) {
+    // A copy of the lanes that nothing else can reach: the compiler keeps it in registers,
+    // where stores into the batch might otherwise alias it.
+    lanes g = generator;
+    batch.start = state;
+    std::uint32_t total = 0;
+    // The blocks' start states, one multiply and add a block, which the vector units leave
+    // room for, so that the walk finds a draw's state with one more.
+    constexpr lcg_stride block_step = random_source::stride(block_draws);
+    std::uint32_t block_state = state;
+    std::uint64_t normal = 0, kakuhen = 0;
+    for (int i = 0; i < batch_blocks; ++i) {
+        const auto b = static_cast<std::size_t>(i);
+        const run_masks m = g.classify_run();
+        if constexpr (marks_kakuhen_classes<lanes>) batch.kakuhen_class[b] = g.kakuhen_classes();
+        g.next();
+        batch.accepted[b] = m.accepted;
+        batch.jackpot[0][b] = m.jackpot[0];
+        batch.jackpot[1][b] = m.jackpot[1];
+        batch.accepted_before[b] = total;
+        total += static_cast<std::uint32_t>(draws_in(m.accepted));
+        batch.block_start[b] = block_state;
+        block_state = block_step.apply(block_state);
+        if constexpr (!marks_blocks_at_once<lanes>) {
+            // Block i's bit, set when it has no jackpot, goes in at the bottom, so that it
+            // ends as bit 63 - i; the two are turned round after the last block.
+            normal = shift_in_empty(normal, m.jackpot[0]);
+            kakuhen = shift_in_empty(kakuhen, m.jackpot[1]);
+        }
+    }
+    batch.accepted_before[batch_blocks] = total;
+    batch.block_start[batch_blocks] = block_state;
+    if constexpr (marks_blocks_at_once<lanes>) {
+        batch.holds_jackpot[0] = lanes::nonzero_masks(batch.jackpot[0].data());
+        batch.holds_jackpot[1] = lanes::nonzero_masks(batch.jackpot[1].data());
+    } else {
+        batch.holds_jackpot[0] = reversed_bits(~normal);
+        batch.holds_jackpot[1] = reversed_bits(~kakuhen);
+    }
+#ifndef NDEBUG
+    assert(sentinels_hold(batch));
+    for (std::size_t b = 0; b < batch_blocks; ++b)
+        for (int k = 0; k < 2; ++k)
+            assert((batch.holds_jackpot[k] >> b & 1) == (batch.jackpot[k][b] != 0 ? 1u : 0u));
+#endif
+    generator = g;
+}
+
+// The strides of 0 to 63 draws, from a block's start to any of its draws.
+constexpr auto draw_strides = strides_of<block_draws>(0, 1);
+
+/// The batch after `batch`, from `generator` at the block after it.
+template <block_lanes lanes>
+ZETPA_SCAN_TARGET void fill_next(batch_masks& batch, lanes& generator) {
+    fill(batch, generator, batch.block_start[batch_blocks]);
+}
+
 /// The state after the draws before `place` (0 to batch_draws + 1: a class draw may look
-/// one past the end).
+/// one past the end): a multiply and an add from its block's start.
 ZETPA_SCAN_TARGET inline std::uint32_t state_at(const batch_masks& batch, int place) {
     assert(place >= 0 && place <= batch_draws + 1);
-    return state_after(batch, static_cast<int>(block_of(place)), draw_of(place));
+    return state_after_draws(draw_strides, batch.block_start[block_of(place)], draw_of(place));
 }
 
 /// The low `n` bits of `mask` (n from 0 to 63).
@@ -181,9 +179,11 @@ ZETPA_SCAN_TARGET inline std::uint32_t accepted_before_place(const batch_masks& 
 /// `kind`, or the batch's end. The walk's block and the first later one with a jackpot are
 /// both read, neither load waiting for the other, and the choice between them is a select:
 /// whether the next jackpot is in the same block is a guess the processor often gets wrong,
-/// and a branch would wait on the first load.
+/// and a branch would wait on the first load. A place one past the end, batch_draws + 1,
+/// which a guess of the walk may ask for before it drops the guess, reads within the masks
+/// and gives a place of no meaning.
 ZETPA_SCAN_TARGET inline int next_jackpot(const batch_masks& batch, int kind, int place) {
-    assert(place >= 0 && place <= batch_draws && sentinels_hold(batch));
+    assert(place >= 0 && place <= batch_draws + 1 && sentinels_hold(batch));
     const auto& jackpots = batch.jackpot[kind];
     const std::size_t block = block_of(place);
     const std::uint64_t here = jackpots[block] >> draw_of(place);
@@ -195,7 +195,7 @@ ZETPA_SCAN_TARGET inline int next_jackpot(const batch_masks& batch, int kind, in
     const int there = next * block_draws + std::countr_zero(jackpots[static_cast<unsigned>(next)]);
     int found = place + std::countr_zero(here);
     move_if_zero(here, there, found);
-    assert(found >= place && found <= batch_draws);
+    assert(place > batch_draws || (found >= place && found <= batch_draws));
     return found;
 }
 

@@ -27,6 +27,7 @@ struct batch_masks {
     std::array<std::uint64_t, batch_blocks + 1> accepted;
     std::array<std::uint64_t, batch_blocks + 1> jackpot[2];  // at the normal, the kakuhen threshold
     std::array<std::uint32_t, batch_blocks + 1> accepted_before;  // in the blocks before
+    std::array<std::uint32_t, batch_blocks + 1> block_start;      // the state before each block
     /// On the paths whose lanes make it: a bit per draw whose value, taken by a class draw,
     /// makes a kakuhen jackpot (below 30000 and a multiple of 3).
     std::array<std::uint64_t, batch_blocks + 1> kakuhen_class;

@@ -35,7 +35,9 @@ constexpr std::size_t avx512_word_of(std::size_t draw) {
 
 // Worked out by the compiler: a run of any length starts without building it. Two blocks
 // apart: the lanes hold a block and the one after it, and step each from the one before it.
-constexpr addend_table<avx512_word_of, 2 * block_draws> avx512_addends;
+// Read at the place of the block that becomes the current one, one block on from the block
+// that is stepped.
+constexpr addend_table<avx512_word_of, 2 * block_draws, 1> avx512_addends;
 
 /// Sixty-four draws a block, in two vectors of thirty-two words (avx512_word_of says which
 /// draws). A block is classified as sixty-four packed bytes in draw order
@@ -60,7 +62,7 @@ public:
         high_ = _mm512_load_si512(first.words.data() + 32);
         next_low_ = _mm512_load_si512(second.words.data());
         next_high_ = _mm512_load_si512(second.words.data() + 32);
-        place_ = first.place;
+        offset_ = first.place * sizeof(std::uint16_t);
     }
 
     [[gnu::always_inline]] ZETPA_SCAN_TARGET run_masks classify_run() const {
@@ -79,16 +81,17 @@ public:
     ZETPA_SCAN_TARGET void next() {
         const __m512i multiplier = _mm512_set1_epi16(
             static_cast<short>(words_multiplier(2 * static_cast<std::uint64_t>(block_draws))));
-        const std::uint16_t* addends = avx512_addends.words.data() + place_;
-        const __m512i low =
-            _mm512_add_epi16(_mm512_mullo_epi16(low_, multiplier), _mm512_load_si512(addends));
+        offset_ = (offset_ + sizeof avx512_addends.words / low_cycle * block_draws) %
+                  sizeof avx512_addends.words;
+        const char* addends = reinterpret_cast<const char*>(avx512_addends.words.data());
+        const __m512i low = _mm512_add_epi16(_mm512_mullo_epi16(low_, multiplier),
+                                             _mm512_load_si512(addends + offset_));
         const __m512i high = _mm512_add_epi16(_mm512_mullo_epi16(high_, multiplier),
-                                              _mm512_load_si512(addends + 32));
+                                              _mm512_load_si512(addends + offset_ + 64));
         low_ = next_low_;
         high_ = next_high_;
         next_low_ = low;
         next_high_ = high;
-        place_ = (place_ + block_draws) % low_cycle;
     }
 
     ZETPA_SCAN_TARGET void raw_values(std::uint16_t* out) const {
@@ -134,7 +137,8 @@ private:
 
     __m512i low_, high_;            // words 0 to 31, 32 to 63 (avx512_word_of)
     __m512i next_low_, next_high_;  // the same of the block after
-    std::uint32_t place_;           // of the block in the lower half's cycle: a multiple of 64
+    // Of the block in the lower half's cycle, in bytes of the addend table: a multiple of 128.
+    std::size_t offset_;
 };
 
 }  // namespace

@@ -55,8 +55,11 @@ constexpr std::uint16_t words_multiplier(std::uint64_t draws) {
 /// The addends of a block's words for every block that can begin: entry p + word_of(d) for
 /// the block that begins at place p of the lower half's cycle (a multiple of 64) and its
 /// draw d, whose lane holds the state at place p + d + 1, stepped on by `stride_draws`
-/// draws (a block by default). `word_of` is the lanes' order.
-template <std::size_t (*word_of)(std::size_t), std::uint64_t stride_draws = block_draws>
+/// draws (a block by default). `word_of` is the lanes' order. With `shift_blocks`, the
+/// entries of the block at place p are found at p + 64 * shift_blocks instead (mod 65536),
+/// so that lanes that move their place on before they step read them at their new place.
+template <std::size_t (*word_of)(std::size_t), std::uint64_t stride_draws = block_draws,
+          std::size_t shift_blocks = 0>
 struct addend_table {
     alignas(64) std::array<std::uint16_t, low_cycle> words{};
 
@@ -71,7 +74,8 @@ struct addend_table {
             for (std::size_t d = 0; d < block_draws; ++d) {
                 low = (low * random_source::multiplier + random_source::increment) & 0xFFFF;
                 const std::uint32_t u = a_high * low + c_high + ((a_low * low + c_low) >> 16);
-                words[p + word_of(d)] = static_cast<std::uint16_t>(2 * u);
+                words[(p + shift_blocks * block_draws) % low_cycle + word_of(d)] =
+                    static_cast<std::uint16_t>(2 * u);
             }
         }
     }
