@@ -40,8 +40,9 @@ constexpr std::size_t avx2_word_of(std::size_t draw) {
     return draw / 32 * 32 + r / 8 % 2 * 16 + r % 8 + r / 16 * 8;
 }
 
-// Worked out by the compiler: a run of any length starts without building it.
-constexpr addend_table<avx2_word_of> avx2_addends;
+// Worked out by the compiler: a run of any length starts without building it. Read at the
+// place of the block that the step makes, to which the lanes move their place first.
+constexpr addend_table<avx2_word_of, block_draws, 1> avx2_addends;
 
 /// Sixty-four draws a block, in four vectors of sixteen words (avx2_word_of says which
 /// draws), stepped a block at a time with the addends of the table.
@@ -61,7 +62,7 @@ public:
         w1_ = _mm256_load_si256(vectors + 1);
         w2_ = _mm256_load_si256(vectors + 2);
         w3_ = _mm256_load_si256(vectors + 3);
-        place_ = first.place;
+        offset_ = first.place * sizeof(std::uint16_t);
     }
 
     /// At the run's two thresholds: thirty-two draws a pack of two vectors' bytes, whose
@@ -79,12 +80,14 @@ public:
 
     ZETPA_SCAN_TARGET void next() {
         const __m256i multiplier = _mm256_set1_epi16(static_cast<short>(block_multiplier));
-        const auto* addends = reinterpret_cast<const __m256i*>(avx2_addends.words.data() + place_);
+        offset_ = (offset_ + sizeof avx2_addends.words / low_cycle * block_draws) %
+                  sizeof avx2_addends.words;
+        const auto* addends = reinterpret_cast<const __m256i*>(
+            reinterpret_cast<const char*>(avx2_addends.words.data()) + offset_);
         w0_ = _mm256_add_epi16(_mm256_mullo_epi16(w0_, multiplier), _mm256_load_si256(addends));
         w1_ = _mm256_add_epi16(_mm256_mullo_epi16(w1_, multiplier), _mm256_load_si256(addends + 1));
         w2_ = _mm256_add_epi16(_mm256_mullo_epi16(w2_, multiplier), _mm256_load_si256(addends + 2));
         w3_ = _mm256_add_epi16(_mm256_mullo_epi16(w3_, multiplier), _mm256_load_si256(addends + 3));
-        place_ = (place_ + block_draws) % low_cycle;
     }
 
     ZETPA_SCAN_TARGET void raw_values(std::uint16_t* out) const {
@@ -97,8 +100,21 @@ public:
         for (std::size_t d = 0; d < block_draws; ++d) out[d] = words[avx2_word_of(d)];
     }
 
+    /// Bit b set when `masks[b]` is not 0, for the 64 masks of a batch: four at a time.
+    static ZETPA_SCAN_TARGET std::uint64_t nonzero_masks(const std::uint64_t* masks) {
+        std::uint64_t zero = 0;
+        for (int i = 0; i < batch_blocks; i += 4) {
+            const __m256i four = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(masks + i));
+            const __m256i empty = _mm256_cmpeq_epi64(four, _mm256_setzero_si256());
+            zero |= std::uint64_t{static_cast<std::uint32_t>(
+                        _mm256_movemask_pd(_mm256_castsi256_pd(empty)))}
+                    << i;
+        }
+        return ~zero;
+    }
+
 private:
-    /// Each word's classifying word z (above).
+    /// Each word's classifying word (sim/packed_bytes.h).
     static ZETPA_SCAN_TARGET __m256i packed(__m256i words) {
         const __m256i fraction =
             _mm256_mulhi_epu16(words, broadcast(static_cast<std::int32_t>(packed_multiplier)));
@@ -131,7 +147,8 @@ private:
     }
 
     __m256i w0_, w1_, w2_, w3_;  // words 0 to 15, 16 to 31, ... (avx2_word_of)
-    std::uint32_t place_;        // of the block in the lower half's cycle: a multiple of 64
+    // Of the block in the lower half's cycle, in bytes of the addend table: a multiple of 128.
+    std::size_t offset_;
 };
 
 }  // namespace
