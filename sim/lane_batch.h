@@ -51,6 +51,15 @@ ZETPA_SCAN_TARGET inline void move_if_zero(std::uint64_t flag, int a, int& to) {
 #endif
 }
 
+/// `a` moved into `to` when bit 0 of `flag` is set: a test and a conditional move.
+ZETPA_SCAN_TARGET inline void move_if_odd(std::uint64_t flag, int a, int& to) {
+#if defined(__x86_64__)
+    asm("testl $1, %k1\n\tcmovnzl %2, %0" : "+r"(to) : "r"(flag), "r"(a) : "cc");
+#else
+    if (flag & 1) to = a;
+#endif
+}
+
 constexpr std::uint64_t reversed_bits(std::uint64_t x) {
     x = (x >> 1 & 0x5555555555555555) | (x & 0x5555555555555555) << 1;
     x = (x >> 2 & 0x3333333333333333) | (x & 0x3333333333333333) << 2;

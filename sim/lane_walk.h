@@ -91,9 +91,10 @@ struct jackpot_tally {
     /// The masks' kind of the threshold now: 1 for the kakuhen threshold.
     int kind() const { return kakuhen_left != 0 ? 1 : 0; }
 
-    /// The kind after a jackpot of class `kakuhen` (1 for kakuhen): kakuhen, or two jackpots
-    /// of kakuhen left before it. Two instructions, the walk's only wait on the class.
-    std::uint32_t kind_after(std::uint32_t kakuhen) const { return kakuhen | kakuhen_left >> 1; }
+    /// In bit 0, the kind after a jackpot whose class is kakuhen when bit 0 of `kakuhen` is
+    /// set: kakuhen, or two jackpots of kakuhen left before it. One instruction, the walk's
+    /// only wait on the class.
+    std::uint64_t kind_after(std::uint64_t kakuhen) const { return kakuhen | kakuhen_left >> 1; }
 
     /// Whether the chain under way could, by ending at the next jackpot, need a cell that
     /// the histogram does not have yet.
@@ -314,13 +315,14 @@ public:
                 kakuhen_end = next_jackpot(batch_, 1, after);
             }
             assert(state == state_at(batch_, after));
-            const std::uint32_t kakuhen = kakuhen_class(after - 1, value);
+            const std::uint64_t kakuhen = kakuhen_bit(after - 1, value);
             end = normal_end;
-            move_if_zero(tally.kind_after(kakuhen) ^ 1, kakuhen_end, end);
+            move_if_odd(tally.kind_after(kakuhen), kakuhen_end, end);
+            const auto k = static_cast<std::uint32_t>(kakuhen & 1);
             if (tally.needs_more_cells()) [[unlikely]]
-                tally.settle_in(totals, kakuhen ^ 1);
+                tally.settle_in(totals, k ^ 1);
             else
-                tally.settle(kakuhen);
+                tally.settle(k);
             place = after;
         }
         place_ = place;
@@ -359,14 +361,15 @@ private:
         }
     }
 
-    /// 1 when the class draw whose accepted raw value `value` is the draw at `place` makes a
-    /// kakuhen jackpot: from the batch's marks where the lanes make them, which need not
-    /// wait for the draw's state.
-    ZETPA_SCAN_TARGET std::uint32_t kakuhen_class(int place, std::uint32_t value) const {
+    /// Bit 0 set when the class draw whose accepted raw value `value` is the draw at `place`
+    /// makes a kakuhen jackpot; the other bits are of no meaning. From the batch's marks
+    /// where the lanes make them, which need not wait for the draw's state.
+    ZETPA_SCAN_TARGET std::uint64_t kakuhen_bit(int place, std::uint32_t value) const {
         if constexpr (marks_kakuhen_classes<lanes>) {
-            const std::uint32_t marked =
-                batch_.kakuhen_class[block_of(place)] >> draw_of(place) & 1;
-            assert(marked ==
+            // The shift's count is taken mod 64, as the instruction takes it.
+            const std::uint64_t marked =
+                batch_.kakuhen_class[block_of(place)] >> (static_cast<unsigned>(place) % 64);
+            assert((marked & 1) ==
                    (value % static_cast<std::uint32_t>(class_draw_divisor) == 0 ? 1u : 0u));
             return marked;
         } else {
