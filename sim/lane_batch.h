@@ -105,7 +105,7 @@ concept marks_blocks_at_once = requires(const std::uint64_t* masks) {
 /// Classifies the batch from `state` on, from the block that `generator` holds (the one
 /// after `state`), and leaves `generator` at the block after the batch. Out of line: one
 /// copy of the loop that classifies, with the lanes inlined into it, for all its callers.
-template <block_lanes lanes>
+template <block_lanes lanes, bool with_classes>
 [[gnu::noinline]] ZETPA_SCAN_TARGET void fill(batch_masks& batch, lanes& generator,
                                               std::uint32_t state) {
     // A copy of the lanes that nothing else can reach: the compiler keeps it in registers,
@@ -121,7 +121,7 @@ template <block_lanes lanes>
     for (int i = 0; i < batch_blocks; ++i) {
         const auto b = static_cast<std::size_t>(i);
         const run_masks m = g.classify_run();
-        if constexpr (marks_kakuhen_classes<lanes>) batch.kakuhen_class[b] = g.kakuhen_classes();
+        if constexpr (with_classes) batch.kakuhen_class[b] = g.kakuhen_classes();
         g.next();
         batch.accepted[b] = m.accepted;
         batch.jackpot[0][b] = m.jackpot[0];
@@ -158,10 +158,21 @@ template <block_lanes lanes>
 // The strides of 0 to 63 draws, from a block's start to any of its draws.
 constexpr auto draw_strides = strides_of<block_draws>(0, 1);
 
+/// Classifies the batch from `state` on, as fill does, with the kakuhen classes when
+/// `classes` asks for them and the lanes make them.
+template <block_lanes lanes>
+ZETPA_SCAN_TARGET void fill_in(batch_masks& batch, lanes& generator, std::uint32_t state,
+                               bool classes) {
+    if constexpr (marks_kakuhen_classes<lanes>) {
+        if (classes) return fill<lanes, true>(batch, generator, state);
+    }
+    fill<lanes, false>(batch, generator, state);
+}
+
 /// The batch after `batch`, from `generator` at the block after it.
 template <block_lanes lanes>
-ZETPA_SCAN_TARGET void fill_next(batch_masks& batch, lanes& generator) {
-    fill(batch, generator, batch.block_start[batch_blocks]);
+ZETPA_SCAN_TARGET void fill_next(batch_masks& batch, lanes& generator, bool classes = true) {
+    fill_in(batch, generator, batch.block_start[batch_blocks], classes);
 }
 
 /// The state after the draws before `place` (0 to batch_draws + 1: a class draw may look
@@ -177,11 +188,17 @@ ZETPA_SCAN_TARGET inline std::uint64_t low_bits(std::uint64_t mask, int n) {
 }
 
 /// The accepted draws of the batch before `place`.
-ZETPA_SCAN_TARGET inline std::uint32_t accepted_before_place(const batch_masks& batch, int place) {
+[[gnu::always_inline]] ZETPA_SCAN_TARGET inline std::uint32_t accepted_before_place(
+    const batch_masks& batch, int place) {
     assert(place >= 0 && place <= batch_draws && sentinels_hold(batch));
-    const auto block = static_cast<std::size_t>(place / block_draws);
-    return batch.accepted_before[block] + static_cast<std::uint32_t>(draws_in(low_bits(
-                                              batch.accepted[block], place % block_draws)));
+    const std::size_t block = block_of(place);
+    return batch.accepted_before[block] +
+           static_cast<std::uint32_t>(draws_in(low_bits(batch.accepted[block], draw_of(place))));
+}
+
+/// The accepted draws of the whole batch.
+ZETPA_SCAN_TARGET inline std::uint32_t batch_accepted(const batch_masks& batch) {
+    return batch.accepted_before[batch_blocks];
 }
 
 /// The place of the first jackpot at or after `place` at the threshold whose masks are
@@ -245,11 +262,12 @@ ZETPA_SCAN_TARGET inline void walk_spins(const batch_masks& batch, int& block, i
 /// Starts `generator` and fills `batch` with the blocks of the draws after `state`; returns
 /// how many draws of the first block come before that state's next draw.
 template <block_lanes lanes>
-ZETPA_SCAN_TARGET int start_batch(batch_masks& batch, lanes& generator, std::uint32_t state) {
+ZETPA_SCAN_TARGET int start_batch(batch_masks& batch, lanes& generator, std::uint32_t state,
+                                  bool classes = true) {
     const block_start first = first_block<lanes>(state);
     generator = lanes(first.state);
     set_sentinels(batch);
-    fill(batch, generator, first.state);
+    fill_in(batch, generator, first.state, classes);
     return first.lead;
 }
 

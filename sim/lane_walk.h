@@ -170,9 +170,11 @@ struct walked {
 template <block_lanes lanes>
 class lane_walk {
 public:
-    /// A walk whose next draw is the one after `state`.
-    ZETPA_SCAN_TARGET lane_walk(classified_draws<lanes>& draws, std::uint32_t state)
-        : draws_(draws), batch_(draws.batch) {
+    /// A walk whose next draw is the one after `state`. Walks of one jackpot at a time
+    /// (`several` false) make their class draws by the plain rules, and their batches go
+    /// without the kakuhen classes that only walks of several jackpots read.
+    ZETPA_SCAN_TARGET lane_walk(classified_draws<lanes>& draws, std::uint32_t state, bool several)
+        : draws_(draws), batch_(draws.batch), classes_(several) {
         restart_at(state);
     }
 
@@ -181,7 +183,7 @@ public:
 
     /// Blocks begin anew, so that the walk's next draw is the one after `state`.
     ZETPA_SCAN_TARGET void restart_at(std::uint32_t state) {
-        place_ = start_batch(batch_, draws_.generator, state);
+        place_ = start_batch(batch_, draws_.generator, state, classes_);
         accepted_ = accepted_before_place(batch_, place_);
     }
 
@@ -219,25 +221,25 @@ public:
         std::int64_t carried = totals.dry_spins, carried_at = wanted;
         std::uint64_t budget = 0;  // the spins left, kept up to date while careful
         bool careful = false;
-        const auto spins_made = [&](int at) {
+        const auto spins_made = [&](int at) ZETPA_SCAN_TARGET {
             return consumed + accepted_before_place(batch_, at) - (wanted - to_go) - taken;
         };
-        const auto begin_batch = [&] {
-            budget = left - static_cast<std::uint64_t>(spins_made(place));
-            careful =
-                accepted_before_place(batch_, batch_draws) - accepted_before_place(batch_, place) >=
-                budget;
+        // Whether the spins could run out before the batch's end, from `place` on, with
+        // `made` spins made so far.
+        const auto begin_batch = [&](std::uint64_t made, std::uint32_t accepted) ZETPA_SCAN_TARGET {
+            budget = left - made;
+            careful = batch_accepted(batch_) - accepted >= budget;
         };
-        const auto dry_before = [&](int at) {
+        const auto dry_before = [&](int at) ZETPA_SCAN_TARGET {
             return (to_go == carried_at ? carried : 0) +
                    static_cast<std::int64_t>(accepted_before_place(batch_, at) -
                                              accepted_before_place(batch_, place));
         };
-        const auto cross_batch = [&] {
-            consumed += accepted_before_place(batch_, batch_draws);
+        const auto cross_batch = [&]() ZETPA_SCAN_TARGET {
+            consumed += batch_accepted(batch_);
             next_batch();
         };
-        begin_batch();
+        begin_batch(0, accepted_);
         int end = next_jackpot(batch_, tally.kind(), place);
         bool on_jackpot = false;
         std::int64_t dry;
@@ -245,8 +247,8 @@ public:
             assert(place >= 0 && place <= end && end <= batch_draws);
             if (end == batch_draws) [[unlikely]] {
                 // No jackpot in the rest of the batch: its spins, then the next batch.
-                const std::uint64_t rest = accepted_before_place(batch_, batch_draws) -
-                                           accepted_before_place(batch_, place);
+                const std::uint64_t rest =
+                    batch_accepted(batch_) - accepted_before_place(batch_, place);
                 if (careful && rest >= budget) {
                     const int out = place_after_spins(batch_, place, budget);
                     dry = dry_before(out);
@@ -257,7 +259,7 @@ public:
                 carried_at = to_go;
                 cross_batch();
                 place = 0;
-                begin_batch();
+                begin_batch(static_cast<std::uint64_t>(spins_made(0)), 0);
                 end = next_jackpot(batch_, tally.kind(), 0);
                 continue;
             }
@@ -309,7 +311,8 @@ public:
                     place = after;
                     carried = 0;
                     carried_at = to_go;
-                    begin_batch();
+                    begin_batch(static_cast<std::uint64_t>(spins_made(place)),
+                                accepted_before_place(batch_, place));
                 }
                 normal_end = next_jackpot(batch_, 0, after);
                 kakuhen_end = next_jackpot(batch_, 1, after);
@@ -327,7 +330,7 @@ public:
         }
         place_ = place;
         accepted_ = accepted_before_place(batch_, place);
-        const std::int64_t spins = spins_made(place);
+        const std::int64_t spins = consumed + accepted_ - (wanted - to_go) - taken;
         assert(spins >= 1 && static_cast<std::uint64_t>(spins) <= left);
         totals.spins += spins;
         totals.jackpots += wanted - to_go;
@@ -335,6 +338,44 @@ public:
         if (to_go != wanted) tally.store(totals);
         left -= static_cast<std::uint64_t>(spins);
         return {wanted - to_go, on_jackpot};
+    }
+
+    /// walk_jackpots for one jackpot, for events that want a call on every jackpot: the
+    /// totals stay where the events read them, stretch by stretch, as the plain loop keeps
+    /// them, and the class draw is made by the plain rules.
+    ZETPA_SCAN_TARGET walked walk_one(run_totals& totals, std::uint64_t& left) {
+        assert(left >= 1);
+        const int kind = totals.kakuhen_left != 0 ? 1 : 0;
+        int place = place_;
+        std::uint32_t accepted = accepted_;
+        for (;;) {
+            const int end = next_jackpot(batch_, kind, place);
+            const std::uint64_t losing = accepted_before_place(batch_, end) - accepted;
+            if (losing >= left) [[unlikely]] {
+                count_spins(totals, left);
+                place_ = place_after_spins(batch_, place, left);
+                accepted_ = accepted_before_place(batch_, place_);
+                left = 0;
+                return {0, false};
+            }
+            if (end == batch_draws) [[unlikely]] {
+                count_spins(totals, losing);
+                left -= losing;
+                next_batch();
+                place = 0;
+                accepted = 0;
+                continue;
+            }
+            count_spins(totals, losing + 1);
+            left -= losing + 1;
+            ++totals.jackpots;
+            const class_draw c = draw_class(end);
+            for (place = c.after; place > batch_draws; place -= batch_draws) next_batch();
+            settle_jackpot(totals, c.klass);
+            place_ = place;
+            accepted_ = accepted_before_place(batch_, place);
+            return {1, true};
+        }
     }
 
 private:
@@ -345,19 +386,19 @@ private:
         int taken;  // its discarded raw values that are accepted as spins
     };
 
-    /// The class draw of the jackpot at `end`, raw value by raw value.
+    /// The class draw of the jackpot at `end`, raw value by raw value, the first from the
+    /// state of the draw after the jackpot's.
     ZETPA_SCAN_TARGET class_draw draw_class(int end) const {
-        std::uint32_t state = state_at(batch_, end + 1);
-        class_draw c{0, end + 1, 0};
-        for (;;) {
-            state = state * random_source::multiplier + random_source::increment;
-            ++c.after;
-            const std::uint32_t value = raw_value(state);
-            if (value < static_cast<std::uint32_t>(class_draw_limit)) {
+        std::uint32_t state = state_at(batch_, end + 2);
+        class_draw c{0, end + 2, 0};
+        for (std::uint32_t value = raw_value(state);; value = raw_value(state)) {
+            if (value < static_cast<std::uint32_t>(class_draw_limit)) [[likely]] {
                 c.klass = value % static_cast<std::uint32_t>(class_draw_divisor);
                 return c;
             }
             c.taken += value < static_cast<std::uint32_t>(spin_draw_limit) ? 1 : 0;
+            state = state * random_source::multiplier + random_source::increment;
+            ++c.after;
         }
     }
 
@@ -366,6 +407,7 @@ private:
     /// where the lanes make them, which need not wait for the draw's state.
     ZETPA_SCAN_TARGET std::uint64_t kakuhen_bit(int place, std::uint32_t value) const {
         if constexpr (marks_kakuhen_classes<lanes>) {
+            assert(classes_);
             // The shift's count is taken mod 64, as the instruction takes it.
             const std::uint64_t marked =
                 batch_.kakuhen_class[block_of(place)] >> (static_cast<unsigned>(place) % 64);
@@ -377,10 +419,11 @@ private:
         }
     }
 
-    ZETPA_SCAN_TARGET void next_batch() { fill_next(batch_, draws_.generator); }
+    ZETPA_SCAN_TARGET void next_batch() { fill_next(batch_, draws_.generator, classes_); }
 
     classified_draws<lanes>& draws_;
     batch_masks& batch_;      // draws_.batch
+    bool classes_;            // whether the batches have the kakuhen classes
     int place_;               // the next draw
     std::uint32_t accepted_;  // the accepted draws of the batch before it
 };
@@ -406,7 +449,9 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_limits& limits, random_source& rng
     events.run_started(totals);
     jackpot_calls calls(events);
     classified_draws<lanes> draws;
-    lane_walk<lanes> walk(draws, rng.state());
+    // Events that want every jackpot take the walk one jackpot at a time.
+    const bool several = events.jackpots_per_call() > 1;
+    lane_walk<lanes> walk(draws, rng.state(), several);
     // Only the first spin can find the run's end already there without a jackpot: after any
     // other, the stop test has just found the jackpot limit unmet and no stop requested.
     const bool alone = can_end_without_jackpot(at, totals);
@@ -427,7 +472,8 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_limits& limits, random_source& rng
             std::uint64_t left = spins_before_check(at, totals);
             for (;;) {
                 const walked w =
-                    walk.walk_jackpots(totals, left, jackpots_wanted(at, totals, calls));
+                    several ? walk.walk_jackpots(totals, left, jackpots_wanted(at, totals, calls))
+                            : walk.walk_one(totals, left);
                 const bool due = calls.count(w.jackpots);
                 if (!w.on_jackpot) break;
                 if (due) {
