@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "survey/theory.h"
+#include "theory/theory.h"
 
 namespace zetpa {
 namespace {

@@ -17,6 +17,7 @@ add_executable(zetpa_tests
   cli/command_line_test.cpp
   cli/console_texts_test.cpp
   platform/process_test.cpp
+  platform/side_by_side_test.cpp
   report/final_report_test.cpp
   report/real_format_test.cpp
   report/running_report_test.cpp
@@ -25,19 +26,22 @@ add_executable(zetpa_tests
   sim/run_test.cpp
   sim/spin_scan_test.cpp
   sim/theory_test.cpp
-  platform/side_by_side_test.cpp
+  summary/histogram_test.cpp
+  summary/overlap_test.cpp
+  summary/summary_test.cpp
+  summary/table_test.cpp
+  summary/verdict_test.cpp
   survey/cycle_place_test.cpp
   survey/path_figures_test.cpp
-  survey/histogram_test.cpp
-  survey/overlap_test.cpp
-  survey/progress_test.cpp
   survey/seed_run_test.cpp
   survey/shared_path_test.cpp
-  survey/summary_test.cpp
-  survey/theory_test.cpp
-  survey/survey_options_test.cpp
   survey/survey_run_test.cpp
-  survey/zetpa_survey_test.cpp
+  survey_cli/evening_end_test.cpp
+  survey_cli/progress_test.cpp
+  survey_cli/survey_options_test.cpp
+  theory/theory_test.cpp
+  zetpa_survey_test.cpp
+  zetpa_survey_verdict_test.cpp
   zetpa_test.cpp
 )
 if(WIN32)
@@ -47,10 +51,10 @@ else()
   # Windows has none of them, and its own console, pipes and control events are tested
   # apart.
   target_sources(zetpa_tests PRIVATE platform/text_stream_test.cpp zetpa_faults_test.cpp
-    survey/zetpa_survey_signals_test.cpp survey/signal_bursts_test.cpp
-    survey/resource_limits_test.cpp output_files_test.cpp startup_signals_test.cpp)
+    zetpa_survey_signals_test.cpp zetpa_survey_signal_bursts_test.cpp
+    zetpa_survey_resource_limits_test.cpp output_files_test.cpp startup_signals_test.cpp)
 endif()
-target_link_libraries(zetpa_tests PRIVATE zetpa_survey zetpa_cli zetpa_spin_loop zetpa_plain_run
+target_link_libraries(zetpa_tests PRIVATE ${ZETPA_SURVEY_LIBRARIES} zetpa_cli zetpa_spin_loop zetpa_plain_run
   zetpa_warnings GTest::gtest GTest::gtest_main)
 target_compile_definitions(zetpa_tests PRIVATE
   ZETPA_BINARY="${ZETPA_HOST_DRIVE}$<TARGET_FILE:zetpa>"
@@ -60,10 +64,18 @@ add_dependencies(zetpa_tests zetpa zetpa-survey)
 if(WIN32)
   zetpa_windows_tests()
 endif()
+# The tests that windows.cmake runs apart, in an environment of their own, are not
+# discovered again.
+set(discovery_filter "")
+if(ZETPA_TESTS_RUN_APART)
+  list(JOIN ZETPA_TESTS_RUN_APART ":" apart)
+  set(discovery_filter TEST_FILTER "-${apart}")
+endif()
 if(ZETPA_TEST_PROPERTIES)
-  gtest_discover_tests(zetpa_tests DISCOVERY_TIMEOUT 60 PROPERTIES ${ZETPA_TEST_PROPERTIES})
+  gtest_discover_tests(zetpa_tests DISCOVERY_TIMEOUT 60 ${discovery_filter}
+                       PROPERTIES ${ZETPA_TEST_PROPERTIES})
 else()
-  gtest_discover_tests(zetpa_tests DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(zetpa_tests DISCOVERY_TIMEOUT 60 ${discovery_filter})
 endif()
 
 # The test binary on emulated processors, each with one scan path fewer than the next:
@@ -109,6 +121,15 @@ add_test(NAME ManPage.RendersWithoutWarnings
 add_test(NAME ManPage.SurveyRendersWithoutWarnings
          COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_CURRENT_SOURCE_DIR}/zetpa-survey.1
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/lint_man_page.cmake)
+
+# The README's first command runs tools/check_luit.sh; its test needs script(1) for a
+# terminal and iconv for the stand-in of a luit that converts.
+find_program(ZETPA_SCRIPT script)
+find_program(ICONV iconv)
+if(ZETPA_SCRIPT AND ICONV AND NOT WIN32)
+  add_test(NAME LuitCheck.SaysNoWhereLuitCannotConvert
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tools/check_luit_test.sh)
+endif()
 
 find_program(DPKG_DEB dpkg-deb)
 find_program(LINTIAN lintian)

@@ -13,7 +13,7 @@
 
 #include "cli/command_line.h"
 #include "report/real_format.h"
-#include "survey/survey_options.h"
+#include "survey_cli/survey_options.h"
 
 namespace {
 

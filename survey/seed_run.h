@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "survey/survey_options.h"
+#include "sim/run.h"
 
 namespace zetpa {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "survey/csv.h"
+#include "summary/csv.h"
 #include "test_support/capture.h"
 #include "test_support/figures.h"
 #include "test_support/plain_run.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "survey/csv.h"
+#include "summary/csv.h"
 #include "survey/parallel_for.h"
 #include "test_support/plain_run.h"
 

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "survey/csv.h"
+#include "summary/csv.h"
 
 namespace zetpa {
 namespace {

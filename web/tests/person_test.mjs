@@ -112,9 +112,18 @@ try {
   let hint = await page.$eval('#hint', (e) => e.textContent);
   check(hint.includes('-n5000') && hint.length > 0, 'a blank between -n and its number gets a hint');
   check(await page.$eval('#limit', (e) => e.value) === '0', '... and the bare -n is a limit of 0');
+  for (const [typed, glued] of [['-s 5', '-s5'], ['-w 10', '-w10']]) {
+    await set_command(page, typed);
+    hint = await page.$eval('#hint', (e) => e.textContent);
+    check(hint.includes(glued), `"${typed}" gets the hint as "-n 5000" does (${hint})`);
+  }
   await set_command(page, '-s1 -n0');
   hint = await page.$eval('#hint', (e) => e.textContent);
   check(hint !== '', 'a run that no limit ends is warned of before it starts');
+  // The module's reading comes back as JSON, a backslash in a name escaped.
+  await set_command(page, '-s1 ..\\out.txt');
+  const log_name = await page.$eval('#log-file', (e) => e.value);
+  check(log_name === '..\\out.txt', `a log file named ..\\out.txt reaches the controls (${log_name})`);
 
   // A letter outside the table: zetpa's own answer, the usage text, status 1.
   await set_command(page, '-h');
@@ -205,7 +214,8 @@ try {
             summary: document.getElementById('survey-summary').textContent};
   });
   check(partial.done > 0 && partial.done < 65536 && partial.rows === partial.done &&
-        partial.summary.startsWith('PARTIAL survey'),
+        partial.summary.startsWith('How unusual was seed 1234') &&
+        partial.summary.includes('\n\nPARTIAL survey'),
         `Stop ends the survey with the ${partial.done} seeds done from 0 on in its CSV and summary`);
 
   // Find my seed: the first dry spells of -s1234, typed in, find seed 1234; its link runs it.
