@@ -38,6 +38,10 @@ struct classified_draws {
     batch_masks batch;
 };
 
+// A walk makes no more spins than spins_before_check gives, and so fewer jackpots than its
+// tally's counts of kakuhen entries and of chains begun can hold, 2^32 each.
+static_assert(spins_between_stop_checks < std::uint64_t{1} << 32);
+
 /// How a walk of jackpots ended.
 struct walked {
     std::int64_t jackpots;  // made
