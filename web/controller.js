@@ -207,8 +207,12 @@ export class controller {
     controls.show_saves(saves, page.address());
     controls.show_cut_notes(run.files);
     screen.show_status(status);
-    this.store.evening.status = status;
-    this.show_evening(evening);
+    // The picture's end comes a moment after the status, in a task of its own.
+    const picture = this.store.evening;
+    picture.status = status;
+    setTimeout(() => {
+      if (this.store.evening === picture) this.show_evening(evening);
+    }, 0);
     this.store.last_run = run;
     this.show_saves_state();
     if (scroll_back) {

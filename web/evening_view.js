@@ -1,14 +1,15 @@
 // The evening as a picture, beside the console: each jackpot's dry spell as a bar in the
 // console's colours, the latest at the right, as a machine's data display shows them; the
 // jackpots so far against a truly random machine's band; the end in words; at the end the
-// chains by length. A text alternative holds the same numbers. Drawn at most ten times a
-// second, at the width the page gives it, so its text stays the size of the page's.
+// chains by length. A text alternative holds the same numbers. Drawn at most five times a
+// second while the run goes and at once at its end, at the width the page gives it, so its
+// text stays the size of the page's.
 import {element} from './charts.js';
 import {band_at} from './evening.js';
 import {table_of} from './tables.js';
 
 const $ = (id) => document.getElementById(id);
-const frame_ms = 100;
+const frame_ms = 200;  // while the run goes; its end is drawn at once
 const bar_step = 6;  // px a bar takes, its gap included
 const bars_left = 40, bars_right = 4;  // px beside the bars: the axis's numbers, a margin
 
@@ -52,7 +53,7 @@ export class evening_view {
 
   show(model) {
     this.model = model;
-    this.schedule();
+    this.schedule(model !== null && model.ended);
   }
 
   // Labels and numbers again in the page's language.
@@ -60,18 +61,27 @@ export class evening_view {
     this.render();
   }
 
-  schedule() {
-    if (this.timer !== null) return;
-    const wait = Math.max(0, frame_ms - (performance.now() - this.drawn_at));
+  // A drawing at the next frame, or once `frame_ms` have passed since the last one.
+  schedule(now = false) {
+    if (this.timer !== null && !now) return;
+    clearTimeout(this.timer);
+    const wait = now ? 0 : Math.max(0, frame_ms - (performance.now() - this.drawn_at));
     this.timer = setTimeout(() => requestAnimationFrame(() => {
       this.timer = null;
       this.render();
     }), wait);
   }
 
+  // Numbers as the page's language writes them; the formats made once for each.
   number(v, compact = false) {
-    const options = compact ? {notation: 'compact', maximumFractionDigits: 1} : {useGrouping: false};
-    return new Intl.NumberFormat(this.language() === 'ja' ? 'ja-JP' : 'en-US', options).format(v);
+    const language = this.language();
+    if (this.formats_of !== language) {
+      const locale = language === 'ja' ? 'ja-JP' : 'en-US';
+      this.formats = {plain: new Intl.NumberFormat(locale, {useGrouping: false}),
+                      compact: new Intl.NumberFormat(locale, {notation: 'compact', maximumFractionDigits: 1})};
+      this.formats_of = language;
+    }
+    return (compact ? this.formats.compact : this.formats.plain).format(v);
   }
 
   signed(v) {
