@@ -236,6 +236,21 @@ try {
   await picture_drawn();
   const brief = await numbers_table(page, 1);
   check(JSON.stringify(brief) === JSON.stringify(listed), "the brief layout's picture has the same bars");
+  // ... and so does a brief run stopped on its way: its last bars are those of the run that
+  // ends at its last jackpot.
+  await set_command(page, '-s3 -n0 -b');
+  await page.evaluate(() => { delete document.getElementById('console').dataset.status; });
+  await page.click('#run-button');
+  await page.waitForFunction(() => document.querySelectorAll('#console .line').length > 20, {timeout: 60000});
+  await page.click('#stop-button');
+  await run_status(page);
+  await picture_drawn();
+  const stopped_bars = await numbers_table(page, 1);
+  const last_jackpot = stopped_bars.length ? Number(stopped_bars[stopped_bars.length - 1][0]) : 0;
+  const up_to = [...native_run(['-s3', '-w' + last_jackpot]).stdout.toString('latin1')
+      .matchAll(/\x1b\[([0-9;]+)m *(\d+)/g)].map((m, i) => [String(i + 1), m[2], kinds[m[1]]]);
+  check(last_jackpot > 20000 && JSON.stringify(stopped_bars) === JSON.stringify(up_to.slice(-stopped_bars.length)),
+        `a stopped brief run's bars are those of zetpa -s3 -w${last_jackpot}`);
 
   // The default evening of seed 1 in words, in both languages; its chains as the final
   // statistics count them; a text alternative for every chart.
