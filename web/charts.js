@@ -72,7 +72,7 @@ export function histogram(title, values, marked, marked_label, expected, W = 520
   for (const [v, anchor] of room > 8 ? [ends[0], [middle, 'middle'], ends[1]] : ends)
     svg.append(element('text', {x: x(v), y: H - 6, 'text-anchor': anchor}, String(v)));
   if (marked !== null && marked !== undefined) {
-    const mx = x(marked + 0.5 * width);
+    const mx = x(marked + 0.5);  // at the value itself, in its bin
     svg.append(element('line', {class: 'mark', x1: mx, y1: above - 6, x2: mx, y2: above + plot_h}));
     // Above the bars, on the side of the line that has room.
     const on_left = mx > left + plot_w / 2;
