@@ -40,19 +40,19 @@ struct evening_buffer {
     double state = 0;  // 0 before the run, 1 during it, 2 after its last spin
     double spin_limit = 0;
     double jackpot_limit = 0;
-    double spins = 0;     // at the latest jackpot read, and at the end the run's own
-    double jackpots = 0;  // likewise
+    double spins = 0;            // at the latest jackpot read, and at the end the run's own
+    double jackpots = 0;         // likewise
     double kakuhen_entries = 0;  // these four at the end only
     double chains = 0;
     double chain_total = 0;
     double longest_chain = 0;
-    double bars_made = 0;   // jackpots read: jackpot k's bar (from 0) is in slot k % bars
+    double bars_made = 0;  // jackpots read: jackpot k's bar (from 0) is in slot k % bars
     double points_made = 0;
     double histogram_at = 0;  // at the end, the address of the chain histogram's cells
     double histogram_cells = 0;
-    double reserved[3] = {};
+    std::array<double, 3> reserved = {};
     std::array<double, bars> dry = {};
-    std::array<double, bars> kind = {};  // the jackpot_class of each bar's jackpot
+    std::array<double, bars> kind = {};           // the jackpot_class of each bar's jackpot
     std::array<double, points> point_spins = {};  // the jackpots so far at these spins
     std::array<double, points> point_jackpots = {};
 };
