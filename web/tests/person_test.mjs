@@ -375,6 +375,9 @@ try {
         c.label.startsWith('-s1234: ')),
         `the charts' words are clear of the bars and inside the charts, the legend names both lines (${JSON.stringify(answer.charts)})`);
   await page.screenshot({path: path.join(shots, 'survey.png'), fullPage: true});
+  await page.setViewport({width: 1280, height: 900});
+  await page.screenshot({path: path.join(shots, 'survey-wide.png'), fullPage: true});
+  await page.setViewport({width: 1100, height: 900});
 
   // Stop in the middle of a survey at zetpa's default limits: the seeds done from the
   // first on, in seed order, make the summary and the CSV.
