@@ -162,11 +162,12 @@ TEST(ZetpaSurvey, ProgressOnlyOnATerminalAndClearedAtTheEnd) {
         ::close(master);
         process_result r = finish_zetpa(pid, dir);
         EXPECT_EQ(r.status, 0);
-        EXPECT_NE(err.find("% of the draws walked"), std::string::npos) << err;
+        // 4000 runs of 3000 jackpots are made whole: the share is of the runs.
+        EXPECT_NE(err.find("% of the runs made"), std::string::npos) << err;
         EXPECT_NE(err.find(" s left"), std::string::npos) << err;
         EXPECT_EQ(err.substr(err.size() - 4), "\r\x1b[K");  // the line cleared
         // Each drawn line is redrawn or cleared before anything else comes after it.
-        for (std::size_t at = 0; (at = err.find(" walked", at)) != std::string::npos;) {
+        for (std::size_t at = 0; (at = err.find(" runs made", at)) != std::string::npos;) {
             at = err.find("\x1b[K", at);
             ASSERT_NE(at, std::string::npos);
             at += 3;

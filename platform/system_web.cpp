@@ -6,5 +6,6 @@ namespace zetpa {
 // module itself runs on one.
 int terminal_columns(int) { return 0; }
 int processors_available() { return 1; }
+void spare_thread_address_space() {}
 
 }  // namespace zetpa

@@ -23,4 +23,8 @@ int processors_available() {
     return n > 0 ? static_cast<int>(n) : 1;
 }
 
+// The process heap is one for all threads already, and a thread's stack is reserved at
+// the size the program's header gives.
+void spare_thread_address_space() {}
+
 }  // namespace zetpa

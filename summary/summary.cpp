@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/side_by_side.h"
+#include "platform/task_pool.h"
 #include "report/real_format.h"
 #include "summary/overlap.h"
 
@@ -344,17 +344,17 @@ struct row_figures {
     draw_overlap overlap;
 };
 
-// One thread for each figure and one for the overlap: on one core the eight figures take
-// some 20 ms for every seed and the overlap as long, after the runs have ended, a good
-// part of a whole survey's wall time.
-row_figures row_figures_of(std::span<const seed_row> rows) {
+// A task for each figure and one for the overlap: on one core the eight figures take
+// some 20 ms for every seed and the overlap as long, a good part of a whole survey's wall
+// time. Without a pool they run here, one after another.
+row_figures row_figures_of(std::span<const seed_row> rows, task_pool* pool) {
     row_figures r;
-    std::vector<std::function<void()>> parts;
+    task_pool none(0);
+    task_group parts(pool ? *pool : none);
     for (figure f : all_figures)
-        parts.emplace_back(
-            [&r, rows, f] { r.spreads[static_cast<std::size_t>(f)] = spread_of(rows, f); });
-    parts.emplace_back([&r, rows] { r.overlap = overlap_of(rows); });
-    run_side_by_side(parts);
+        parts.run([&r, rows, f] { r.spreads[static_cast<std::size_t>(f)] = spread_of(rows, f); });
+    parts.run([&r, rows] { r.overlap = overlap_of(rows); });
+    parts.wait();
     return r;
 }
 
@@ -362,12 +362,12 @@ row_figures row_figures_of(std::span<const seed_row> rows) {
 
 std::string survey_summary(const survey_heading& heading, std::span<const seed_row> rows, int width,
                            const std::optional<seed_row>& ranked, const histogram_chances& chances,
-                           const survey_theory* theory) {
+                           const survey_theory* theory, task_pool* pool) {
     std::string out;
     append_heading(out, heading, rows.size());
     // With no run done there is nothing to sum up or to stand against.
     if (rows.empty()) return out;
-    row_figures figures = row_figures_of(rows);
+    row_figures figures = row_figures_of(rows, pool);
     const auto& spreads = figures.spreads;
     append_spreads(out, spreads, theory);
     append_percentiles(out, spreads, theory);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/task_pool.h"
 #include "summary/histogram.h"
 #include "survey/seed_run.h"
 #include "theory/theory.h"
@@ -62,11 +63,12 @@ histogram_chances chances_of(const survey_theory& theory);
 /// The summary of `rows` (in seed order, not empty): the tables, with `theory`'s row
 /// under each figure's when given, `ranked`'s figures when given, a legend, and the
 /// histograms of jackpots and of the longest dry spell per run in lines of `width`
-/// columns at most.
+/// columns at most. The figures' spreads and the overlap are worked out side by side on
+/// `pool` when given.
 std::string survey_summary(const survey_heading& heading, std::span<const seed_row> rows, int width,
                            const std::optional<seed_row>& ranked,
                            const histogram_chances& chances = {},
-                           const survey_theory* theory = nullptr);
+                           const survey_theory* theory = nullptr, task_pool* pool = nullptr);
 
 /// The theory on its own: a line per figure with its name, a tab, and the mean, the
 /// deviation and the seven percentiles separated by tabs, "-" where a value is not given.

@@ -57,7 +57,7 @@ public:
     survey_output_so_far(survey_run& run, text_stream* csv)
         : run_(run),
           csv_(csv),
-          progress_(is_terminal(2)),
+          progress_(is_terminal(2), run.walks_path() ? draws_walked : runs_made),
           rows_on_terminal_(csv_ == &survey_output() && is_terminal(1)) {
         if (csv_) csv_->write(csv_header());
     }
@@ -153,68 +153,94 @@ bool standard_output_lost() {
     return true;
 }
 
-void run_survey_command(const survey_options& o) {
-    if (o.theory) {
-        survey_output().write(theory_lines(theory_at(o.limits)));
-        if (standard_output_lost()) end_survey(survey_status::output_lost);
-        end_survey(survey_status::done);
-    }
-    std::optional<text_stream> file;
-    text_stream* csv = nullptr;
-    if (o.csv_on_standard_output()) {
-        csv = &survey_output();
-    } else if (o.csv) {
-        // Emptied only once it is known to be a file of its own.
-        int fd = open_for_writing_unemptied(o.csv->c_str());
-        // An opening that a signal cut short (a FIFO that no one reads) is no failure: the
-        // survey ends as the signal has it end.
-        if (fd < 0 && interrupt_caught()) end_survey(survey_status::done);
-        if (fd < 0 || !empty_if_own_file(fd, *o.csv)) {
-            if (fd < 0) say(quoted(*o.csv) + ": " + std::strerror(errno));
-            end_survey(survey_status::bad_usage);
-        }
-        csv = &file.emplace(fd, text_stream::buffering::per_print, line_ends::lf);
-    }
-    // A search without rows needs only the runs' first jackpots.
-    run_limits limits =
-        o.find.empty() || o.csv ? o.limits : opening_limits(o.limits, o.find.size());
+namespace {
 
-    survey_method method = o.method;
-    if (method == survey_method::by_limits)
-        method = method_for(limits, o.seed_count(),
-                            thread_count(o.threads, o.seed_count(), survey_method::shared_path));
-    survey_run run(limits, o.first_seed, o.seed_count(), o.find, method,
-                   thread_count(o.threads, o.seed_count(), method), survey_stop);
+[[noreturn]] void print_theory_alone(const survey_options& o) {
+    survey_output().write(theory_lines(theory_at(o.limits)));
+    if (standard_output_lost()) end_survey(survey_status::output_lost);
+    end_survey(survey_status::done);
+}
+
+// Where the CSV rows go: standard output, `file` opened on the name given, or nowhere.
+// A file that cannot be had ends the survey.
+text_stream* open_csv(const survey_options& o, std::optional<text_stream>& file) {
+    if (o.csv_on_standard_output()) return &survey_output();
+    if (!o.csv) return nullptr;
+    // Emptied only once it is known to be a file of its own.
+    int fd = open_for_writing_unemptied(o.csv->c_str());
+    // An opening that a signal cut short (a FIFO that no one reads) is no failure: the
+    // survey ends as the signal has it end.
+    if (fd < 0 && interrupt_caught()) end_survey(survey_status::done);
+    if (fd < 0 || !empty_if_own_file(fd, *o.csv)) {
+        if (fd < 0) say(quoted(*o.csv) + ": " + std::strerror(errno));
+        end_survey(survey_status::bad_usage);
+    }
+    return &file.emplace(fd, text_stream::buffering::per_print, line_ends::lf);
+}
+
+// The method the options ask for, or the one the limits choose.
+survey_method method_of(const survey_options& o, const run_limits& limits) {
+    if (o.method != survey_method::by_limits) return o.method;
+    return method_for(limits, o.seed_count(),
+                      thread_count(o.threads, o.seed_count(), survey_method::shared_path));
+}
+
+// The runs, their CSV rows and the progress line written while they are made; then what
+// a stop left out said. The rows of the complete stretch are the survey's.
+struct made_runs {
+    std::span<const seed_row> rows;
+    bool partial;
+};
+made_runs make_runs(survey_run& run, const survey_options& o, text_stream* csv) {
     survey_output_so_far so_far(run, csv);
     while (!run.wait(std::chrono::milliseconds(100))) so_far.update();
     so_far.finish();
-
     std::int32_t stretch = run.complete_stretch();
-    std::span<const seed_row> rows = run.rows(stretch);
     bool partial = stretch < o.seed_count();
     // A closed pipe ends the process quietly, as it ends any other.
     if (partial && !survey_pipe_closed())
         say("stopped after " + std::to_string(stretch) + " of " + std::to_string(o.seed_count()) +
             " runs in seed order");
+    return {run.rows(stretch), partial};
+}
 
-    bool found = false;
+// What follows the runs on standard output: the seeds found, or the summary (none when
+// the rows took standard output); true when a search found any.
+bool print_after_runs(const survey_options& o, survey_run& run, const made_runs& made,
+                      task_pool& pool) {
     text_stream& out = survey_output();
-    if (!o.find.empty()) {
-        found = print_found(out, o, rows);
-    } else if (!o.csv_on_standard_output() && !out.broken_pipe()) {
-        std::optional<seed_row> ranked;
-        if (o.rank_seed && !rows.empty()) ranked = run.row_of(*o.rank_seed);
-        // On the main thread, after the runs, where a want of memory is told as theirs is.
-        survey_theory theory = theory_at(o.limits);
-        survey_heading heading{o.limits, o.first_seed, o.seed_count(), partial};
-        out.write(
-            survey_summary(heading, rows, output_width(), ranked, chances_of(theory), &theory));
-    }
+    if (!o.find.empty()) return print_found(out, o, made.rows);
+    if (o.csv_on_standard_output() || out.broken_pipe()) return false;
+    std::optional<seed_row> ranked;
+    if (o.rank_seed && !made.rows.empty()) ranked = run.row_of(*o.rank_seed);
+    // On the main thread, after the runs, where a want of memory is told as theirs is.
+    survey_theory theory = theory_at(o.limits);
+    survey_heading heading{o.limits, o.first_seed, o.seed_count(), made.partial};
+    out.write(survey_summary(heading, made.rows, output_width(), ranked, chances_of(theory),
+                             &theory, &pool));
+    return false;
+}
+
+}  // namespace
+
+void run_survey_command(const survey_options& o) {
+    if (o.theory) print_theory_alone(o);
+    std::optional<text_stream> file;
+    text_stream* csv = open_csv(o, file);
+    // A search without rows needs only the runs' first jackpots.
+    run_limits limits =
+        o.find.empty() || o.csv ? o.limits : opening_limits(o.limits, o.find.size());
+    survey_method method = method_of(o, limits);
+    // The threads of the whole survey, started once.
+    task_pool pool(thread_count(o.threads, o.seed_count(), method));
+    survey_run run(limits, o.first_seed, o.seed_count(), o.find, method, pool, survey_stop);
+    const made_runs made = make_runs(run, o, csv);
+    const bool found = print_after_runs(o, run, made, pool);
 
     if (report_lost_output(csv, o)) end_survey(survey_status::output_lost, csv);
     // A search cut short by a signal or a closed pipe has not looked everywhere: it ends as
     // the signal or the pipe has it end, not as one that found nothing.
-    if (!o.find.empty() && !found && !partial) {
+    if (!o.find.empty() && !found && !made.partial) {
         say(nothing_found_text(o));
         end_survey(survey_status::nothing_found, csv);
     }
