@@ -53,7 +53,8 @@ survey_run::survey_run(const run_limits& limits, std::int32_t first_seed, std::i
       stop_(stop),
       pool_(pool),
       workers_(std::max(pool.threads(), 1)),
-      rows_(static_cast<std::size_t>(seed_count)),
+      rows_(std::allocator<seed_row>().allocate(static_cast<std::size_t>(seed_count)),
+            free_rows{static_cast<std::size_t>(seed_count)}),
       done_(new std::atomic<bool>[static_cast<std::size_t>(seed_count)]),
       phase_(phase::rows),
       workers_group_(pool) {
@@ -93,10 +94,7 @@ void survey_run::make_rows() {
             const std::int32_t end = std::min(begin + chunk_seeds, seed_count_);
             for (std::int32_t i = begin; i < end; ++i) {
                 if (stop_.load(std::memory_order_relaxed)) return;
-                const auto at = static_cast<std::size_t>(i);
-                rows_[at] = row_of(first_seed_ + i);
-                done_[at].store(true, std::memory_order_release);
-                done_count_.fetch_add(1, std::memory_order_relaxed);
+                make_row(i);
             }
         }
     } catch (const std::bad_alloc&) {
@@ -135,10 +133,15 @@ void survey_run::make_rows_left() {
         const auto at = static_cast<std::size_t>(i);
         if (done_[at].load(std::memory_order_acquire)) continue;
         if (stop_.load(std::memory_order_relaxed)) break;
-        rows_[at] = row_of(first_seed_ + i);
-        done_[at].store(true, std::memory_order_release);
-        done_count_.fetch_add(1, std::memory_order_relaxed);
+        make_row(i);
     }
+}
+
+void survey_run::make_row(std::int32_t i) {
+    const auto at = static_cast<std::size_t>(i);
+    std::construct_at(&rows_[at], row_of(first_seed_ + i));
+    done_[at].store(true, std::memory_order_release);
+    done_count_.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::int32_t survey_run::complete_stretch() {

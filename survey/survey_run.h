@@ -72,7 +72,7 @@ public:
     /// The rows of the first `count` seeds, in seed order; only for a count up to the
     /// complete stretch.
     std::span<const seed_row> rows(std::int32_t count) const {
-        return {rows_.data(), static_cast<std::size_t>(count)};
+        return {rows_.get(), static_cast<std::size_t>(count)};
     }
 
     /// The row of any seed at the survey's limits, by the survey's method once its path
@@ -85,6 +85,7 @@ private:
     void make_rows();  // a worker's task once it is closed, or with every run made whole
     void start_rows();
     void make_rows_left();
+    void make_row(std::int32_t i);
 
     run_limits limits_;
     std::int32_t first_seed_;
@@ -94,7 +95,14 @@ private:
     task_pool& pool_;
     int workers_;
 
-    std::vector<seed_row> rows_;
+    // Room for a row per seed, left unwritten: each page of it is first touched by the
+    // worker that writes a row there, not by the thread that starts the survey (65536
+    // rows are 5 MiB).
+    struct free_rows {
+        std::size_t count;
+        void operator()(seed_row* rows) const { std::allocator<seed_row>().deallocate(rows, count); }
+    };
+    std::unique_ptr<seed_row[], free_rows> rows_;
     std::unique_ptr<std::atomic<bool>[]> done_;  // set, with release, once a row is written
     std::atomic<std::int32_t> next_chunk_{0};
     std::atomic<std::int32_t> done_count_{0};

@@ -8,6 +8,7 @@
 
 #include "platform/descriptors.h"
 #include "platform/system.h"
+#include "platform/task_pool.h"
 #include "summary/csv.h"
 #include "summary/summary.h"
 #include "survey/survey_run.h"
@@ -185,6 +186,25 @@ survey_method method_of(const survey_options& o, const run_limits& limits) {
                       thread_count(o.threads, o.seed_count(), survey_method::shared_path));
 }
 
+// The theory at the survey's limits, worked out on the pool while the runs are made,
+// when a summary is to show it.
+class theory_meanwhile {
+public:
+    theory_meanwhile(task_pool& pool, const run_limits& limits, bool wanted) : work_(pool) {
+        if (wanted) work_.run([this, limits] { theory_ = theory_at(limits); });
+    }
+    /// Once the runs are made. A want of memory for it on a thread of the pool is made up
+    /// for here; one here is told as the runs' is.
+    const survey_theory& get() {
+        work_.wait();
+        return theory_;
+    }
+
+private:
+    survey_theory theory_;
+    task_group work_;  // after theory_: ends before it goes
+};
+
 // The runs, their CSV rows and the progress line written while they are made; then what
 // a stop left out said. The rows of the complete stretch are the survey's.
 struct made_runs {
@@ -193,7 +213,8 @@ struct made_runs {
 };
 made_runs make_runs(survey_run& run, const survey_options& o, text_stream* csv) {
     survey_output_so_far so_far(run, csv);
-    while (!run.wait(std::chrono::milliseconds(100))) so_far.update();
+    // Rows written as they come, so that few are left to write when the runs end.
+    while (!run.wait(std::chrono::milliseconds(10))) so_far.update();
     so_far.finish();
     std::int32_t stretch = run.complete_stretch();
     bool partial = stretch < o.seed_count();
@@ -207,14 +228,13 @@ made_runs make_runs(survey_run& run, const survey_options& o, text_stream* csv) 
 // What follows the runs on standard output: the seeds found, or the summary (none when
 // the rows took standard output); true when a search found any.
 bool print_after_runs(const survey_options& o, survey_run& run, const made_runs& made,
-                      task_pool& pool) {
+                      theory_meanwhile& theory_made, task_pool& pool) {
     text_stream& out = survey_output();
     if (!o.find.empty()) return print_found(out, o, made.rows);
     if (o.csv_on_standard_output() || out.broken_pipe()) return false;
     std::optional<seed_row> ranked;
     if (o.rank_seed && !made.rows.empty()) ranked = run.row_of(*o.rank_seed);
-    // On the main thread, after the runs, where a want of memory is told as theirs is.
-    survey_theory theory = theory_at(o.limits);
+    const survey_theory& theory = theory_made.get();
     survey_heading heading{o.limits, o.first_seed, o.seed_count(), made.partial};
     out.write(survey_summary(heading, made.rows, output_width(), ranked, chances_of(theory),
                              &theory, &pool));
@@ -233,9 +253,10 @@ void run_survey_command(const survey_options& o) {
     survey_method method = method_of(o, limits);
     // The threads of the whole survey, started once.
     task_pool pool(thread_count(o.threads, o.seed_count(), method));
+    theory_meanwhile theory(pool, o.limits, o.find.empty() && !o.csv_on_standard_output());
     survey_run run(limits, o.first_seed, o.seed_count(), o.find, method, pool, survey_stop);
     const made_runs made = make_runs(run, o, csv);
-    const bool found = print_after_runs(o, run, made, pool);
+    const bool found = print_after_runs(o, run, made, theory, pool);
 
     if (report_lost_output(csv, o)) end_survey(survey_status::output_lost, csv);
     // A search cut short by a signal or a closed pipe has not looked everywhere: it ends as
