@@ -12,11 +12,15 @@ int terminal_columns(int fd);
 int processors_available();
 
 /// Has the threads started from now on take little of the address space: each a stack
-/// of 1 MiB at most (a survey's work needs well under a tenth of it), and memory from the
+/// of 256 KiB at most (a survey's work, its theory's included, runs in 32), and memory from the
 /// heap the main thread uses rather than from one of its own (glibc's take 64 MiB of
 /// address space a thread). Under a limit on the address space those stacks and heaps,
 /// not what is stored in them, are what runs out first. Each thread still keeps a cache
 /// of small blocks of its own, so the threads seldom wait for one another.
 void spare_thread_address_space();
+
+/// How many of `wanted` threads to start: all, unless a limit on the address space would
+/// leave their stacks more than a quarter of it, and the work too little.
+int threads_within_limits(int wanted);
 
 }  // namespace zetpa

@@ -7,5 +7,6 @@ namespace zetpa {
 int terminal_columns(int) { return 0; }
 int processors_available() { return 1; }
 void spare_thread_address_space() {}
+int threads_within_limits(int wanted) { return wanted; }
 
 }  // namespace zetpa

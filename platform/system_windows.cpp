@@ -26,5 +26,6 @@ int processors_available() {
 // The process heap is one for all threads already, and a thread's stack is reserved at
 // the size the program's header gives.
 void spare_thread_address_space() {}
+int threads_within_limits(int wanted) { return wanted; }
 
 }  // namespace zetpa

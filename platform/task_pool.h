@@ -25,8 +25,9 @@ class task_group;
 class task_pool {
 public:
     /// Starts up to `threads` threads (none for 0 or below). Where the system gives fewer
-    /// (no thread left, or no memory for one), the pool has the ones it gave, and with
-    /// none every task runs on the thread that waits for it.
+    /// (no thread left, or no memory for one), or a limit on the address space leaves
+    /// room for fewer (system.h), the pool has those, and with none every task runs on
+    /// the thread that waits for it.
     explicit task_pool(int threads);
     /// Waits for the threads to end; every group must have been waited for by then.
     ~task_pool();

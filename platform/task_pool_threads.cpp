@@ -12,6 +12,7 @@ namespace zetpa {
 // leaves the pool with those started so far.
 void task_pool::start(int threads) {
     spare_thread_address_space();
+    threads = threads_within_limits(threads);
     try {
         threads_.reserve(static_cast<std::size_t>(threads));
     } catch (const std::bad_alloc&) {

@@ -176,6 +176,7 @@ void shared_path::walk_stretch(int i) {
         // No room for the records: the path will not close, and the runs are made whole.
         out = walked_stretch();
         out.unfit = true;
+        short_of_memory_.store(true, std::memory_order_relaxed);
     }
     walked_[static_cast<std::size_t>(i)] = std::move(out);
     spins_walked_.fetch_add(spins_per_stretch_, std::memory_order_relaxed);
@@ -188,6 +189,7 @@ bool shared_path::close(task_pool& pool) {
             meet_stretches(pool, p) && join_stretches(pool, p) && index_fresh_starts())
             return true;
     } catch (const std::bad_alloc&) {
+        short_of_memory_.store(true, std::memory_order_relaxed);
     }
     // The path does not close, or there is no room for it: what it took goes back, and
     // the runs are made whole.

@@ -51,6 +51,9 @@ public:
     /// above 65535 spins, a chain above 63 jackpots) or the memory for the records could
     /// not be had, and the path then gives no rows.
     bool close(task_pool& pool);
+    /// Whether the path did not close for want of memory, rather than for a figure or a
+    /// meeting: after close() gave false.
+    bool short_of_memory() const { return short_of_memory_.load(std::memory_order_relaxed); }
 
     /// The row that survey_seed gives for `seed` at `limits`, field for field. Only after
     /// close() gave true; safe from several threads at once.
@@ -106,6 +109,7 @@ private:
     std::int64_t meeting_spins_;         // how far into a stretch the one before can meet it
     std::vector<walked_stretch> walked_;
     std::atomic<std::int64_t> spins_walked_{0};
+    std::atomic<bool> short_of_memory_{false};
 
     path_figures figures_;
     // The path's fresh starts in the path's order, which goes once around the cycle, their

@@ -113,7 +113,10 @@ bool survey_run::wait(std::chrono::milliseconds timeout) {
         if (!workers_group_.wait_for(timeout)) return false;
         // Every stretch walked, unless a stop came first: the path is closed here, its
         // memory taken by this thread, on the pool's threads, which the walk has left.
-        if (path_->spins_walked() == path_->spins_to_walk()) path_closed_ = path_->close(pool_);
+        if (path_->spins_walked() == path_->spins_to_walk()) {
+            path_closed_ = path_->close(pool_);
+            path_given_up_ = !path_closed_;
+        }
         phase_ = phase::rows;
         start_rows();
     }

@@ -66,8 +66,11 @@ public:
     double share_done() const;
     /// Whether the survey walks the shared path (and the share done counts its draws).
     bool walks_path() const { return path_ != nullptr; }
-    /// Whether the rows are read off the shared path (false before it is closed).
-    bool on_path() const { return path_closed_; }
+    /// Whether the survey walked the whole shared path and it did not close, so that every
+    /// run is made whole instead (set on the thread that waits, before the rows are made).
+    bool path_given_up() const { return path_given_up_; }
+    /// Whether the path was given up for want of memory.
+    bool path_short_of_memory() const { return path_ && path_->short_of_memory(); }
 
     /// The rows of the first `count` seeds, in seed order; only for a count up to the
     /// complete stretch.
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<shared_path> path_;
     std::atomic<int> next_path_stretch_{0};
     bool path_closed_ = false;  // set before the rows' workers are handed out
+    bool path_given_up_ = false;
 
     phase phase_;
     task_group workers_group_;  // last: its tasks end before the rest goes

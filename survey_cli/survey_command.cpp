@@ -1,5 +1,6 @@
 #include "survey_cli/survey_command.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -77,6 +78,14 @@ public:
                 text.clear();
             }
         }
+        if (run_.path_given_up() && !path_given_up_told_) {
+            progress_.clear(survey_errors());
+            say(run_.path_short_of_memory()
+                    ? "no memory for the shared path: every run is made whole instead"
+                    : "the shared path does not close at these limits: every run is made whole "
+                      "instead");
+            path_given_up_told_ = true;
+        }
         progress_.show(survey_errors(), run_.share_done());
     }
     void finish() {
@@ -90,6 +99,7 @@ private:
     progress_bar progress_;
     bool rows_on_terminal_;
     std::int32_t written_ = 0;
+    bool path_given_up_told_ = false;
 };
 
 // The seeds whose runs began as asked, each with the command that replays it and the one
@@ -252,7 +262,12 @@ void run_survey_command(const survey_options& o) {
         o.find.empty() || o.csv ? o.limits : opening_limits(o.limits, o.find.size());
     survey_method method = method_of(o, limits);
     // The threads of the whole survey, started once.
-    task_pool pool(thread_count(o.threads, o.seed_count(), method));
+    const int threads = thread_count(o.threads, o.seed_count(), method);
+    task_pool pool(threads);
+    if (std::max(pool.threads(), 1) < threads)
+        say("only " + std::to_string(std::max(pool.threads(), 1)) + " of the " +
+            std::to_string(threads) + " threads " + (o.threads > 0 ? "asked for" : "chosen") +
+            " could be had: the runs share them");
     theory_meanwhile theory(pool, o.limits, o.find.empty() && !o.csv_on_standard_output());
     survey_run run(limits, o.first_seed, o.seed_count(), o.find, method, pool, survey_stop);
     const made_runs made = make_runs(run, o, csv);
