@@ -110,6 +110,15 @@ add_test(NAME ManPage.SurveyRendersWithoutWarnings
          COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_CURRENT_SOURCE_DIR}/zetpa-survey.1
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/lint_man_page.cmake)
 
+# The README's first command runs tools/check_luit.sh; its test needs script(1) for a
+# terminal and iconv for the stand-in of a luit that converts.
+find_program(ZETPA_SCRIPT script)
+find_program(ICONV iconv)
+if(ZETPA_SCRIPT AND ICONV AND NOT WIN32)
+  add_test(NAME LuitCheck.SaysNoWhereLuitCannotConvert
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tools/check_luit_test.sh)
+endif()
+
 find_program(DPKG_DEB dpkg-deb)
 find_program(LINTIAN lintian)
 if(DPKG_DEB AND GZIP AND NOT WIN32)
