@@ -1,18 +1,14 @@
 #pragma once
 
-// The pieces of the theory (theory/theory.h), each for runs that one limit ends.
+// The pieces that theory_at (theory/theory.h) puts together: the counts' figures and the
+// longest figures of runs that one limit ends, and the counts' figures of runs that
+// either limit may end.
 
 #include <cstdint>
 
 #include "theory/theory.h"
 
 namespace zetpa::theory_parts {
-
-/// The machine's odds: a spin is a jackpot with the chance 3/1183 in normal mode and
-/// 22/1183 in kakuhen; a jackpot is a kakuhen jackpot with the chance 1/3.
-inline constexpr double normal_chance = 3.0 / 1183;
-inline constexpr double kakuhen_chance = 22.0 / 1183;
-inline constexpr double kakuhen_share = 1.0 / 3;
 
 /// The length of a run: `length` spins, or `length` jackpots.
 struct run_length {

@@ -28,14 +28,15 @@
 #include <functional>
 #include <vector>
 
+#include "sim/odds.h"
 #include "theory/theory_parts.h"
 
 namespace zetpa::theory_parts {
 namespace {
 
-constexpr double p0 = normal_chance, r0 = 1 - normal_chance;
-constexpr double pk = kakuhen_chance, rk = 1 - kakuhen_chance;
-constexpr double third = kakuhen_share, two_thirds = 1 - kakuhen_share;
+constexpr double p0 = odds::normal_chance, r0 = 1 - odds::normal_chance;
+constexpr double pk = odds::kakuhen_chance, rk = 1 - odds::kakuhen_chance;
+constexpr double third = odds::kakuhen_share, two_thirds = 1 - odds::kakuhen_share;
 
 // Below these lengths the exact recursions are used.
 constexpr std::int64_t long_run_spins = 12000;
