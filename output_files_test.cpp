@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -116,6 +118,65 @@ TEST(OutputFiles, ZetpaRefusesALogFileThatIsAnotherOutput) {
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
+TEST(OutputFiles, ZetpaRefusesAnInfoFileThatIsAStandardOutput) {
+    // -T > ZETPA.INF: the list and the report each at its own place in one file, the
+    // report written over the list's start. ZETPA.INF is refused as a file that cannot be
+    // opened, before the run, and left as it was.
+    const std::string info_error =
+        expected_bytes("情報出力用ファイル(ZETPA.INF)がオープンできません.\n");
+    enum class name { same, hard_link, symlink };
+    struct case_ {
+        const char* what;
+        const char* option;
+        int redirected;  // the standard descriptor that the shell pointed at the file
+        int flags;       // how it opened it
+        name info;       // ZETPA.INF itself, or another name of the file the shell opened
+    };
+    const case_ cases[] = {
+        {"-T > ZETPA.INF", "-T", 1, O_TRUNC, name::same},
+        {"-T >> ZETPA.INF", "-T", 1, O_APPEND, name::same},
+        {"-B >> ZETPA.INF", "-B", 1, O_APPEND, name::same},
+        {"-T 2> ZETPA.INF", "-T", 2, O_TRUNC, name::same},
+        {"-T 2>> ZETPA.INF", "-T", 2, O_APPEND, name::same},
+        {"-T >> x.out, ZETPA.INF a hard link to x.out", "-T", 1, O_APPEND, name::hard_link},
+        {"-B 2>> x.out, ZETPA.INF a symlink to x.out", "-B", 2, O_APPEND, name::symlink},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        const char* opened = c.info == name::same ? "ZETPA.INF" : "x.out";
+        write_file(dir / opened, "kept\n");
+        if (c.info == name::hard_link)
+            std::filesystem::create_hard_link(dir / "x.out", dir / "ZETPA.INF");
+        if (c.info == name::symlink) std::filesystem::create_symlink("x.out", dir / "ZETPA.INF");
+        process_result r =
+            run_zetpa({"-p", "-s1", "-w30", c.option}, dir, to_file(c.redirected, opened, c.flags));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        std::string kept = c.flags == O_TRUNC ? "" : "kept\n";
+        std::string file = read_file(dir / opened);
+        if (c.redirected == 2) {
+            EXPECT_EQ(file.rfind(kept, 0), 0u) << file;
+            EXPECT_TRUE(file.ends_with("developers\r\n\r\n" + info_error)) << file;
+        } else {
+            EXPECT_EQ(file, kept);
+            EXPECT_TRUE(r.err.ends_with(info_error)) << r.err;
+        }
+    }
+
+    // Standard output on a file of its own: ZETPA.INF is emptied and takes the report,
+    // standard output the list after what it held, as with -t to a file of their own.
+    scratch_dir dir, plain;
+    write_file(dir / "ZETPA.INF", std::string(5000, 'x'));
+    write_file(dir / "x.out", "kept\n");
+    process_result r = run_zetpa({"-p", "-s1", "-w30", "-T"}, dir, to_file(1, "x.out", O_APPEND));
+    EXPECT_EQ(r.status, 0) << r.err;
+    process_result listed = run_zetpa({"-p", "-s1", "-w30", "-t"}, plain);
+    std::size_t report_at = listed.out.find("\r\n\r\n") + 2;
+    EXPECT_EQ(read_file(dir / "x.out"), "kept\n" + listed.out.substr(0, report_at));
+    EXPECT_EQ(read_file(dir / "ZETPA.INF"), listed.out.substr(report_at));
+}
+
 TEST(OutputFiles, SurveyRefusesACsvFileThatIsAStandardOutput) {
     struct case_ {
         const char* what;
@@ -154,6 +215,51 @@ TEST(OutputFiles, SurveyRefusesACsvFileThatIsAStandardOutput) {
     process_result r = run_survey({"--seeds", "0-9", "--csv", "-"}, dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("seed,", 0), 0u) << r.out.substr(0, 80);
+}
+
+TEST(OutputFiles, SurveyRefusesACsvThatIsThePipeOfStandardOutput) {
+    // Through a pipe the rows and the summary would reach the reader as one stream.
+    {
+        SCOPED_TRACE("/dev/stdout into a pipe");
+        scratch_dir dir;
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        process_result r = run_survey({"--seeds", "0-9", "--csv", "/dev/stdout"}, dir,
+                                      [&](posix_spawn_file_actions_t& a) {
+                                          posix_spawn_file_actions_adddup2(&a, fds[1], 1);
+                                      });
+        ::close(fds[1]);
+        std::string piped;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+            piped.append(buf, static_cast<std::size_t>(n));
+        ::close(fds[0]);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "zetpa-survey: '/dev/stdout' is also standard output\n");
+        EXPECT_EQ(piped, "");
+    }
+    // A FIFO by its own name; standard output holds it open for reading too, so that no
+    // opening waits for a reader.
+    {
+        SCOPED_TRACE("a FIFO by its name");
+        scratch_dir dir;
+        ASSERT_EQ(::mkfifo((dir / "rows.fifo").c_str(), 0600), 0);
+        process_result r = run_survey(
+            {"--seeds", "0-9", "--csv", "rows.fifo"}, dir, [](posix_spawn_file_actions_t& a) {
+                posix_spawn_file_actions_addopen(&a, 1, "rows.fifo", O_RDWR, 0);
+            });
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "zetpa-survey: 'rows.fifo' is also standard output\n");
+    }
+    // A character device takes both: /dev/null as the CSV and as standard output.
+    {
+        SCOPED_TRACE("/dev/null");
+        scratch_dir dir;
+        process_result r = run_survey({"--seeds", "0-9", "--csv", "/dev/null"}, dir,
+                                      to_file(1, "/dev/null", O_TRUNC));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 }  // namespace

@@ -49,8 +49,16 @@ text_stream* open_log_file(const char* name) {
 text_stream* open_info_file() {
     close_slot(info_stream);
     info_stream.reset();
-    info_fd = open_for_writing(info_file_name);
-    if (info_fd < 0) return nullptr;
+    info_fd = -1;
+    // Emptied only once it is known to be no standard output or error redirected to it,
+    // which the report would write over.
+    int fd = open_for_writing_unemptied(info_file_name);
+    if (fd < 0) return nullptr;
+    if (same_regular_file(fd, 1) || same_regular_file(fd, 2) || !empty_file(fd)) {
+        close_descriptor(fd);
+        return nullptr;
+    }
+    info_fd = fd;
     return &info_stream.emplace(info_fd, text_stream::buffering::blocks);
 }
 

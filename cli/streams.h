@@ -25,7 +25,8 @@ text_stream& standard_error();
 /// ZETPA.INF or a standard output or error redirected to a file under another name (then
 /// left as it was).
 text_stream* open_log_file(const char* name);
-/// Creates or empties ZETPA.INF, closing an earlier opening of it; null on failure.
+/// Creates or empties ZETPA.INF, closing an earlier opening of it; null on failure, and
+/// when it is a standard output or error redirected to it (then left as it was).
 text_stream* open_info_file();
 
 /// The open files, or null.

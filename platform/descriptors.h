@@ -43,4 +43,8 @@ bool empty_file(int fd);
 /// file number), whatever names they were opened by.
 bool same_regular_file(int a, int b);
 
+/// same_regular_file, or `a` and `b` open on one and the same pipe or FIFO: one stream of
+/// bytes that two writers would take turns to fill.
+bool same_file_or_pipe(int a, int b);
+
 }  // namespace zetpa

@@ -58,12 +58,24 @@ bool empty_file(int fd) {
     return !S_ISREG(status.st_mode) || ::ftruncate(fd, 0) == 0;
 }
 
-bool same_regular_file(int a, int b) {
+namespace {
+
+bool same_of_kind(int a, int b, bool (*of_kind)(mode_t)) {
     struct stat first {
     }, second{};
-    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && S_ISREG(first.st_mode) &&
-           S_ISREG(second.st_mode) && first.st_dev == second.st_dev &&
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && of_kind(first.st_mode) &&
+           of_kind(second.st_mode) && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }
+
+bool is_regular(mode_t mode) { return S_ISREG(mode); }
+// A pipe is known by its inode as a FIFO is, and fstat reports both as S_IFIFO.
+bool is_regular_or_pipe(mode_t mode) { return S_ISREG(mode) || S_ISFIFO(mode); }
+
+}  // namespace
+
+bool same_regular_file(int a, int b) { return same_of_kind(a, b, is_regular); }
+
+bool same_file_or_pipe(int a, int b) { return same_of_kind(a, b, is_regular_or_pipe); }
 
 }  // namespace zetpa

@@ -75,4 +75,7 @@ bool empty_file(int fd) { return page_empty(fd); }
 // no file.
 bool same_regular_file(int a, int b) { return page_same_file(a, b); }
 
+// The page makes no pipes.
+bool same_file_or_pipe(int a, int b) { return page_same_file(a, b); }
+
 }  // namespace zetpa

@@ -74,4 +74,8 @@ bool same_regular_file(int a, int b) {
            one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
 }
 
+// A pipe cannot be reached twice by a name here: an anonymous pipe's end has no name that
+// opens it, and opening a named pipe by its name makes a connection of its own.
+bool same_file_or_pipe(int a, int b) { return same_regular_file(a, b); }
+
 }  // namespace zetpa

@@ -102,7 +102,8 @@ TEST(WindowsProcess, SharedFileGetsStandardOutputThenStandardError) {
 
 TEST(WindowsProcess, AFileThatIsAnotherOutputIsRefused) {
     // Standard output is the file .stdout of the test's folder: by that name it is the
-    // same file, which two openings would each write over. So is ZETPA.INF after -T.
+    // same file, which two openings would each write over. So is ZETPA.INF after -T, as
+    // the log file and as standard output or error.
     const std::string log_error = expected_bytes("ログファイルがオープンできません.\n");
     scratch_dir dir;
     process_result r = run_zetpa({"-p", "-s1", "-w30", ".stdout"}, dir);
@@ -112,6 +113,30 @@ TEST(WindowsProcess, AFileThatIsAnotherOutputIsRefused) {
     r = run_zetpa({"-p", "-s1", "-w30", "-T", "ZETPA.INF"}, dir);
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.err.ends_with(log_error)) << r.err;
+    // ZETPA.INF as standard output or standard error: refused, and what it held is kept.
+    const std::string info_error =
+        expected_bytes("情報出力用ファイル(ZETPA.INF)がオープンできません.\n");
+    for (bool as_error : {false, true}) {
+        SCOPED_TRACE(as_error ? "ZETPA.INF as standard error" : "ZETPA.INF as standard output");
+        scratch_dir own;
+        write_file(own / "ZETPA.INF", "kept\n");
+        HANDLE info = inheritable_file(own / "ZETPA.INF", GENERIC_WRITE, OPEN_EXISTING);
+        SetFilePointer(info, 0, nullptr, FILE_END);
+        r = run_zetpa({"-p", "-s1", "-w30", "-T"}, own, [&](STARTUPINFOA& startup) {
+            (as_error ? startup.hStdError : startup.hStdOutput) = info;
+        });
+        CloseHandle(info);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        std::string file = read_file(own / "ZETPA.INF");
+        if (as_error) {
+            EXPECT_EQ(file.rfind("kept\n", 0), 0u) << file;
+            EXPECT_TRUE(file.ends_with(info_error)) << file;
+        } else {
+            EXPECT_EQ(file, "kept\n");
+            EXPECT_TRUE(r.err.ends_with(info_error)) << r.err;
+        }
+    }
     r = finish_zetpa(
         spawn_program(ZETPA_SURVEY_BINARY, {"--seeds", "0-9", "--csv", ".stdout"}, dir), dir);
     EXPECT_EQ(r.status, 2);

@@ -94,6 +94,13 @@ TEST(Summary, SaysWhatItCoversAndWhatWasLeftOut) {
               std::string::npos);
     EXPECT_NE(full.find("average chain length leaves out 2 runs without a chain\n"),
               std::string::npos);
+    // One of each: the singular.
+    const std::vector<seed_row> one_each = {row(3, 9, 2, 7), row(4, 0)};
+    std::string single = survey_summary({{100000, -1}, 3, 2, false}, one_each, 80, std::nullopt);
+    EXPECT_NE(single.find("\naverage dry spell and entry rate leave out 1 run without a jackpot\n"
+                          "average chain length leaves out 1 run without a chain\n"),
+              std::string::npos)
+        << single;
     std::string partial =
         survey_summary({{0, 50}, 3, 10, true}, rows, 80, std::optional<seed_row>(row(9, 2)));
     EXPECT_EQ(
@@ -169,6 +176,30 @@ TEST(Summary, StandingCountsHalfTheTiesBelow) {
         EXPECT_EQ(testing::words_after(summary.substr(at), c.figure), c.words)
             << summary.substr(at);
     }
+}
+
+TEST(Summary, RandomStandingOfTheAverageDrySpellMirrorsTheJackpots) {
+    // At a spin limit that leaves no run without a jackpot (at 20000 spins, one in 1e22)
+    // the average dry spell is the spins over the jackpots, so it stands on a random
+    // machine where the jackpots do, turned over: the two add up to 100%, each shown to a
+    // tenth. The law holds the quotient in double precision; zetpa's value, through single
+    // precision, would miss its tie (20000 / 97), whose chance is some 2.4%.
+    const std::int64_t spins = 20000;
+    const survey_theory theory = theory_at({spins, -1});
+    std::vector<seed_row> rows = {row(0, 80), row(1, 97), row(2, 110)};
+    seed_row ranked = row(9, 97);
+    for (seed_row* r : {&rows[0], &rows[1], &rows[2], &ranked}) r->spins = spins;
+    std::string summary = survey_summary({{spins, -1}, 0, 3, false}, rows, 80,
+                                         std::optional<seed_row>(ranked), {}, &theory);
+    auto at = summary.find("\nseed 9 ");
+    ASSERT_NE(at, std::string::npos) << summary;
+    std::vector<std::string> jackpots = testing::words_after(summary.substr(at), "jackpots");
+    std::vector<std::string> dry = testing::words_after(summary.substr(at), "average dry spell");
+    ASSERT_EQ(jackpots.size(), 6u) << summary.substr(at);
+    ASSERT_EQ(dry.size(), 6u) << summary.substr(at);
+    EXPECT_EQ(dry[0], "206.19");
+    EXPECT_NEAR(std::stod(jackpots[5]) + std::stod(dry[5]), 100, 0.1 + 1e-9)
+        << jackpots[5] << " and " << dry[5];
 }
 
 }  // namespace

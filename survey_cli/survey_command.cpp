@@ -129,11 +129,14 @@ bool report_lost_output(text_stream* csv, const survey_options& o) {
 }
 
 // False, said, when the CSV file is standard output or standard error under another name,
-// which the rows and the summary or the messages would each write over; true once it is
-// emptied.
+// which the rows and the summary or the messages would each write over, or the pipe or
+// FIFO of standard output, which would carry the rows and the summary as one stream; true
+// once it is emptied.
 bool empty_if_own_file(int fd, const std::string& name) {
     for (auto [standard, what] : {std::pair{1, "output"}, std::pair{2, "error"}}) {
-        if (same_regular_file(fd, standard)) {
+        bool same =
+            standard == 1 ? same_file_or_pipe(fd, standard) : same_regular_file(fd, standard);
+        if (same) {
             say(quoted(name) + " is also standard " + what);
             return false;
         }

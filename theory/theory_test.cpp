@@ -341,6 +341,21 @@ TEST(SurveyTheory, ShortJackpotLimitsMatchEveryClassSequence) {
     }
 }
 
+TEST(SurveyTheory, LongestFiguresBelowTheLongRunsOfSpinsMatchTheWalk) {
+    // 200 spins are as many steps as 200 jackpots, where the renewal roots take over for
+    // jackpots; for spins they are still far off (the longest chain's mean would be 0, not
+    // 0.166), and the exact recursions hold the laws up to 12000.
+    const int n = 200;
+    survey_theory t = theory_at({n, -1});
+    tally longest_chain, longest_dry;
+    for (const auto& [c, p] : walk_spins(n, kept::chains)) longest_chain.add(c.longest_chain, p);
+    for (const auto& [c, p] : walk_spins(n, kept::dry_spells)) longest_dry.add(c.longest_dry, p);
+    expect_moments(t[figure::longest_chain], longest_chain, 1e-10, "longest chain");
+    expect_law(t[figure::longest_chain], longest_chain, "longest chain");
+    expect_moments(t[figure::longest_dry_spell], longest_dry, 1e-10, "longest dry spell");
+    expect_law(t[figure::longest_dry_spell], longest_dry, "longest dry spell");
+}
+
 // ---- the long-run methods against the exact recursions --------------------------------
 
 TEST(SurveyTheory, RenewalRootsMatchTheExactRecursionsWhereTheyTakeOver) {
@@ -406,6 +421,25 @@ TEST(SurveyTheory, KakuhenEntriesToAJackpotLimitAreBinomial) {
     }
     EXPECT_LT(worst, 1e-13);
     EXPECT_NEAR(*t[figure::entry_rate].deviation, std::sqrt(2.0 / 9 / w), 1e-15);
+}
+
+// ---- reading a law ----------------------------------------------------------------------
+
+TEST(SurveyTheory, StandingOnALawCountsHalfTheTiesBelow) {
+    const figure_law counts{3, {}, {0.1, 0.2, 0.3, 0.4}};  // 3, 4, 5 and 6
+    const figure_law averages{0, {1.5, 2.25, 3}, {0.5, 0.25, 0.25}};
+    struct case_ {
+        const figure_law& law;
+        double value, standing;
+    };
+    const case_ cases[] = {
+        {counts, 2, 0},     {counts, 3, 0.05},       {counts, 4, 0.2},     {counts, 4.5, 0.3},
+        {counts, 5, 0.45},  {counts, 6, 0.8},        {counts, 7, 1},       {averages, 1.5, 0.25},
+        {averages, 2, 0.5}, {averages, 2.25, 0.625}, {averages, 3, 0.875},
+    };
+    for (const case_& c : cases)
+        EXPECT_NEAR(law_standing(c.law, c.value), c.standing, 1e-15)
+            << (c.law.values.empty() ? "counts at " : "averages at ") << c.value;
 }
 
 // ---- the values at the survey's default and largest spin limits -----------------------

@@ -112,9 +112,18 @@ try {
   let hint = await page.$eval('#hint', (e) => e.textContent);
   check(hint.includes('-n5000') && hint.length > 0, 'a blank between -n and its number gets a hint');
   check(await page.$eval('#limit', (e) => e.value) === '0', '... and the bare -n is a limit of 0');
+  for (const [typed, glued] of [['-s 5', '-s5'], ['-w 10', '-w10']]) {
+    await set_command(page, typed);
+    hint = await page.$eval('#hint', (e) => e.textContent);
+    check(hint.includes(glued), `"${typed}" gets the hint as "-n 5000" does (${hint})`);
+  }
   await set_command(page, '-s1 -n0');
   hint = await page.$eval('#hint', (e) => e.textContent);
   check(hint !== '', 'a run that no limit ends is warned of before it starts');
+  // The module's reading comes back as JSON, a backslash in a name escaped.
+  await set_command(page, '-s1 ..\\out.txt');
+  const log_name = await page.$eval('#log-file', (e) => e.value);
+  check(log_name === '..\\out.txt', `a log file named ..\\out.txt reaches the controls (${log_name})`);
 
   // A letter outside the table: zetpa's own answer, the usage text, status 1.
   await set_command(page, '-h');
