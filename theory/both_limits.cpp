@@ -8,8 +8,10 @@
 // transforms.h), or for short runs to few jackpots the same law spin by spin.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "theory/moments.h"
@@ -18,10 +20,6 @@
 
 namespace zetpa::theory_parts {
 namespace {
-
-figure_theory& figure_of(survey_theory& t, figure f) {
-    return t.figures[static_cast<std::size_t>(f)];
-}
 
 /// A chain of jackpots, each with its wait, whose series carries the wait's spins less
 /// the long-run mean.
@@ -46,16 +44,34 @@ struct average_sums {
     double runs = 0, rate1 = 0, rate2 = 0, dry1 = 0, dry2 = 0;
 };
 
-/// The runs that the spin limit ends: those with fewer jackpots than the jackpot limit
-/// after all the spins, carrying Y = K - J/3 as the spin limit alone does.
-void add_runs_ended_by_spins(std::int64_t spins, std::int64_t jackpots, average_sums& s) {
+/// The law of the jackpots of N spins, with `terms` terms of Y = K - J/3 carried.
+count_law jackpots_of_spins(std::int64_t spins, int terms, const theory_stop& stop) {
     const auto n = static_cast<std::uint64_t>(spins);
     marked_chain jackpot = base_chain(false, marks_jackpot, [](const jackpot_kind& k) {
         return fixed_value(k.kakuhen ? 2.0 / 3 : -1.0 / 3);
     });
     moments jm = count_moments(jackpot, n, settled_spins);
     window jw = window_of(jm, spins);
-    count_law jl = law_of_count(jackpot, n, jw.low, jw.high, jm.variance, 3);
+    return law_of_count(jackpot, n, jw.low, jw.high, jm.variance, terms, stop);
+}
+
+/// The jackpots of runs to both limits: those of N spins, capped at W.
+figure_law capped_jackpots(const count_law& by_spins, std::int64_t jackpots) {
+    const figure_law j = as_law(by_spins);
+    figure_law law;
+    law.first = std::min<std::int64_t>(j.first, jackpots);
+    law.chance.assign(static_cast<std::size_t>(jackpots - law.first + 1), 0);
+    for (std::size_t i = 0; i < j.chance.size(); ++i) {
+        std::int64_t v = std::min<std::int64_t>(j.first + static_cast<std::int64_t>(i), jackpots);
+        law.chance[static_cast<std::size_t>(v - law.first)] += j.chance[i];
+    }
+    return law;
+}
+
+/// The runs that the spin limit ends: those with fewer jackpots than the jackpot limit
+/// after all the spins (`jl`, the jackpots of N spins with Y = K - J/3 carried).
+void add_runs_ended_by_spins(std::int64_t spins, std::int64_t jackpots, const count_law& jl,
+                             average_sums& s) {
     for (std::size_t i = 0; i < jl.chance.size(); ++i) {
         std::int64_t j = jl.first + static_cast<std::int64_t>(i);
         if (j <= 0 || j >= jackpots) continue;
@@ -71,7 +87,8 @@ void add_runs_ended_by_spins(std::int64_t spins, std::int64_t jackpots, average_
 
 /// The runs that the jackpot limit ends: their spins S, the jackpots' waits added up, at
 /// most the spin limit. Steps are jackpots, each with its wait.
-void add_runs_ended_by_jackpots(std::int64_t spins, std::int64_t jackpots, average_sums& s) {
+void add_runs_ended_by_jackpots(std::int64_t spins, std::int64_t jackpots, average_sums& s,
+                                const theory_stop& stop) {
     auto waits = [&](bool carry_spins) {
         marked_chain c = with_waits(base_chain(true, marks_nothing, [](const jackpot_kind& k) {
             return fixed_value(k.kakuhen ? 2.0 / 3 : -1.0 / 3);
@@ -85,8 +102,9 @@ void add_runs_ended_by_jackpots(std::int64_t spins, std::int64_t jackpots, avera
     const double w = static_cast<double>(jackpots);
     const auto wn = static_cast<std::uint64_t>(jackpots);
     const std::int64_t cut = std::min(spins, tw.high);
-    std::array<double, 3> r = sum_up_to(waits(false), wn, tw.low, tw.high, cut, t.variance, 3);
-    std::array<double, 3> d = sum_up_to(waits(true), wn, tw.low, tw.high, cut, t.variance, 3);
+    std::array<double, 3> r =
+        sum_up_to(waits(false), wn, tw.low, tw.high, cut, t.variance, 3, stop);
+    std::array<double, 3> d = sum_up_to(waits(true), wn, tw.low, tw.high, cut, t.variance, 3, stop);
     s.runs += r[0];
     s.rate1 += r[1] / w;
     s.rate2 += 2 * r[2] / (w * w);
@@ -94,23 +112,21 @@ void add_runs_ended_by_jackpots(std::int64_t spins, std::int64_t jackpots, avera
     s.dry2 += 2 * d[2] / (w * w);
 }
 
-}  // namespace
-
-void averages_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out) {
+/// The average dry spell and the entry rate of runs that either limit may end.
+void add_averages(std::int64_t spins, std::int64_t jackpots, const count_law& jl,
+                  survey_theory& out, const theory_stop& stop) {
     average_sums s;
-    add_runs_ended_by_spins(spins, jackpots, s);
-    add_runs_ended_by_jackpots(spins, jackpots, s);
+    add_runs_ended_by_spins(spins, jackpots, jl, s);
+    add_runs_ended_by_jackpots(spins, jackpots, s, stop);
     if (s.runs <= 0) return;
-    figure_theory& rate = figure_of(out, figure::entry_rate);
-    figure_theory& dry = figure_of(out, figure::average_dry_spell);
+    figure_theory& rate = out[figure::entry_rate];
+    figure_theory& dry = out[figure::average_dry_spell];
     const double r1 = s.rate1 / s.runs, d1 = s.dry1 / s.runs;
     rate.mean = kakuhen_share + r1;
     rate.deviation = std::sqrt(std::max(s.rate2 / s.runs - r1 * r1, 0.0));
     dry.mean = odds::mean_spins_per_jackpot + d1;
     dry.deviation = std::sqrt(std::max(s.dry2 / s.runs - d1 * d1, 0.0));
 }
-
-namespace {
 
 // Up to this much work (spins times jackpot limit times values of the count) the laws of
 // both limits are worked out spin by spin.
@@ -122,7 +138,7 @@ constexpr double spin_by_spin_work = 2e7;
 /// has a relative error of at most n roundings (2e-12 at the 10^4 spins this is used for
 /// at most). The count's window must begin at 0.
 count_law stopped_spin_by_spin(const marked_chain& c, std::uint64_t n, std::int64_t w, window count,
-                               int terms) {
+                               int terms, const theory_stop& stop) {
     const auto values = static_cast<std::size_t>(count.high + 1);
     const auto states = static_cast<std::size_t>(c.states);
     const auto caps = static_cast<std::size_t>(w + 1);
@@ -132,6 +148,7 @@ count_law stopped_spin_by_spin(const marked_chain& c, std::uint64_t n, std::int6
     std::vector<double> v(caps * states * values * 3, 0), next(v.size());
     for (std::size_t s = 0; s < states; ++s) v[at(0, s, 0)] = c.start[s];
     for (std::uint64_t t = 0; t < n; ++t) {
+        stop_point(stop);
         std::fill(next.begin(), next.end(), 0.0);
         // A run that has made w jackpots has stopped: it stays as it is.
         std::copy(v.begin() + static_cast<std::ptrdiff_t>(at(caps - 1, 0, 0)), v.end(),
@@ -197,13 +214,13 @@ public:
     /// The law of a count over both parts; `by_spins` and `by_jackpots` are its chains
     /// over spins and over jackpots.
     count_law law(const marked_chain& by_spins, const marked_chain& by_jackpots, window count,
-                  int terms) const {
+                  int terms, const theory_stop& stop) const {
         // Short runs to few jackpots, whose transforms fall off slowly, spin by spin.
         if (spin_by_spin_ && count.low == 0 &&
             static_cast<double>(spins_) * static_cast<double>(jackpots_ + 1) *
                     static_cast<double>(count.high + 1) <=
                 spin_by_spin_work)
-            return stopped_spin_by_spin(by_spins, n(), jackpots_, count, terms);
+            return stopped_spin_by_spin(by_spins, n(), jackpots_, count, terms, stop);
         count_law total;
         total.first = count.low;
         auto size = static_cast<std::size_t>(count.high - count.low + 1);
@@ -218,10 +235,10 @@ public:
         };
         if (jw_.low <= jackpots_ - 1)
             add(law_within_cut(by_spins, n(), jw_, jw_.low, std::min(jackpots_ - 1, jw_.high),
-                               count, terms));
+                               count, terms, stop));
         if (spins_ >= sw_.low)
             add(law_within_cut(with_waits(by_jackpots), w(), sw_, sw_.low,
-                               std::min(spins_, sw_.high), count, terms));
+                               std::min(spins_, sw_.high), count, terms, stop));
         return total;
     }
 
@@ -235,20 +252,32 @@ private:
 
 }  // namespace
 
-void counts_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out,
-                           bool spin_by_spin) {
+void jackpots_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out,
+                             const theory_stop& stop) {
+    const count_law jl = jackpots_of_spins(spins, 3, stop);
+    out[figure::jackpots].law = capped_jackpots(jl, jackpots);
+    fill_moments(out[figure::jackpots]);
+    add_averages(spins, jackpots, jl, out, stop);
+}
+
+void entries_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out,
+                            const theory_stop& stop, bool spin_by_spin) {
     const both_limits both(spins, jackpots, spin_by_spin);
-    figure_theory& entries = figure_of(out, figure::kakuhen_entries);
+    figure_theory& entries = out[figure::kakuhen_entries];
     entries.law =
         as_law(both.law(counting_chain(false, marks_kakuhen), counting_chain(true, marks_kakuhen),
-                        both.count_window(marks_kakuhen), 1));
+                        both.count_window(marks_kakuhen), 1, stop));
     fill_moments(entries);
+}
 
+void chains_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out,
+                           const theory_stop& stop, bool spin_by_spin) {
+    const both_limits both(spins, jackpots, spin_by_spin);
     count_law cl = both.law(chain_total_chain(false), chain_total_chain(true),
-                            both.count_window(marks_chain_start), 3);
-    figure_of(out, figure::chains).law = as_law(cl);
-    fill_moments(figure_of(out, figure::chains));
-    ratio_theory(cl, mean_chain_length, figure_of(out, figure::average_chain_length));
+                            both.count_window(marks_chain_start), 3, stop);
+    out[figure::chains].law = as_law(cl);
+    fill_moments(out[figure::chains]);
+    ratio_theory(cl, mean_chain_length, out[figure::average_chain_length]);
 }
 
 }  // namespace zetpa::theory_parts

@@ -15,29 +15,15 @@
 namespace zetpa::theory_parts {
 namespace {
 
-figure_theory& figure_of(survey_theory& t, figure f) {
-    return t.figures[static_cast<std::size_t>(f)];
-}
-
 std::uint64_t settled_for(const run_length& run) {
     return run.in_jackpots ? settled_jackpots : settled_spins;
-}
-
-/// Kakuhen entries: their own count, with nothing carried.
-void add_entries(const run_length& run, survey_theory& out) {
-    const auto n = static_cast<std::uint64_t>(run.length);
-    marked_chain kakuhen = counting_chain(run.in_jackpots, marks_kakuhen);
-    moments km = count_moments(kakuhen, n, settled_for(run));
-    window kw = window_of(km, run.length);
-    set_count(figure_of(out, figure::kakuhen_entries), km,
-              as_law(law_of_count(kakuhen, n, kw.low, kw.high, km.variance, 1)));
 }
 
 /// The figures of the jackpots over a jackpot limit: the jackpots a point, the entry
 /// rate and the average dry spell from the classes and the waits alone.
 void add_jackpot_limit_figures(const run_length& run, survey_theory& out) {
     const auto n = static_cast<std::uint64_t>(run.length);
-    figure_theory& jackpots = figure_of(out, figure::jackpots);
+    figure_theory& jackpots = out[figure::jackpots];
     figure_law constant;
     constant.first = run.length;
     constant.chance = {1};
@@ -45,7 +31,7 @@ void add_jackpot_limit_figures(const run_length& run, survey_theory& out) {
     jackpots.deviation = 0;
     jackpots.law = constant;
     // K is Binomial(W, 1/3): K/W has mean 1/3 and variance 2/9/W.
-    figure_theory& rate = figure_of(out, figure::entry_rate);
+    figure_theory& rate = out[figure::entry_rate];
     rate.mean = kakuhen_share;
     rate.deviation = std::sqrt(kakuhen_share * (1 - kakuhen_share) / static_cast<double>(n));
     // The spins: each jackpot's dry spell, geometric in its state's odds, carried
@@ -57,7 +43,7 @@ void add_jackpot_limit_figures(const run_length& run, survey_theory& out) {
     });
     std::array<cplx, 3> e = evaluate(spins, 0, n, 3);
     double shift = e[1].real(), square = 2 * e[2].real();
-    figure_theory& dry = figure_of(out, figure::average_dry_spell);
+    figure_theory& dry = out[figure::average_dry_spell];
     dry.mean = mean_spins + shift / static_cast<double>(n);
     dry.deviation = std::sqrt(std::max(square - shift * shift, 0.0)) / static_cast<double>(n);
 }
@@ -86,40 +72,48 @@ void add_average_dry_spell(std::int64_t spins, const count_law& jl, figure_theor
 
 /// The figures of the jackpots over a spin limit: their law, with Y = K - J/3 carried for
 /// the entry rate K/J = 1/3 + Y/J, and the average dry spell.
-void add_spin_limit_figures(const run_length& run, survey_theory& out) {
+void add_spin_limit_figures(const run_length& run, survey_theory& out, const theory_stop& stop) {
     const auto n = static_cast<std::uint64_t>(run.length);
     marked_chain jackpot = base_chain(false, marks_jackpot, [](const jackpot_kind& k) {
         return fixed_value(k.kakuhen ? 2.0 / 3 : -1.0 / 3);
     });
     moments jm = count_moments(jackpot, n, settled_for(run));
     window jw = window_of(jm, run.length);
-    count_law jl = law_of_count(jackpot, n, jw.low, jw.high, jm.variance, 3);
-    set_count(figure_of(out, figure::jackpots), jm, as_law(jl));
-    ratio_theory(jl, kakuhen_share, figure_of(out, figure::entry_rate));
-    add_average_dry_spell(run.length, jl, figure_of(out, figure::average_dry_spell));
+    count_law jl = law_of_count(jackpot, n, jw.low, jw.high, jm.variance, 3, stop);
+    set_count(out[figure::jackpots], jm, as_law(jl));
+    ratio_theory(jl, kakuhen_share, out[figure::entry_rate]);
+    add_average_dry_spell(run.length, jl, out[figure::average_dry_spell]);
+}
+
+}  // namespace
+
+void jackpot_figures(const run_length& run, survey_theory& out, const theory_stop& stop) {
+    if (run.in_jackpots)
+        add_jackpot_limit_figures(run, out);
+    else
+        add_spin_limit_figures(run, out, stop);
+}
+
+/// Kakuhen entries: their own count, with nothing carried.
+void entry_figures(const run_length& run, survey_theory& out, const theory_stop& stop) {
+    const auto n = static_cast<std::uint64_t>(run.length);
+    marked_chain kakuhen = counting_chain(run.in_jackpots, marks_kakuhen);
+    moments km = count_moments(kakuhen, n, settled_for(run));
+    window kw = window_of(km, run.length);
+    set_count(out[figure::kakuhen_entries], km,
+              as_law(law_of_count(kakuhen, n, kw.low, kw.high, km.variance, 1, stop)));
 }
 
 /// Chains begun, and the average chain length from the chain total carried beside them.
-void add_chains(const run_length& run, survey_theory& out) {
+void chain_figures(const run_length& run, survey_theory& out, const theory_stop& stop) {
     const auto n = static_cast<std::uint64_t>(run.length);
     marked_chain chain_starts = counting_chain(run.in_jackpots, marks_chain_start);
     moments cm = count_moments(chain_starts, n, settled_for(run));
     window cw = window_of(cm, run.length);
     count_law cl =
-        law_of_count(chain_total_chain(run.in_jackpots), n, cw.low, cw.high, cm.variance, 3);
-    set_count(figure_of(out, figure::chains), cm, as_law(cl));
-    ratio_theory(cl, mean_chain_length, figure_of(out, figure::average_chain_length));
-}
-
-}  // namespace
-
-void count_figures(const run_length& run, survey_theory& out) {
-    add_entries(run, out);
-    if (run.in_jackpots)
-        add_jackpot_limit_figures(run, out);
-    else
-        add_spin_limit_figures(run, out);
-    add_chains(run, out);
+        law_of_count(chain_total_chain(run.in_jackpots), n, cw.low, cw.high, cm.variance, 3, stop);
+    set_count(out[figure::chains], cm, as_law(cl));
+    ratio_theory(cl, mean_chain_length, out[figure::average_chain_length]);
 }
 
 }  // namespace zetpa::theory_parts

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "theory/series_matrix.h"
+#include "theory/theory_parts.h"
 
 namespace zetpa::theory_parts {
 namespace {
@@ -82,12 +83,13 @@ std::size_t covering(std::int64_t values) {
 }
 
 count_law law_of_count(const marked_chain& c, std::uint64_t n, std::int64_t low, std::int64_t high,
-                       double variance, int terms) {
+                       double variance, int terms, const theory_stop& stop) {
     const std::size_t size = covering(high - low + 1);
     root_values roots(size, terms);
     const double full = 2 * std::numbers::pi / static_cast<double>(size);
     const double reach = reach_of(variance);
     for (std::size_t m = 0; m <= size / 2; ++m) {
+        stop_point(stop);
         double theta = full * static_cast<double>(m);
         std::array<cplx, 3> e = evaluate(c, theta, n, terms);
         roots.set(m, e);
@@ -99,13 +101,15 @@ count_law law_of_count(const marked_chain& c, std::uint64_t n, std::int64_t low,
 // The sum over the roots of the terms times sum over x = low .. cut of e^(-i theta x),
 // with no FFT.
 std::array<double, 3> sum_up_to(const marked_chain& c, std::uint64_t n, std::int64_t low,
-                                std::int64_t high, std::int64_t cut, double variance, int terms) {
+                                std::int64_t high, std::int64_t cut, double variance, int terms,
+                                const theory_stop& stop) {
     const std::size_t size = covering(high - low + 1);
     const double full = 2 * std::numbers::pi / static_cast<double>(size);
     const double reach = reach_of(variance);
     const auto count = static_cast<double>(cut - low + 1);
     std::array<double, 3> out{};
     for (std::size_t m = 0; m <= size / 2; ++m) {
+        stop_point(stop);
         double theta = full * static_cast<double>(m);
         std::array<cplx, 3> e = evaluate(c, theta, n, terms);
         cplx h = m == 0 ? cplx{count}
@@ -199,13 +203,15 @@ struct row_sum {
     double top = 0;
 };
 
-row_sum sum_row(const cut_transform& t, const ridge_fit& fit, const range_sum& h, double theta2) {
+row_sum sum_row(const cut_transform& t, const ridge_fit& fit, const range_sum& h, double theta2,
+                const theory_stop& stop) {
     const double ridge = -fit.slope * theta2;
     const auto centre = static_cast<std::int64_t>(std::llround(ridge / t.s1));
     const std::int64_t big1 = h.big1;
     row_sum row;
     for (int dir : {1, -1})
         for (std::int64_t i = dir > 0 ? 0 : 1; dir > 0 ? i <= big1 / 2 : i < big1 / 2; ++i) {
+            stop_point(stop);
             std::int64_t m1 = centre + dir * i;
             std::array<cplx, 3> e = t.at(m1, theta2);
             cplx hm = h(m1);
@@ -222,7 +228,7 @@ row_sum sum_row(const cut_transform& t, const ridge_fit& fit, const range_sum& h
 }  // namespace
 
 count_law law_within_cut(const marked_chain& c, std::uint64_t n, window cut, std::int64_t lo,
-                         std::int64_t hi, window count, int terms) {
+                         std::int64_t hi, window count, int terms, const theory_stop& stop) {
     const std::size_t l1 = covering(cut.high - cut.low + 1);
     const std::size_t l2 = covering(count.high - count.low + 1);
     const cut_transform t{c, n, terms, 2 * std::numbers::pi / static_cast<double>(l1),
@@ -232,7 +238,7 @@ count_law law_within_cut(const marked_chain& c, std::uint64_t n, window cut, std
     root_values roots(l2, terms);
     for (std::size_t m2 = 0; m2 <= l2 / 2; ++m2) {
         const double theta2 = t.s2 * static_cast<double>(m2);
-        row_sum row = sum_row(t, fit, h, theta2);
+        row_sum row = sum_row(t, fit, h, theta2, stop);
         std::array<cplx, 3> v{};
         for (int k = 0; k < terms; ++k)
             v[static_cast<std::size_t>(k)] =

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "theory/marked_chain.h"
+#include "theory/theory.h"
 
 namespace zetpa::theory_parts {
 
@@ -46,17 +47,18 @@ std::size_t covering(std::int64_t values);
 /// E[Y^2; X = x] / 2 when `terms` is 3. `variance` is the count's, for where its
 /// transform falls off.
 count_law law_of_count(const marked_chain& c, std::uint64_t n, std::int64_t low, std::int64_t high,
-                       double variance, int terms);
+                       double variance, int terms, const theory_stop& stop);
 
 /// Each term of u A^n v summed over the values of X from `low` to `cut` alone, where X
 /// lies within low .. high but a tail far below double precision.
 std::array<double, 3> sum_up_to(const marked_chain& c, std::uint64_t n, std::int64_t low,
-                                std::int64_t high, std::int64_t cut, double variance, int terms);
+                                std::int64_t high, std::int64_t cut, double variance, int terms,
+                                const theory_stop& stop);
 
 /// The law of the count of `c` after n steps (with E[Y; X = x] and E[Y^2; X = x] / 2 when
 /// `terms` is 3) over the runs whose cut lies in lo .. hi alone. The cut lies in `cut`
 /// and the count in `count` but for tails far below double precision.
 count_law law_within_cut(const marked_chain& c, std::uint64_t n, window cut, std::int64_t lo,
-                         std::int64_t hi, window count, int terms);
+                         std::int64_t hi, window count, int terms, const theory_stop& stop);
 
 }  // namespace zetpa::theory_parts
