@@ -37,6 +37,7 @@ add_executable(zetpa_tests
   survey_cli/progress_test.cpp
   survey_cli/survey_options_test.cpp
   theory/theory_test.cpp
+  theory/work_out_test.cpp
   zetpa_survey_test.cpp
   zetpa_test.cpp
 )

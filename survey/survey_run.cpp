@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/system.h"
+#include "sim/odds.h"
 
 namespace zetpa {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 constexpr std::int32_t chunk_seeds = 16;
 
 // Spins per jackpot in the long run: (4/9)(1183/3) + (5/9)(1183/22).
-constexpr double spins_per_jackpot = 121849.0 / 594.0;
+constexpr double spins_per_jackpot = odds::mean_spins_per_jackpot;
 
 // What a seed's row costs after the path is walked, in spins walked: its start, up to
 // where it meets the path, and the look-ups (measured).
