@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,11 @@ process_result run_survey_limited(long kib, const std::vector<std::string>& args
     return finish_zetpa(spawn_program("/bin/sh", sh, dir), dir);
 }
 
-// `err` without its line on threads short of those chosen, when none were asked for: a
-// machine with more cores than a limit leaves stacks for says so.
+// `err` without a line on threads short of those chosen for every core: a machine with
+// more cores than a limit leaves stacks for says so.
 std::string without_short_threads(const std::string& err) {
-    const std::string start = "zetpa-survey: only ", end = " threads chosen could be had: the runs share them\n";
+    const std::string start = "zetpa-survey: only ",
+                      end = " threads chosen could be had: the runs share them\n";
     if (err.rfind(start, 0) != 0) return err;
     const std::size_t at = err.find(end);
     return at == std::string::npos ? err : err.substr(at + end.size());
@@ -60,7 +62,7 @@ TEST(SurveyResources, ShortOfThreadsOrMemoryItFallsBackOrSaysSo) {
     // From room for a thread per core (and the theory and the summary's parts) down to room
     // for few beside the main one; a request for far more threads than the limit allows
     // (their stacks may take a quarter of it: 39 at 40000 KiB) and than there is work for
-    // (63 chunks of seeds), with either method; the shared path, which takes some 170 MiB,
+    // (63 chunks of seeds and the theory's 5 parts), with either method; the shared path, which takes some 170 MiB,
     // with room for it and without (the runs are then made whole, and it says so).
     const case_ cases[] = {
         {1'000'000, {}, ""},
@@ -71,7 +73,7 @@ TEST(SurveyResources, ShortOfThreadsOrMemoryItFallsBackOrSaysSo) {
         {300'000, {"--threads", "100000"}, ""},
         {40'000,
          {"--threads", "100000"},
-         "zetpa-survey: only 39 of the 63 threads asked for could be had: the runs share them\n"},
+         "zetpa-survey: only 39 of the 68 threads chosen could be had: the runs share them\n"},
         {2'000'000, {"--threads", "100000", "--method", "path"}, ""},
         {2'000'000, {"--method", "path"}, ""},
         {300'000, {"--method", "path"}, ""},
@@ -84,7 +86,9 @@ TEST(SurveyResources, ShortOfThreadsOrMemoryItFallsBackOrSaysSo) {
         process_result r = run_survey_limited(c.kib, args, dir);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(r.out == reference.out) << "a summary other than the unlimited one";
-        EXPECT_EQ(without_short_threads(r.err), c.err);
+        const bool threads_given =
+            std::find(c.extra.begin(), c.extra.end(), "--threads") != c.extra.end();
+        EXPECT_EQ(threads_given ? r.err : without_short_threads(r.err), c.err);
     }
 
     // A survey whose path fits stays on it: a limit of some 1 GB is ample for its records

@@ -62,10 +62,11 @@ bool close_streams(std::initializer_list<text_stream*> outputs, text_stream& err
     return broken_pipe || errors.broken_pipe();
 }
 
-void end_process(int status, std::initializer_list<text_stream*> outputs, text_stream& errors) {
+void end_process(int status, std::initializer_list<text_stream*> outputs, text_stream& errors,
+                 bool signal_counts) {
     bool broken_pipe = close_streams(outputs, errors);
     auto end = exit_status::settle_end(status, errors.lost_output(), broken_pipe,
-                                       process_half::caught_signal());
+                                       signal_counts ? process_half::caught_signal() : 0);
     if (end.by_closed_pipe) end_by_signal(process_half::broken_pipe_signal);
     process_half::exit_with(end.status);
 }

@@ -169,9 +169,13 @@ bool standard_output_lost() {
 
 namespace {
 
+// The theory alone; a signal stops it, and then what it had is printed, "-" for the rest.
 [[noreturn]] void print_theory_alone(const survey_options& o) {
-    survey_output().write(theory_lines(theory_at(o.limits)));
+    const survey_theory theory = theory_at(o.limits, theory_stop(survey_stop));
+    survey_output().write(theory_lines(theory));
     if (standard_output_lost()) end_survey(survey_status::output_lost);
+    if (!theory.stopped()) end_survey_whole(survey_status::done);
+    say("stopped before the theory was worked out: the figures without it show -");
     end_survey(survey_status::done);
 }
 
@@ -199,23 +203,28 @@ survey_method method_of(const survey_options& o, const run_limits& limits) {
                       thread_count(o.threads, o.seed_count(), survey_method::shared_path));
 }
 
-// The theory at the survey's limits, worked out on the pool while the runs are made,
-// when a summary is to show it.
+// The theory at the survey's limits, when a summary is to show it: its parts worked out
+// side by side on the pool while the runs are made, each writing its own figures. A
+// signal stops it as it stops the runs.
 class theory_meanwhile {
 public:
     theory_meanwhile(task_pool& pool, const run_limits& limits, bool wanted) : work_(pool) {
-        if (wanted) work_.run([this, limits] { theory_ = theory_at(limits); });
+        if (!wanted) return;
+        plan_ = plan_theory(limits);
+        for (theory_part part : all_theory_parts)
+            work_.run([this, part] { work_out(plan_, part, theory_, theory_stop(survey_stop)); });
     }
-    /// Once the runs are made. A want of memory for it on a thread of the pool is made up
-    /// for here; one here is told as the runs' is.
+    /// Once the runs are made. A part short of memory on a thread of the pool is made
+    /// again here; a want of memory here is told as the runs' is.
     const survey_theory& get() {
         work_.wait();
         return theory_;
     }
 
 private:
+    theory_plan plan_;
     survey_theory theory_;
-    task_group work_;  // after theory_: ends before it goes
+    task_group work_;  // after what its tasks use: ends before it goes
 };
 
 // The runs, their CSV rows and the progress line written while they are made; then what
@@ -238,20 +247,64 @@ made_runs make_runs(survey_run& run, const survey_options& o, text_stream* csv) 
     return {run.rows(stretch), partial};
 }
 
-// What follows the runs on standard output: the seeds found, or the summary (none when
-// the rows took standard output); true when a search found any.
-bool print_after_runs(const survey_options& o, survey_run& run, const made_runs& made,
-                      theory_meanwhile& theory_made, task_pool& pool) {
-    text_stream& out = survey_output();
-    if (!o.find.empty()) return print_found(out, o, made.rows);
-    if (o.csv_on_standard_output() || out.broken_pipe()) return false;
+// What followed the runs on standard output.
+struct after_runs {
+    bool found = false;       // a search found some seed
+    bool theory_cut = false;  // a signal stopped the theory before it was worked out
+};
+
+// The summary, its theory left out when a signal stopped it (standard error then says so).
+void print_summary(const survey_options& o, survey_run& run, const made_runs& made,
+                   theory_meanwhile& theory_made, task_pool& pool, after_runs& after) {
     std::optional<seed_row> ranked;
     if (o.rank_seed && !made.rows.empty()) ranked = run.row_of(*o.rank_seed);
     const survey_theory& theory = theory_made.get();
+    after.theory_cut = theory.stopped();
+    if (after.theory_cut && !survey_pipe_closed())
+        say("stopped before the theory was worked out: the summary has none");
     survey_heading heading{o.limits, o.first_seed, o.seed_count(), made.partial};
-    out.write(survey_summary(heading, made.rows, output_width(), ranked, chances_of(theory),
-                             &theory, &pool));
-    return false;
+    survey_output().write(survey_summary(heading, made.rows, output_width(), ranked,
+                                         after.theory_cut ? histogram_chances{} : chances_of(theory),
+                                         after.theory_cut ? nullptr : &theory, &pool));
+}
+
+// What follows the runs on standard output: the seeds found, or the summary (none when
+// the rows took standard output).
+after_runs print_after_runs(const survey_options& o, survey_run& run, const made_runs& made,
+                            theory_meanwhile& theory_made, task_pool& pool) {
+    after_runs after;
+    text_stream& out = survey_output();
+    if (!o.find.empty())
+        after.found = print_found(out, o, made.rows);
+    else if (!o.csv_on_standard_output() && !out.broken_pipe())
+        print_summary(o, run, made, theory_made, pool, after);
+    return after;
+}
+
+// Ends the survey with the status its output has earned. A signal that came once every
+// run was made and the theory worked out cut nothing short: the output is whole, and the
+// status 0. One that cut something ends it with the signal's status, the output having
+// said what is missing.
+[[noreturn]] void end_as_made(const survey_options& o, text_stream* csv, const made_runs& made,
+                              const after_runs& after) {
+    if (report_lost_output(csv, o)) end_survey(survey_status::output_lost, csv);
+    // A search cut short by a signal or a closed pipe has not looked everywhere: it ends as
+    // the signal or the pipe has it end, not as one that found nothing.
+    if (!o.find.empty() && !after.found && !made.partial) {
+        say(nothing_found_text(o));
+        end_survey(survey_status::nothing_found, csv);
+    }
+    if (made.partial || after.theory_cut) end_survey(survey_status::done, csv);
+    end_survey_whole(survey_status::done, csv);
+}
+
+// Says when the pool has fewer threads than the survey asked of it: those asked for on the
+// command line, or as many of them as there is work for.
+void say_if_short_of_threads(const task_pool& pool, int threads, const survey_options& o) {
+    const int had = std::max(pool.threads(), 1);  // with none, the main thread makes the runs
+    if (had < threads)
+        say("only " + std::to_string(had) + " of the " + std::to_string(threads) + " threads " +
+            (o.threads == threads ? "asked for" : "chosen") + " could be had: the runs share them");
 }
 
 }  // namespace
@@ -264,26 +317,19 @@ void run_survey_command(const survey_options& o) {
     run_limits limits =
         o.find.empty() || o.csv ? o.limits : opening_limits(o.limits, o.find.size());
     survey_method method = method_of(o, limits);
-    // The threads of the whole survey, started once.
-    const int threads = thread_count(o.threads, o.seed_count(), method);
+    // The threads of the whole survey, started once: those the runs can use, and one for
+    // each part of the theory, within the threads asked for or the cores.
+    const bool theory_wanted = o.find.empty() && !o.csv_on_standard_output();
+    const int threads =
+        std::min(o.threads > 0 ? o.threads : processors_available(),
+                 thread_count(o.threads, o.seed_count(), method) +
+                     (theory_wanted ? static_cast<int>(all_theory_parts.size()) : 0));
     task_pool pool(threads);
-    if (std::max(pool.threads(), 1) < threads)
-        say("only " + std::to_string(std::max(pool.threads(), 1)) + " of the " +
-            std::to_string(threads) + " threads " + (o.threads > 0 ? "asked for" : "chosen") +
-            " could be had: the runs share them");
-    theory_meanwhile theory(pool, o.limits, o.find.empty() && !o.csv_on_standard_output());
+    say_if_short_of_threads(pool, threads, o);
+    theory_meanwhile theory(pool, o.limits, theory_wanted);
     survey_run run(limits, o.first_seed, o.seed_count(), o.find, method, pool, survey_stop);
     const made_runs made = make_runs(run, o, csv);
-    const bool found = print_after_runs(o, run, made, theory, pool);
-
-    if (report_lost_output(csv, o)) end_survey(survey_status::output_lost, csv);
-    // A search cut short by a signal or a closed pipe has not looked everywhere: it ends as
-    // the signal or the pipe has it end, not as one that found nothing.
-    if (!o.find.empty() && !found && !made.partial) {
-        say(nothing_found_text(o));
-        end_survey(survey_status::nothing_found, csv);
-    }
-    end_survey(survey_status::done, csv);
+    end_as_made(o, csv, made, print_after_runs(o, run, made, theory, pool));
 }
 
 }  // namespace zetpa
