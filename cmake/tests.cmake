@@ -61,10 +61,18 @@ add_dependencies(zetpa_tests zetpa zetpa-survey)
 if(WIN32)
   zetpa_windows_tests()
 endif()
+# The tests that windows.cmake runs apart, in an environment of their own, are not
+# discovered again.
+set(discovery_filter "")
+if(ZETPA_TESTS_RUN_APART)
+  list(JOIN ZETPA_TESTS_RUN_APART ":" apart)
+  set(discovery_filter TEST_FILTER "-${apart}")
+endif()
 if(ZETPA_TEST_PROPERTIES)
-  gtest_discover_tests(zetpa_tests DISCOVERY_TIMEOUT 60 PROPERTIES ${ZETPA_TEST_PROPERTIES})
+  gtest_discover_tests(zetpa_tests DISCOVERY_TIMEOUT 60 ${discovery_filter}
+                       PROPERTIES ${ZETPA_TEST_PROPERTIES})
 else()
-  gtest_discover_tests(zetpa_tests DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(zetpa_tests DISCOVERY_TIMEOUT 60 ${discovery_filter})
 endif()
 
 # The test binary on emulated processors, each with one scan path fewer than the next:
