@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -157,6 +158,16 @@ bool empty_if_own_file(int fd, const std::string& name) {
     return false;
 }
 
+// The summary of `rows` from its `parts`, as text; without the theory when none is given.
+void print_summary(text_stream& out, const survey_options& o, std::span<const seed_row> rows,
+                   bool partial, const row_figures& parts, const std::optional<seed_row>& ranked,
+                   const survey_theory* theory) {
+    survey_heading heading{o.limits, o.first_seed, o.seed_count(), partial};
+    survey_table table = table_of(heading, rows, parts, ranked, theory);
+    out.write(summary_text(table, rows, output_width(), ranked,
+                           theory ? chances_of(*theory) : histogram_chances{}));
+}
+
 }  // namespace
 
 bool standard_output_lost() {
@@ -253,19 +264,27 @@ struct after_runs {
     bool theory_cut = false;  // a signal stopped the theory before it was worked out
 };
 
-// The summary, its theory left out when a signal stopped it (standard error then says so).
-void print_summary(const survey_options& o, survey_run& run, const made_runs& made,
-                   theory_meanwhile& theory_made, task_pool& pool, after_runs& after) {
+// The summary's parts that read every row, side by side on the pool; then the summary,
+// its theory left out when a signal stopped it (standard error then says so).
+void make_summary(const survey_options& o, survey_run& run, const made_runs& made,
+                  theory_meanwhile& theory_made, task_pool& pool, after_runs& after) {
+    row_figures parts;
+    {
+        // A part short of memory on a thread of the pool is made again here, where a want
+        // of memory is told as the runs' is.
+        task_group figures(pool);
+        for (std::function<void()>& task : row_figures_tasks(made.rows, parts))
+            figures.run(std::move(task));
+        figures.wait();
+    }
     std::optional<seed_row> ranked;
     if (o.rank_seed && !made.rows.empty()) ranked = run.row_of(*o.rank_seed);
     const survey_theory& theory = theory_made.get();
     after.theory_cut = theory.stopped();
     if (after.theory_cut && !survey_pipe_closed())
         say("stopped before the theory was worked out: the summary has none");
-    survey_heading heading{o.limits, o.first_seed, o.seed_count(), made.partial};
-    survey_output().write(survey_summary(heading, made.rows, output_width(), ranked,
-                                         after.theory_cut ? histogram_chances{} : chances_of(theory),
-                                         after.theory_cut ? nullptr : &theory, &pool));
+    print_summary(survey_output(), o, made.rows, made.partial, parts, ranked,
+                  after.theory_cut ? nullptr : &theory);
 }
 
 // What follows the runs on standard output: the seeds found, or the summary (none when
@@ -277,7 +296,7 @@ after_runs print_after_runs(const survey_options& o, survey_run& run, const made
     if (!o.find.empty())
         after.found = print_found(out, o, made.rows);
     else if (!o.csv_on_standard_output() && !out.broken_pipe())
-        print_summary(o, run, made, theory_made, pool, after);
+        make_summary(o, run, made, theory_made, pool, after);
     return after;
 }
 
