@@ -50,6 +50,11 @@ series_matrix power(const series_matrix& base, std::uint64_t n);
 /// u P v, term by term.
 std::array<cplx, 3> contract(const marked_chain& c, const series_matrix& p, int terms);
 
+/// u base^n v, term by term, n at least 1: through base's dominant eigenvalue once a power
+/// of it has only that one left to double precision, else by repeated squaring.
+std::array<cplx, 3> power_transform(const marked_chain& c, const series_matrix& base,
+                                    std::uint64_t n, int terms);
+
 /// u A(e^(i theta))^n v, term by term.
 std::array<cplx, 3> evaluate(const marked_chain& c, double theta, std::uint64_t n, int terms);
 

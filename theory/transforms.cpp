@@ -156,8 +156,8 @@ struct cut_transform {
     int terms;
     double s1, s2;  // the angles between neighbouring roots of the cut and of the count
     std::array<cplx, 3> at(std::int64_t m1, double theta2) const {
-        return contract(
-            c, power(cut_step_matrix(c, s1 * static_cast<double>(m1), theta2, terms), n), terms);
+        return power_transform(c, cut_step_matrix(c, s1 * static_cast<double>(m1), theta2, terms),
+                               n, terms);
     }
 };
 
