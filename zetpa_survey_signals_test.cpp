@@ -63,12 +63,12 @@ TEST(ZetpaSurvey, InterruptGivesTheLongestCompleteStretchOfSeeds) {
     EXPECT_EQ(r.out, "");
 }
 
-// A signal in each phase of a survey: while its runs are made, while its theory is worked
-// out (after its one run of 30 million spins, in 50 ms, the theory of both limits takes
-// some two seconds), and while its summary is (right after the last of 65536 runs). Where
-// the signal lands is the scheduler's to say; whichever phase it is, the status and the
-// output agree: 0 and the output of a survey that no signal reached, or the signal's
-// status and standard error saying what the signal cut.
+// A signal in each phase of a survey: while its runs are made, while its theory is
+// worked out (after its one run of 30 million spins, in some 50 ms, the theory of both
+// limits takes about a second), and while its summary is (right after the last of 65536
+// runs). Where the signal lands is the scheduler's to say; whichever phase it is, the
+// status and the output agree: 0 and the output of a survey that no signal reached, or
+// the signal's status and standard error saying what the signal cut.
 TEST(ZetpaSurvey, ASignalInAnyPhaseGivesAStatusThatTheOutputBearsOut) {
     struct case_ {
         const char* phase;
