@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/system.h"
 
@@ -53,6 +54,12 @@ int threads_within_limits(int wanted) {
     if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
     const auto room = static_cast<std::uint64_t>(limit.rlim_cur) / 4 / most_stack;
     return static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(wanted), room));
+}
+
+std::string messages_locale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* value = std::getenv(name); value && *value) return value;
+    return {};
 }
 
 }  // namespace zetpa

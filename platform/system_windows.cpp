@@ -1,6 +1,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "platform/descriptors.h"
@@ -27,5 +28,13 @@ int processors_available() {
 // the size the program's header gives.
 void spare_thread_address_space() {}
 int threads_within_limits(int wanted) { return wanted; }
+
+std::string messages_locale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* value = std::getenv(name); value && *value) return value;
+    // A Windows console has no locale of its own in the environment: the language the
+    // user reads the system's texts in stands for it.
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? "ja_JP" : "en_US";
+}
 
 }  // namespace zetpa

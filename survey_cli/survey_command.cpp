@@ -16,32 +16,9 @@
 #include "survey/survey_run.h"
 #include "survey_cli/progress.h"
 #include "survey_cli/survey_process.h"
+#include "survey_cli/survey_texts.h"
 
 namespace zetpa {
-
-const char survey_help[] =
-    "Usage: zetpa-survey [OPTION]...\n"
-    "Make every run that zetpa can make at the given limits, one for each seed, and sum\n"
-    "them up.\n"
-    "\n"
-    "  --spins N         spins per run (default 100000; 0 for no spin limit)\n"
-    "  --jackpots N      end each run at its N-th jackpot; alone, it drops the spin limit\n"
-    "  --seeds A-B       the seeds to survey (default 0-65535; one number for one seed)\n"
-    "  --threads N       threads to run on (default: one per core)\n"
-    "  --csv FILE        one row per seed into FILE; with -, on standard output in place\n"
-    "                    of the summary\n"
-    "  --rank SEED       add that seed's figures and where each stands to the summary\n"
-    "  --theory          print what a truly random machine gives at the limits, for\n"
-    "                    each figure, and make no run\n"
-    "  --find D1,D2,...  list the seeds whose runs begin with jackpots after these dry\n"
-    "                    spells, with the commands that replay and rank each\n"
-    "  --method M        direct: make every run whole; path: walk the path the runs\n"
-    "                    share once (default: chosen by the limits; the same output)\n"
-    "  --help            show this help and exit\n"
-    "  --version         show the version and exit\n"
-    "\n"
-    "Exit status: 0 done (or found), 1 nothing found, 2 bad usage, 3 output lost,\n"
-    "128+N stopped by signal N.\n";
 
 namespace {
 
@@ -103,27 +80,34 @@ private:
     bool path_given_up_told_ = false;
 };
 
-// The seeds whose runs began as asked, each with the command that replays it and the one
-// that ranks it (after a semicolon, so that the line's commands run as they stand); false
-// when none did.
-bool print_found(text_stream& out, const survey_options& o, std::span<const seed_row> rows) {
+// The seeds whose runs began and ended as asked, each with its commands, and how many
+// they are; false when none did. Whether a run ended as asked takes a few rows at other
+// limits: their tasks look at `stop` between seeds.
+bool print_found(text_stream& out, const survey_options& o, const survey_run& run,
+                 std::span<const seed_row> rows, const run_limits& limits, task_pool& pool) {
+    std::vector<char> ends(rows.size(), 1);
+    if (o.find_end.asked()) {
+        row_source row_at = [&run](const run_limits& l, std::int32_t seed) {
+            return run.row_at(l, seed);
+        };
+        // Side by side on the pool: each task takes a stretch of the seeds.
+        task_group search(pool);
+        for (std::function<void()>& task :
+             end_search_tasks(rows, limits, o.find_end, row_at, ends, survey_stop))
+            search.run(std::move(task));
+        search.wait();
+    }
+    const language lang = survey_language();
     std::string found;
-    for (const seed_row& row : rows)
-        if (row.begins_as_asked)
-            found += "seed " + std::to_string(row.seed) + ": " +
-                     replay_command(o.limits, row.seed) + "; " + rank_command(o.limits, row.seed) +
-                     "\n";
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (ends[i] && (o.find.empty() || rows[i].begins_as_asked)) {
+            found += found_line(o, rows[i].seed, lang);
+            ++count;
+        }
+    if (count > 0) found += found_count_text(o, count, lang);
     out.write(found);
-    return !found.empty();
-}
-
-std::string nothing_found_text(const survey_options& o) {
-    std::string spells;
-    for (std::int64_t d : o.find) spells += (spells.empty() ? "" : ",") + std::to_string(d);
-    std::string seeds = o.seed_count() == 1 ? "seed " + std::to_string(o.first_seed)
-                                            : "seeds " + std::to_string(o.first_seed) + "-" +
-                                                  std::to_string(o.last_seed);
-    return "no run of " + seeds + " begins with the dry spells " + spells;
+    return count > 0;
 }
 
 // Says which outputs lost text; true when any did. A closed pipe is not a loss: the
@@ -133,7 +117,7 @@ bool report_lost_output(text_stream* csv, const survey_options& o) {
     if (csv && csv != &survey_output()) {
         csv->close();
         if (csv->lost_output()) {
-            say(quoted(*o.csv) + ": write failed");
+            say(survey_says::write_failed(quoted(*o.csv), survey_language()));
             lost = true;
         }
     }
@@ -145,11 +129,11 @@ bool report_lost_output(text_stream* csv, const survey_options& o) {
 // FIFO of standard output, which would carry the rows and the summary as one stream; true
 // once it is emptied.
 bool empty_if_own_file(int fd, const std::string& name) {
-    for (auto [standard, what] : {std::pair{1, "output"}, std::pair{2, "error"}}) {
+    for (int standard : {1, 2}) {
         bool same =
             standard == 1 ? same_file_or_pipe(fd, standard) : same_regular_file(fd, standard);
         if (same) {
-            say(quoted(name) + " is also standard " + what);
+            say(survey_says::also_standard(quoted(name), standard == 1, survey_language()));
             return false;
         }
     }
@@ -165,7 +149,7 @@ void print_summary(text_stream& out, const survey_options& o, std::span<const se
     survey_heading heading{o.limits, o.first_seed, o.seed_count(), partial};
     survey_table table = table_of(heading, rows, parts, ranked, theory);
     out.write(summary_text(table, rows, output_width(), ranked,
-                           theory ? chances_of(*theory) : histogram_chances{}));
+                           theory ? chances_of(*theory) : histogram_chances{}, survey_language()));
 }
 
 }  // namespace
@@ -174,7 +158,8 @@ bool standard_output_lost() {
     text_stream& out = survey_output();
     out.flush();
     if (!out.lost_output()) return false;
-    say("standard output: write failed");
+    say(survey_says::write_failed(in(survey_language(), "standard output", "標準出力"),
+                                  survey_language()));
     return true;
 }
 
@@ -253,8 +238,7 @@ made_runs make_runs(survey_run& run, const survey_options& o, text_stream* csv) 
     bool partial = stretch < o.seed_count();
     // A closed pipe ends the process quietly, as it ends any other.
     if (partial && !survey_pipe_closed())
-        say("stopped after " + std::to_string(stretch) + " of " + std::to_string(o.seed_count()) +
-            " runs in seed order");
+        say(survey_says::stopped_after(stretch, o.seed_count(), survey_language()));
     return {run.rows(stretch), partial};
 }
 
@@ -290,11 +274,12 @@ void make_summary(const survey_options& o, survey_run& run, const made_runs& mad
 // What follows the runs on standard output: the seeds found, or the summary (none when
 // the rows took standard output).
 after_runs print_after_runs(const survey_options& o, survey_run& run, const made_runs& made,
-                            theory_meanwhile& theory_made, task_pool& pool) {
+                            const run_limits& limits, theory_meanwhile& theory_made,
+                            task_pool& pool) {
     after_runs after;
     text_stream& out = survey_output();
-    if (!o.find.empty())
-        after.found = print_found(out, o, made.rows);
+    if (o.searches())
+        after.found = print_found(out, o, run, made.rows, limits, pool);
     else if (!o.csv_on_standard_output() && !out.broken_pipe())
         make_summary(o, run, made, theory_made, pool, after);
     return after;
@@ -309,8 +294,8 @@ after_runs print_after_runs(const survey_options& o, survey_run& run, const made
     if (report_lost_output(csv, o)) end_survey(survey_status::output_lost, csv);
     // A search cut short by a signal or a closed pipe has not looked everywhere: it ends as
     // the signal or the pipe has it end, not as one that found nothing.
-    if (!o.find.empty() && !after.found && !made.partial) {
-        say(nothing_found_text(o));
+    if (o.searches() && !after.found && !made.partial) {
+        for (const std::string& text : nothing_found_texts(o, survey_language())) say(text);
         end_survey(survey_status::nothing_found, csv);
     }
     if (made.partial || after.theory_cut) end_survey(survey_status::done, csv);
@@ -332,13 +317,15 @@ void run_survey_command(const survey_options& o) {
     if (o.theory) print_theory_alone(o);
     std::optional<text_stream> file;
     text_stream* csv = open_csv(o, file);
-    // A search without rows needs only the runs' first jackpots.
-    run_limits limits =
-        o.find.empty() || o.csv ? o.limits : opening_limits(o.limits, o.find.size());
+    // A search by the first dry spells without rows needs only the runs' first jackpots;
+    // one by the end, the runs up to where it is.
+    run_limits limits = o.find_end.asked()        ? end_search_limits(o.limits, o.find_end)
+                        : o.find.empty() || o.csv ? o.limits
+                                                  : opening_limits(o.limits, o.find.size());
     survey_method method = method_of(o, limits);
     // The threads of the whole survey, started once: those the runs can use, and one for
     // each part of the theory, within the threads asked for or the cores.
-    const bool theory_wanted = o.find.empty() && !o.csv_on_standard_output();
+    const bool theory_wanted = !o.searches() && !o.csv_on_standard_output();
     const int threads =
         std::min(o.threads > 0 ? o.threads : processors_available(),
                  thread_count(o.threads, o.seed_count(), method) +
@@ -348,7 +335,7 @@ void run_survey_command(const survey_options& o) {
     theory_meanwhile theory(pool, o.limits, theory_wanted);
     survey_run run(limits, o.first_seed, o.seed_count(), o.find, method, pool, survey_stop);
     const made_runs made = make_runs(run, o, csv);
-    end_as_made(o, csv, made, print_after_runs(o, run, made, theory, pool));
+    end_as_made(o, csv, made, print_after_runs(o, run, made, limits, theory, pool));
 }
 
 }  // namespace zetpa
