@@ -62,8 +62,9 @@ TEST(SurveyResources, ShortOfThreadsOrMemoryItFallsBackOrSaysSo) {
     // From room for a thread per core (and the theory and the summary's parts) down to room
     // for few beside the main one; a request for far more threads than the limit allows
     // (their stacks may take a quarter of it: 39 at 40000 KiB) and than there is work for
-    // (63 chunks of seeds and the theory's 5 parts), with either method; the shared path, which takes some 170 MiB,
-    // with room for it and without (the runs are then made whole, and it says so).
+    // (63 chunks of seeds and the theory's 5 parts), with either method; the shared path,
+    // which takes some 170 MiB, with room for it and without (the runs are then made
+    // whole, and it says so).
     const case_ cases[] = {
         {1'000'000, {}, ""},
         {300'000, {}, ""},
@@ -94,8 +95,8 @@ TEST(SurveyResources, ShortOfThreadsOrMemoryItFallsBackOrSaysSo) {
     // A survey whose path fits stays on it: a limit of some 1 GB is ample for its records
     // once the threads share one heap (each of glibc's own would take 64 MiB of it).
     {
-        const std::vector<std::string> long_runs = {"--seeds", "0-999", "--spins", "10000000",
-                                                    "--method", "path"};
+        const std::vector<std::string> long_runs = {"--seeds",  "0-999",    "--spins",
+                                                    "10000000", "--method", "path"};
         process_result unlimited = run_survey(long_runs, dir);
         process_result r = run_survey_limited(1'000'000, long_runs, dir);
         EXPECT_EQ(r.status, 0) << r.err;

@@ -98,14 +98,16 @@ TEST(ZetpaSurvey, ASignalInAnyPhaseGivesAStatusThatTheOutputBearsOut) {
         if (r.status == 0) {
             EXPECT_EQ(r.err, "");
             scratch_dir whole_dir;
-            EXPECT_TRUE(r.out == run_survey(args, whole_dir).out) << "a summary cut short: " << r.out;
+            EXPECT_TRUE(r.out == run_survey(args, whole_dir).out)
+                << "a summary cut short: " << r.out;
             continue;
         }
         EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
         const bool runs_cut = r.err.find("zetpa-survey: stopped after ") != std::string::npos;
         const bool theory_cut =
-            r.err.find("zetpa-survey: stopped before the theory was worked out: the summary has "
-                       "none\n") != std::string::npos;
+            r.err.find(
+                "zetpa-survey: stopped before the theory was worked out: the summary has "
+                "none\n") != std::string::npos;
         EXPECT_TRUE(runs_cut || theory_cut) << r.err;
         if (runs_cut) {
             EXPECT_EQ(r.out.rfind("PARTIAL survey: ", 0), 0u) << r.out;

@@ -94,7 +94,7 @@ private:
 
     task_pool& pool_;
     std::condition_variable ended_;
-    std::size_t pending_ = 0;                    // handed over and not yet ended
+    std::size_t pending_ = 0;                     // handed over and not yet ended
     task_pool::node* short_of_memory_ = nullptr;  // to be made again by the waiter
     std::exception_ptr failure_;
 };
@@ -135,7 +135,8 @@ void parallel_for(task_pool& pool, std::size_t count, const function& job) {
         }
     };
     task_group helpers(pool);
-    const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(pool.threads()), count);
+    const std::size_t wanted =
+        std::min<std::size_t>(static_cast<std::size_t>(pool.threads()), count);
     std::exception_ptr failure;
     try {
         for (std::size_t t = 1; t < wanted; ++t) helpers.run([&take] { take(false); });

@@ -76,9 +76,7 @@ TEST(TaskPool, TasksWaitForWorkOfTheirOwnOnTheSamePool) {
     std::vector<std::atomic<int>> done(6 * 50);
     task_group outer(pool);
     for (std::size_t t = 0; t < 6; ++t)
-        outer.run([&, t] {
-            parallel_for(pool, 50, [&](std::size_t i) { ++done[t * 50 + i]; });
-        });
+        outer.run([&, t] { parallel_for(pool, 50, [&](std::size_t i) { ++done[t * 50 + i]; }); });
     // Tasks may also hand more tasks to their own group while it is waited for.
     std::atomic<int> later{0};
     outer.run([&] { outer.run([&] { ++later; }); });

@@ -5,7 +5,6 @@
 #include <cassert>
 #include <limits>
 
-
 namespace zetpa {
 namespace {
 

@@ -129,9 +129,8 @@ void meeting_sink::jackpot_drawn(const run_totals& t) {
     opening.jackpot_drawn(t);
     if (met || t.kakuhen_left != 0) return;
     if (std::optional<std::size_t> at = path_.fresh_start_at(rng_.state()))
-        met = shared_path::meeting{*at,          t.spins,         t.jackpots,
-                                   t.kakuhen_entries, t.chains, t.chain_total,
-                                   t.longest_chain,   longest_dry_spell};
+        met = shared_path::meeting{*at,      t.spins,       t.jackpots,      t.kakuhen_entries,
+                                   t.chains, t.chain_total, t.longest_chain, longest_dry_spell};
 }
 
 shared_path::shared_path(int stretches, std::int32_t overlap)
@@ -323,8 +322,7 @@ std::uint32_t shared_path::state_at_end(std::size_t last, std::int64_t more) con
 namespace {
 
 // The row of a run that ended before it met the path, from its start's sink.
-seed_row row_before_meeting(std::int32_t seed, const random_source& rng,
-                            const meeting_sink& sink) {
+seed_row row_before_meeting(std::int32_t seed, const random_source& rng, const meeting_sink& sink) {
     seed_row row = sink.last;
     row.seed = seed;
     row.draws = draws_read(static_cast<std::uint16_t>(seed), rng.state(), row.spins + row.jackpots);
@@ -386,9 +384,10 @@ seed_row shared_path::row_from_meeting(const run_limits& limits, std::int32_t se
         row.draws = cycle_length;
     } else {
         const std::size_t last =
-            w.jackpots > 0
-                ? (first + static_cast<std::size_t>((w.jackpots - 1) % static_cast<std::int64_t>(n))) % n
-                : m.at;
+            w.jackpots > 0 ? (first + static_cast<std::size_t>((w.jackpots - 1) %
+                                                               static_cast<std::int64_t>(n))) %
+                                 n
+                           : m.at;
         row.draws = draws_read(static_cast<std::uint16_t>(seed),
                                state_at_end(last, row.spins - m.spins - w.spins), accepted);
     }

@@ -90,7 +90,8 @@ void survey_run::start_rows() {
 void survey_run::make_rows() {
     try {
         for (;;) {
-            const std::int32_t begin = next_chunk_.fetch_add(chunk_seeds, std::memory_order_relaxed);
+            const std::int32_t begin =
+                next_chunk_.fetch_add(chunk_seeds, std::memory_order_relaxed);
             if (begin >= seed_count_) return;
             const std::int32_t end = std::min(begin + chunk_seeds, seed_count_);
             for (std::int32_t i = begin; i < end; ++i) {
@@ -164,7 +165,8 @@ double survey_run::share_done() const {
 }
 
 seed_row survey_run::row_of(std::int32_t seed) const {
-    return path_closed_ ? path_->row(limits_, seed, opening_) : survey_seed(limits_, seed, opening_);
+    return path_closed_ ? path_->row(limits_, seed, opening_)
+                        : survey_seed(limits_, seed, opening_);
 }
 
 seed_row survey_run::row_at(const run_limits& limits, std::int32_t seed) const {

@@ -105,7 +105,9 @@ private:
     // rows are 5 MiB).
     struct free_rows {
         std::size_t count;
-        void operator()(seed_row* rows) const { std::allocator<seed_row>().deallocate(rows, count); }
+        void operator()(seed_row* rows) const {
+            std::allocator<seed_row>().deallocate(rows, count);
+        }
     };
     std::unique_ptr<seed_row[], free_rows> rows_;
     std::unique_ptr<std::atomic<bool>[]> done_;  // set, with release, once a row is written
