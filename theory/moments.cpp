@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "theory/series_matrix.h"
 #include "theory/theory_parts.h"
 
 namespace zetpa::theory_parts {
@@ -111,9 +112,22 @@ moments count_moments(const marked_chain& c, std::uint64_t n, std::uint64_t sett
     return {at.mean + rate.mean * extra, at.variance + rate.variance * extra};
 }
 
-window spread_window(double mean, double deviation, double above) {
-    return {static_cast<std::int64_t>(std::floor(mean - 24 * deviation - 40)),
-            static_cast<std::int64_t>(std::ceil(mean + 24 * deviation + above))};
+window spread_window(double mean, double deviation, double above, double deviations) {
+    return {static_cast<std::int64_t>(std::floor(mean - deviations * deviation - 40)),
+            static_cast<std::int64_t>(std::ceil(mean + deviations * deviation + above))};
+}
+
+marked_chain carrying_waits(marked_chain c) {
+    c = with_waits(std::move(c));
+    for (step& s : c.steps) s.carries_wait = true, s.wait_centre = odds::mean_spins_per_jackpot;
+    return c;
+}
+
+moments spins_of_jackpots(std::int64_t jackpots) {
+    std::array<cplx, 3> whole = evaluate(carrying_waits(counting_chain(true, marks_nothing)), 0,
+                                         static_cast<std::uint64_t>(jackpots), 3);
+    return {static_cast<double>(jackpots) * odds::mean_spins_per_jackpot + whole[1].real(),
+            std::max(2 * whole[2].real() - whole[1].real() * whole[1].real(), 0.0)};
 }
 
 window window_of(const moments& m, std::int64_t most) {

@@ -14,6 +14,7 @@
 #include "report/real_format.h"
 #include "sim/odds.h"
 #include "summary/summary.h"
+#include "theory/longest.h"
 #include "theory/theory_parts.h"
 
 namespace zetpa {
@@ -210,7 +211,11 @@ TEST(SurveyTheory, BothLimitsMatchAWalkThatStopsAtTheJackpotLimit) {
         SCOPED_TRACE(std::to_string(b.spins) + " spins, " + std::to_string(b.jackpots) +
                      " jackpots");
         survey_theory t = theory_at({b.spins, b.jackpots});
-        tally jackpots, dry, kakuhen, rate, chains, average_chain;
+        tally jackpots, dry, kakuhen, rate, chains, average_chain, longest_chain, longest_dry;
+        // The dry spells' walk has the most states: up to 200 spins.
+        if (b.spins <= 200)
+            for (const auto& [c, p] : walk_spins(b.spins, kept::dry_spells, b.jackpots))
+                longest_dry.add(c.longest_dry, p);
         for (const auto& [c, p] : walk_spins(b.spins, kept::counts, b.jackpots)) {
             jackpots.add(c.jackpots, p);
             kakuhen.add(c.kakuhen, p);
@@ -221,7 +226,14 @@ TEST(SurveyTheory, BothLimitsMatchAWalkThatStopsAtTheJackpotLimit) {
         }
         for (const auto& [c, p] : walk_spins(b.spins, kept::chains, b.jackpots)) {
             chains.add(c.chains, p);
+            longest_chain.add(c.longest_chain, p);
             if (c.chains > 0) average_chain.add(static_cast<double>(c.chain_total) / c.chains, p);
+        }
+        expect_moments(t[figure::longest_chain], longest_chain, 1e-10, "longest chain");
+        expect_law(t[figure::longest_chain], longest_chain, "longest chain");
+        if (b.spins <= 200) {
+            expect_moments(t[figure::longest_dry_spell], longest_dry, 1e-10, "longest dry spell");
+            expect_law(t[figure::longest_dry_spell], longest_dry, "longest dry spell");
         }
         expect_moments(t[figure::jackpots], jackpots, 1e-10, "jackpots");
         expect_law(t[figure::jackpots], jackpots, "jackpots");
@@ -245,8 +257,9 @@ TEST(SurveyTheory, BothLimitsMatchAWalkThatStopsAtTheJackpotLimit) {
 
 TEST(SurveyTheory, BothLimitsOfLongRunsApproachTheLimitThatMostRunsMeet) {
     // Where one limit ends nearly every run, the laws of both limits lie within the chance
-    // that the other ends it of the laws of the first alone: the split by the cut of the
-    // runs each limit ends, at lengths the walk cannot reach.
+    // that the other ends it of the laws of the first alone (a run's figures differ only
+    // where the other limit ends it): the split by the cut of the runs each limit ends, at
+    // lengths the walk cannot reach.
     struct both {
         int spins, jackpots;
         bool spins_end_most;
@@ -264,7 +277,9 @@ TEST(SurveyTheory, BothLimitsOfLongRunsApproachTheLimitThatMostRunsMeet) {
                            : law_share(by_spins, -1, static_cast<double>(b.jackpots) - 0.5);
         ASSERT_GT(other, 1e-12);
         ASSERT_LT(other, 1e-4);
-        for (figure f : {figure::kakuhen_entries, figure::chains}) {
+        for (figure f : {figure::kakuhen_entries, figure::chains, figure::longest_chain,
+                         figure::longest_dry_spell}) {
+            ASSERT_TRUE(t[f].law) << figure_name(f);
             const figure_law &a = *t[f].law, &b1 = *alone[f].law;
             double apart = 0;
             for (std::int64_t v = std::min(a.first, b1.first);
@@ -371,6 +386,34 @@ TEST(SurveyTheory, RenewalRootsMatchTheExactRecursionsWhereTheyTakeOver) {
         EXPECT_NEAR(theory_parts::chains_within_by_root(200, y, true),
                     theory_parts::chains_within_by_recursion(200, y, true), 1e-13)
             << "chains within " << y << " over jackpots";
+}
+
+TEST(SurveyTheory, SumsOverTheCutsMatchTheStoppedRecursionsWhereTheyTakeOver) {
+    // Runs to both limits: the renewal roots summed over the cuts against the recursions
+    // spin by spin, where the sums take over (12000 spins for the dry spells, 4000 for the
+    // chains; from 100 jackpots the chains of the runs that the jackpot limit ends go by
+    // their own renewal root), with jackpot limits from below the mean to 7 standard
+    // deviations above it.
+    using namespace theory_parts;
+    for (std::int64_t w : {6, 40, 58, 80, 150}) {
+        cut_sums c = cut_sums_of(12000, w);
+        for (std::int64_t x : {300, 1000, 2000, 4000, 8000})
+            EXPECT_NEAR(dry_spells_within_cut(12000, w, x, c, {}),
+                        dry_spells_within_stopped(12000, w, x), 1e-11)
+                << "dry spells within " << x << ", " << w << " jackpots";
+    }
+    const chain_lengths law = chain_length_law(1000);
+    struct limits {
+        std::int64_t spins, jackpots;
+    };
+    for (limits l : {limits{4000, 10}, limits{4000, 19}, limits{4000, 72}, limits{20000, 100}}) {
+        cut_sums c = cut_sums_of(l.spins, l.jackpots);
+        for (int y : {0, 3, 5, 8, 12, 20})
+            EXPECT_NEAR(chains_within_cut(l.spins, l.jackpots, y, law, c, {}),
+                        chains_within_stopped(l.spins, l.jackpots, y), 1e-11)
+                << "chains within " << y << ", " << l.spins << " spins, " << l.jackpots
+                << " jackpots";
+    }
 }
 
 // The exact recursion of the longest chain must end its law where the chance beyond is

@@ -76,6 +76,33 @@ double reach_of(double variance) { return std::sqrt(180 / std::max(variance, 1e-
 
 }  // namespace
 
+cplx range_sum::operator()(std::int64_t m) const {
+    const double step = 2 * std::numbers::pi / static_cast<double>(roots);
+    std::int64_t r = ((m % roots) + roots) % roots;
+    if (r == 0) return static_cast<double>(values);
+    auto angle = [&](std::int64_t x) {
+        return step * static_cast<double>((r * (((x % roots) + roots) % roots)) % roots);
+    };
+    return std::polar(1.0, -angle(lo)) * (1.0 - std::polar(1.0, -angle(values))) /
+           (1.0 - std::polar(1.0, -step * static_cast<double>(r)));
+}
+
+range_sums::range_sums(window within, std::int64_t lo, std::int64_t hi, double variance)
+    : size_(covering(within.high - within.low + 1)),
+      step_(2 * std::numbers::pi / static_cast<double>(size_)),
+      reach_(std::sqrt(120 / std::max(variance, 1e-300))),
+      range_{lo, hi - lo + 1, static_cast<std::int64_t>(size_)} {}
+
+cplx range_sums::kernel(std::size_t m) {
+    while (kernel_.size() <= m) {
+        const std::size_t k = kernel_.size();
+        const double twice = k == 0 || k == size_ / 2 ? 1 : 2;
+        kernel_.push_back(range_(static_cast<std::int64_t>(k)) * twice /
+                          static_cast<double>(size_));
+    }
+    return kernel_[m];
+}
+
 std::size_t covering(std::int64_t values) {
     std::size_t size = 2;
     while (static_cast<std::int64_t>(size) < values) size *= 2;
@@ -180,22 +207,6 @@ ridge_fit fit_ridge(const cut_transform& t) {
     return {slope, std::sqrt(120 / v1), std::sqrt(120 / std::max(v2 - cov * slope, 1e-6 * v2))};
 }
 
-/// The sum over x = lo .. hi of e^(-i theta x) at the cut's m-th root of l1, its angles
-/// reduced exactly in whole numbers.
-struct range_sum {
-    std::int64_t lo, values, big1;
-    double s1;
-    cplx operator()(std::int64_t m) const {
-        std::int64_t r = ((m % big1) + big1) % big1;
-        if (r == 0) return static_cast<double>(values);
-        auto angle = [&](std::int64_t x) {
-            return s1 * static_cast<double>((r * (((x % big1) + big1) % big1)) % big1);
-        };
-        return std::polar(1.0, -angle(lo)) * (1.0 - std::polar(1.0, -angle(values))) /
-               (1.0 - std::polar(1.0, -s1 * static_cast<double>(r)));
-    }
-};
-
 /// One row of the count's roots summed over the cut's, outward from the ridge both ways;
 /// `top` is the largest |transform| met.
 struct row_sum {
@@ -207,7 +218,7 @@ row_sum sum_row(const cut_transform& t, const ridge_fit& fit, const range_sum& h
                 const theory_stop& stop) {
     const double ridge = -fit.slope * theta2;
     const auto centre = static_cast<std::int64_t>(std::llround(ridge / t.s1));
-    const std::int64_t big1 = h.big1;
+    const std::int64_t big1 = h.roots;
     row_sum row;
     for (int dir : {1, -1})
         for (std::int64_t i = dir > 0 ? 0 : 1; dir > 0 ? i <= big1 / 2 : i < big1 / 2; ++i) {
@@ -234,7 +245,7 @@ count_law law_within_cut(const marked_chain& c, std::uint64_t n, window cut, std
     const cut_transform t{c, n, terms, 2 * std::numbers::pi / static_cast<double>(l1),
                           2 * std::numbers::pi / static_cast<double>(l2)};
     const ridge_fit fit = fit_ridge(t);
-    const range_sum h{lo, hi - lo + 1, static_cast<std::int64_t>(l1), t.s1};
+    const range_sum h{lo, hi - lo + 1, static_cast<std::int64_t>(l1)};
     root_values roots(l2, terms);
     for (std::size_t m2 = 0; m2 <= l2 / 2; ++m2) {
         const double theta2 = t.s2 * static_cast<double>(m2);
