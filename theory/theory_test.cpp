@@ -464,6 +464,22 @@ TEST(SurveyTheory, KakuhenEntriesToAJackpotLimitAreBinomial) {
     }
     EXPECT_LT(worst, 1e-13);
     EXPECT_NEAR(*t[figure::entry_rate].deviation, std::sqrt(2.0 / 9 / w), 1e-15);
+    // The moment sums about the long-run rate keep every digit: a second moment less the
+    // square of the mean lost the last three.
+    EXPECT_NEAR(*t[figure::kakuhen_entries].mean, w / 3.0, 1e-13);
+    EXPECT_NEAR(*t[figure::kakuhen_entries].deviation, std::sqrt(2.0 * w / 9), 1e-13);
+}
+
+TEST(SurveyTheory, JackpotsThatTheJackpotLimitAlwaysCapsAreAPoint) {
+    // A million spins make 4875 jackpots (sd 119): every run meets 3000 first, and the
+    // jackpots' law is the point 3000 with no deviation, not one made of the rounding of a
+    // law of the spins' jackpots below it.
+    const survey_theory t = theory_at({1000000, 3000});
+    ASSERT_TRUE(t[figure::jackpots].law);
+    EXPECT_EQ(t[figure::jackpots].law->first, 3000);
+    EXPECT_EQ(t[figure::jackpots].law->chance, std::vector<double>{1});
+    EXPECT_EQ(t[figure::jackpots].deviation, 0);
+    EXPECT_EQ(t[figure::jackpots].mean, 3000);
 }
 
 // ---- reading a law ----------------------------------------------------------------------
