@@ -104,9 +104,9 @@ moments long_run_rates(const step_chances& p) {
 }  // namespace
 
 // Up to `settled` steps by exact sums over the steps, about the long-run rate; beyond, as
-// mean = k1 n + b and variance = k2 n + d, where b, d are read off at `settled` steps: the terms left out
-// fall as the chain's second eigenvalue to the power `settled`, far below double
-// precision for the settled lengths used here.
+// mean = k1 n + b and variance = k2 n + d, where b, d are read off at `settled` steps: the terms
+// left out fall as the chain's second eigenvalue to the power `settled`, far below double precision
+// for the settled lengths used here.
 moments count_moments(const marked_chain& c, std::uint64_t n, std::uint64_t settled) {
     const moments rate = long_run_rates(step_chances(c));
     const std::uint64_t summed = std::min(n, settled);
