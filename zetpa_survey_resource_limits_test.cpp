@@ -50,7 +50,7 @@ TEST(SurveyResources, ShortOfThreadsOrMemoryItFallsBackOrSaysSo) {
     const case_ cases[] = {{1'000'000, {}},
                            {300'000, {}},
                            {100'000, {}},
-                           {40'000, {}},
+                           {42'000, {}},
                            {2'000'000, {"--threads", "100000"}},
                            {300'000, {"--threads", "100000"}},
                            {2'000'000, {"--threads", "100000", "--method", "path"}},

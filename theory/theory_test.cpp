@@ -194,7 +194,9 @@ TEST(SurveyTheory, ShortSpinLimitsMatchAWalkOverEveryState) {
         expect_law(t[figure::jackpots], jackpots, "jackpots");
         expect_law(t[figure::average_dry_spell], dry, "average dry spell");
         expect_law(t[figure::kakuhen_entries], kakuhen, "kakuhen entries");
+        expect_law(t[figure::entry_rate], rate, "entry rate");
         expect_law(t[figure::chains], chains, "chains");
+        expect_law(t[figure::average_chain_length], average_chain, "chain length");
         expect_law(t[figure::longest_chain], longest_chain, "longest chain");
         expect_law(t[figure::longest_dry_spell], longest_dry, "longest dry spell");
     }
@@ -238,7 +240,9 @@ TEST(SurveyTheory, BothLimitsMatchAWalkThatStopsAtTheJackpotLimit) {
         expect_moments(t[figure::jackpots], jackpots, 1e-10, "jackpots");
         expect_law(t[figure::jackpots], jackpots, "jackpots");
         expect_moments(t[figure::average_dry_spell], dry, 1e-10, "average dry spell");
+        expect_law(t[figure::average_dry_spell], dry, "average dry spell");
         expect_moments(t[figure::entry_rate], rate, 1e-10, "entry rate");
+        expect_law(t[figure::entry_rate], rate, "entry rate");
         // The counts at these lengths come spin by spin; the transforms that longer runs
         // use are held to the same walk.
         survey_theory by_transforms;
@@ -342,8 +346,33 @@ TEST(SurveyTheory, ShortJackpotLimitsMatchEveryClassSequence) {
         expect_moments(t[figure::average_chain_length], average_chain, 1e-10, "chain length");
         expect_moments(t[figure::longest_chain], longest_chain, 1e-10, "longest chain");
         expect_law(t[figure::kakuhen_entries], kakuhen, "kakuhen entries");
+        expect_law(t[figure::entry_rate], rate, "entry rate");
         expect_law(t[figure::chains], chains, "chains");
+        expect_law(t[figure::average_chain_length], average_chain, "chain length");
         expect_law(t[figure::longest_chain], longest_chain, "longest chain");
+        // The spins of w jackpots with k waits in normal mode: the sum of k waits of the
+        // normal odds and w - k of kakuhen's, a wait's law added by its recursion
+        // P(S + wait = t) = p P(S = t - 1) + (1 - p) P(S + wait = t - 1), up to 30000
+        // spins, where the rest is below 1e-15.
+        tally dry;
+        const std::size_t most = 30000;
+        std::vector<double> spins_law(most + 1, 0);
+        for (std::size_t k = 0; k < by_normal_waits.size(); ++k) {
+            std::vector<double> sum(most + 1, 0);
+            sum[0] = 1;
+            for (int i = 0; i < w; ++i) {
+                const double p = i < static_cast<int>(k) ? normal_chance : kakuhen_chance;
+                std::vector<double> next(most + 1, 0);
+                for (std::size_t spins = 1; spins <= most; ++spins)
+                    next[spins] = p * sum[spins - 1] + (1 - p) * next[spins - 1];
+                sum = std::move(next);
+            }
+            for (std::size_t spins = 0; spins <= most; ++spins)
+                spins_law[spins] += by_normal_waits[k] * sum[spins];
+        }
+        for (std::size_t spins = 1; spins <= most; ++spins)
+            if (spins_law[spins] > 0) dry.add(static_cast<double>(spins) / w, spins_law[spins]);
+        expect_law(t[figure::average_dry_spell], dry, "average dry spell");
         // The dry spells' law is the sum over x up to 20000, where the rest is below 1e-12.
         ASSERT_TRUE(t[figure::longest_dry_spell].mean);
         EXPECT_NEAR(*t[figure::longest_dry_spell].mean, longest_dry.mean(), 1e-6);
@@ -509,9 +538,10 @@ TEST(SurveyTheory, TheValuesAtTheDefaultSpinLimit) {
               "average dry spell\t206.510\t16.105\t173.31\t181.82\t195.31\t205.34\t216.92"
               "\t234.74\t248.76\n"
               "kakuhen entries\t162.383\t20.608\t117\t129\t148\t162\t176\t197\t213\n"
-              "entry rate\t0.33232\t0.02145\t-\t-\t-\t-\t-\t-\t-\n"
+              "entry rate\t0.33232\t0.02145\t0.2807\t0.2964\t0.3181\t0.3327\t0.3470\t0.3669"
+              "\t0.3805\n"
               "chains\t72.238\t7.331\t56\t60\t67\t72\t77\t84\t90\n"
-              "average chain length\t4.7404\t0.2861\t-\t-\t-\t-\t-\t-\t-\n"
+              "average chain length\t4.7404\t0.2861\t4.13\t4.29\t4.54\t4.73\t4.92\t5.23\t5.47\n"
               "longest chain\t14.185\t3.161\t9\t10\t12\t14\t16\t20\t24\n"
               "longest dry spell\t2344.705\t497.679\t1540\t1701\t1993\t2260\t2602\t3276"
               "\t3915\n");

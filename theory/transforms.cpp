@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <numbers>
 #include <utility>
 
@@ -189,12 +190,21 @@ struct cut_transform {
 };
 
 /// A Gaussian fitted to the transform's first roots: the variances of cut and count and
-/// their covariance give the ridge's slope and how far each variable's roots reach.
+/// their covariance give the ridge's slope and how far each variable's roots reach (to
+/// where the Gaussian falls below e^(-depth / 2)), and below what a root is left out.
 struct ridge_fit {
-    double slope, reach1, reach2;
+    double slope, reach1, reach2, left_out;
 };
 
-ridge_fit fit_ridge(const cut_transform& t) {
+/// The sums over a cut go to 1e-25, below 1e-19 in all for any L1 up to 2^20; a joint
+/// law's cells, kept from 1e-16 on, need only 1e-17 (each cell is the sum over the roots
+/// over L1 L2, so those left out add less than 1e-17 to it).
+struct ridge_depth {
+    double depth, left_out;
+};
+constexpr ridge_depth for_cut_sums{120, left_out}, for_joint_laws{80, 1e-17};
+
+ridge_fit fit_ridge(const cut_transform& t, ridge_depth d = for_cut_sums) {
     auto spread = [](cplx e, double angle) {
         return -2 * std::log(std::max(std::abs(e), 1e-300)) / (angle * angle);
     };
@@ -204,11 +214,34 @@ ridge_fit fit_ridge(const cut_transform& t) {
     const double both = -2 * std::log(std::max(std::abs(t.at(1, s2)[0]), 1e-300));
     const double cov = (both - v1 * s1 * s1 - v2 * s2 * s2) / (2 * s1 * s2);
     const double slope = cov / v1;
-    return {slope, std::sqrt(120 / v1), std::sqrt(120 / std::max(v2 - cov * slope, 1e-6 * v2))};
+    return {slope, std::sqrt(d.depth / v1),
+            std::sqrt(d.depth / std::max(v2 - cov * slope, 1e-6 * v2)), d.left_out};
 }
 
-/// One row of the count's roots summed over the cut's, outward from the ridge both ways;
-/// `top` is the largest |transform| met.
+/// One row of the count's roots, the cut's outward from the ridge both ways until past its
+/// reach and below 1e-25: `visit(m1, transform)` at each; the largest |transform| met.
+template <typename Visit>
+double walk_row(const cut_transform& t, const ridge_fit& fit, std::int64_t roots, double theta2,
+                const theory_stop& stop, Visit visit) {
+    const double ridge = -fit.slope * theta2;
+    const auto centre = static_cast<std::int64_t>(std::llround(ridge / t.s1));
+    double top = 0;
+    for (int dir : {1, -1})
+        for (std::int64_t i = dir > 0 ? 0 : 1; dir > 0 ? i <= roots / 2 : i < roots / 2; ++i) {
+            stop_point(stop);
+            std::int64_t m1 = centre + dir * i;
+            std::array<cplx, 3> e = t.at(m1, theta2);
+            visit(m1, e);
+            top = std::max(top, std::abs(e[0]));
+            if (std::abs(t.s1 * static_cast<double>(m1) - ridge) > fit.reach1 &&
+                std::abs(e[0]) < fit.left_out)
+                break;
+        }
+    return top;
+}
+
+/// One row of the count's roots summed over the cut's against the range's sum; `top` is
+/// the largest |transform| met.
 struct row_sum {
     std::array<cplx, 3> sum{};
     double top = 0;
@@ -216,24 +249,19 @@ struct row_sum {
 
 row_sum sum_row(const cut_transform& t, const ridge_fit& fit, const range_sum& h, double theta2,
                 const theory_stop& stop) {
-    const double ridge = -fit.slope * theta2;
-    const auto centre = static_cast<std::int64_t>(std::llround(ridge / t.s1));
-    const std::int64_t big1 = h.roots;
     row_sum row;
-    for (int dir : {1, -1})
-        for (std::int64_t i = dir > 0 ? 0 : 1; dir > 0 ? i <= big1 / 2 : i < big1 / 2; ++i) {
-            stop_point(stop);
-            std::int64_t m1 = centre + dir * i;
-            std::array<cplx, 3> e = t.at(m1, theta2);
+    row.top =
+        walk_row(t, fit, h.roots, theta2, stop, [&](std::int64_t m1, const std::array<cplx, 3>& e) {
             cplx hm = h(m1);
             for (int k = 0; k < t.terms; ++k)
                 row.sum[static_cast<std::size_t>(k)] += e[static_cast<std::size_t>(k)] * hm;
-            row.top = std::max(row.top, std::abs(e[0]));
-            if (std::abs(t.s1 * static_cast<double>(m1) - ridge) > fit.reach1 &&
-                std::abs(e[0]) < left_out)
-                break;
-        }
+        });
     return row;
+}
+
+std::size_t wrapped(std::int64_t x, std::size_t size) {
+    const auto l = static_cast<std::int64_t>(size);
+    return static_cast<std::size_t>(((x % l) + l) % l);
 }
 
 }  // namespace
@@ -255,9 +283,66 @@ count_law law_within_cut(const marked_chain& c, std::uint64_t n, window cut, std
             v[static_cast<std::size_t>(k)] =
                 row.sum[static_cast<std::size_t>(k)] / static_cast<double>(l1);
         roots.set(m2, v);
-        if (theta2 > fit.reach2 && row.top < left_out) break;
+        if (theta2 > fit.reach2 && row.top < fit.left_out) break;
     }
     return roots.read_out(count.low, count.high);
+}
+
+void joint_law(const marked_chain& c, std::uint64_t n, window cut, window count,
+               const theory_stop& stop, const joint_visit& visit) {
+    const std::size_t l1 = covering(cut.high - cut.low + 1);
+    const std::size_t l2 = covering(count.high - count.low + 1);
+    const cut_transform t{c, n, 1, 2 * std::numbers::pi / static_cast<double>(l1),
+                          2 * std::numbers::pi / static_cast<double>(l2)};
+    const ridge_fit fit = fit_ridge(t, for_joint_laws);
+    // The roots in reach, of half the count's circle (the other half is their conjugates),
+    // row by row in the order walk_row visits them: from the ridge's root rightwards, then
+    // leftwards. Only the values are kept, in chunks: a vector's growth would hold twice
+    // as many for a moment, and the survey may have little room left here.
+    struct row_of_roots {
+        std::size_t m2;
+        std::int64_t centre, right = 0, left = 0;
+    };
+    std::vector<row_of_roots> rows;
+    std::deque<cplx> values;
+    for (std::size_t m2 = 0; m2 <= l2 / 2; ++m2) {
+        const double theta2 = t.s2 * static_cast<double>(m2);
+        row_of_roots row{m2, 0};
+        bool first = true;
+        const double top = walk_row(t, fit, static_cast<std::int64_t>(l1), theta2, stop,
+                                    [&](std::int64_t m1, const std::array<cplx, 3>& e) {
+                                        if (first) row.centre = m1, first = false;
+                                        ++(m1 >= row.centre ? row.right : row.left);
+                                        values.push_back(e[0]);
+                                    });
+        rows.push_back(row);
+        if (theta2 > fit.reach2 && top < fit.left_out) break;
+    }
+    // Row by row of the cut's values: the sum over the cut's roots, then one FFT over the
+    // count's, so that no more than a row is ever kept.
+    std::vector<cplx> turn(l1), row(l2);
+    for (std::size_t k = 0; k < l1; ++k)
+        turn[k] = std::polar(
+            1.0, -2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(l1));
+    const double scale = static_cast<double>(l1) * static_cast<double>(l2);
+    for (std::int64_t a = cut.low; a <= cut.high; ++a) {
+        stop_point(stop);
+        std::fill(row.begin(), row.end(), cplx{});
+        const std::size_t x1 = wrapped(a, l1);
+        auto value = values.begin();
+        for (const row_of_roots& r : rows) {
+            const std::size_t m2 = r.m2;
+            for (std::int64_t i = 0; i < r.right + r.left; ++i, ++value) {
+                const std::int64_t m1 = i < r.right ? r.centre + i : r.centre - 1 - (i - r.right);
+                const cplx v = *value * turn[(wrapped(m1, l1) * x1) % l1];
+                row[m2] += v;
+                if (m2 != 0 && m2 != l2 - m2) row[l2 - m2] += std::conj(v);
+            }
+        }
+        fft(row);
+        for (std::int64_t b = count.low; b <= count.high; ++b)
+            visit(a, b, std::max(row[wrapped(b, l2)].real() / scale, 0.0));
+    }
 }
 
 }  // namespace zetpa::theory_parts

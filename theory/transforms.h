@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "theory/marked_chain.h"
@@ -109,5 +110,15 @@ std::array<double, 3> sum_up_to(const marked_chain& c, std::uint64_t n, std::int
 /// and the count in `count` but for tails far below double precision.
 count_law law_within_cut(const marked_chain& c, std::uint64_t n, window cut, std::int64_t lo,
                          std::int64_t hi, window count, int terms, const theory_stop& stop);
+
+/// The joint law of the cut (the sum of the steps' `cut` marks) and the count of `c` after
+/// n steps over the windows `cut` and `count` (where they lie but for tails far below
+/// double precision): visit(a, b, P(cut = a, count = b)) for each pair, the cut's values
+/// in order. One transform in two variables at the roots in reach, as law_within_cut
+/// visits them, inverted a row of the cut's values at a time; its work is that of both
+/// windows' powers of two, which the caller bounds.
+using joint_visit = std::function<void(std::int64_t, std::int64_t, double)>;
+void joint_law(const marked_chain& c, std::uint64_t n, window cut, window count,
+               const theory_stop& stop, const joint_visit& visit);
 
 }  // namespace zetpa::theory_parts
