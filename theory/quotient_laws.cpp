@@ -21,9 +21,11 @@
 namespace zetpa::theory_parts {
 namespace {
 
-// The most roots of a joint law's transform (64 MB of them), and of one count's.
-constexpr std::size_t most_cells = std::size_t{1} << 22;
-constexpr std::size_t most_values = std::size_t{1} << 22;
+// The most values of a joint law (its transform's roots, 16 MB of them, and its cells),
+// and of one count's law: at these sizes a law takes some 0.1 s, and every survey that
+// shows a summary at such limits works it out.
+constexpr std::size_t most_cells = std::size_t{1} << 20;
+constexpr std::size_t most_values = std::size_t{1} << 20;
 
 law_or_gap too_costly() { return {std::nullopt, theory_gap::too_costly}; }
 

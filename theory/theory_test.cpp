@@ -259,6 +259,14 @@ TEST(SurveyTheory, BothLimitsMatchAWalkThatStopsAtTheJackpotLimit) {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
 TEST(SurveyTheory, BothLimitsOfLongRunsApproachTheLimitThatMostRunsMeet) {
     // Where one limit ends nearly every run, the laws of both limits lie within the chance
     // that the other ends it of the laws of the first alone (a run's figures differ only
@@ -271,7 +279,15 @@ TEST(SurveyTheory, BothLimitsOfLongRunsApproachTheLimitThatMostRunsMeet) {
     for (both b : {both{100000, 690, true}, both{100000, 320, false}}) {
         SCOPED_TRACE(std::to_string(b.spins) + " spins, " + std::to_string(b.jackpots) +
                      " jackpots");
-        survey_theory t = theory_at({b.spins, b.jackpots});
+        // Under the sanitizers the longest figures' sums over the cuts at 100000 spins
+        // take minutes; SumsOverTheCutsMatch... holds them at shorter lengths there too.
+        auto longest = [](theory_part p) {
+            return p == theory_part::longest_chain || p == theory_part::longest_dry_spell;
+        };
+        survey_theory t;
+        const theory_plan plan = plan_theory({b.spins, b.jackpots});
+        for (theory_part p : all_theory_parts)
+            if (!sanitized || !longest(p)) work_out(plan, p, t);
         survey_theory alone =
             b.spins_end_most ? theory_at({b.spins, -1}) : theory_at({0, b.jackpots});
         const survey_theory spins_alone = theory_at({b.spins, -1});
@@ -283,6 +299,8 @@ TEST(SurveyTheory, BothLimitsOfLongRunsApproachTheLimitThatMostRunsMeet) {
         ASSERT_LT(other, 1e-4);
         for (figure f : {figure::kakuhen_entries, figure::chains, figure::longest_chain,
                          figure::longest_dry_spell}) {
+            if (sanitized && (f == figure::longest_chain || f == figure::longest_dry_spell))
+                continue;
             ASSERT_TRUE(t[f].law) << figure_name(f);
             const figure_law &a = *t[f].law, &b1 = *alone[f].law;
             double apart = 0;
