@@ -319,25 +319,42 @@ void joint_law(const marked_chain& c, std::uint64_t n, window cut, window count,
         if (theta2 > fit.reach2 && top < fit.left_out) break;
     }
     // Row by row of the cut's values: the sum over the cut's roots, then one FFT over the
-    // count's, so that no more than a row is ever kept.
+    // count's, so that no more than a row is ever kept. A row whose marginal chance (its
+    // sum, from the count's root 0 alone) is below 1e-17 has no cell above it: left out.
     std::vector<cplx> turn(l1), row(l2);
     for (std::size_t k = 0; k < l1; ++k)
         turn[k] = std::polar(
             1.0, -2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(l1));
     const double scale = static_cast<double>(l1) * static_cast<double>(l2);
+    // The cut's roots of a row, m1 from `centre` rightwards and then leftwards, with the
+    // twiddle of each for the value x1 of the cut: its index steps by x1 (mod l1).
+    auto add_row = [&](const row_of_roots& r, std::deque<cplx>::const_iterator value,
+                       std::size_t x1, auto add) {
+        const std::size_t start = wrapped(r.centre, l1) * x1 % l1;
+        std::size_t at = start;
+        for (std::int64_t i = 0; i < r.right; ++i, ++value, at = (at + x1) % l1)
+            add(*value * turn[at]);
+        at = (start + l1 - x1) % l1;
+        for (std::int64_t i = 0; i < r.left; ++i, ++value, at = (at + l1 - x1) % l1)
+            add(*value * turn[at]);
+        return value;
+    };
     for (std::int64_t a = cut.low; a <= cut.high; ++a) {
         stop_point(stop);
-        std::fill(row.begin(), row.end(), cplx{});
         const std::size_t x1 = wrapped(a, l1);
-        auto value = values.begin();
+        double marginal = 0;
+        if (!rows.empty() && rows.front().m2 == 0)
+            add_row(rows.front(), values.begin(), x1, [&](cplx v) { marginal += v.real(); });
+        if (marginal / static_cast<double>(l1) < 1e-17) continue;
+        std::fill(row.begin(), row.end(), cplx{});
+        auto value = values.cbegin();
         for (const row_of_roots& r : rows) {
             const std::size_t m2 = r.m2;
-            for (std::int64_t i = 0; i < r.right + r.left; ++i, ++value) {
-                const std::int64_t m1 = i < r.right ? r.centre + i : r.centre - 1 - (i - r.right);
-                const cplx v = *value * turn[(wrapped(m1, l1) * x1) % l1];
+            const bool mirrored = m2 != 0 && m2 != l2 - m2;
+            value = add_row(r, value, x1, [&](cplx v) {
                 row[m2] += v;
-                if (m2 != 0 && m2 != l2 - m2) row[l2 - m2] += std::conj(v);
-            }
+                if (mirrored) row[l2 - m2] += std::conj(v);
+            });
         }
         fft(row);
         for (std::int64_t b = count.low; b <= count.high; ++b)

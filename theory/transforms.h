@@ -114,9 +114,10 @@ count_law law_within_cut(const marked_chain& c, std::uint64_t n, window cut, std
 /// The joint law of the cut (the sum of the steps' `cut` marks) and the count of `c` after
 /// n steps over the windows `cut` and `count` (where they lie but for tails far below
 /// double precision): visit(a, b, P(cut = a, count = b)) for each pair, the cut's values
-/// in order. One transform in two variables at the roots in reach, as law_within_cut
-/// visits them, inverted a row of the cut's values at a time; its work is that of both
-/// windows' powers of two, which the caller bounds.
+/// in order, but for the cut's values of chance below 1e-17 (whose pairs are all below). One
+/// transform in two variables at the roots in reach, as law_within_cut visits them, inverted a row
+/// of the cut's values at a time; its work is that of both windows' powers of two, which the caller
+/// bounds.
 using joint_visit = std::function<void(std::int64_t, std::int64_t, double)>;
 void joint_law(const marked_chain& c, std::uint64_t n, window cut, window count,
                const theory_stop& stop, const joint_visit& visit);
