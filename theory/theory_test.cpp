@@ -267,6 +267,14 @@ constexpr bool sanitized = __has_feature(address_sanitizer);
 constexpr bool sanitized = false;
 #endif
 
+/// The figures of some parts alone.
+survey_theory parts_at(const run_limits& limits, const std::vector<theory_part>& parts) {
+    const theory_plan plan = plan_theory(limits);
+    survey_theory t;
+    for (theory_part p : parts) work_out(plan, p, t);
+    return t;
+}
+
 TEST(SurveyTheory, BothLimitsOfLongRunsApproachTheLimitThatMostRunsMeet) {
     // Where one limit ends nearly every run, the laws of both limits lie within the chance
     // that the other ends it of the laws of the first alone (a run's figures differ only
@@ -279,18 +287,16 @@ TEST(SurveyTheory, BothLimitsOfLongRunsApproachTheLimitThatMostRunsMeet) {
     for (both b : {both{100000, 690, true}, both{100000, 320, false}}) {
         SCOPED_TRACE(std::to_string(b.spins) + " spins, " + std::to_string(b.jackpots) +
                      " jackpots");
-        // Under the sanitizers the longest figures' sums over the cuts at 100000 spins
-        // take minutes; SumsOverTheCutsMatch... holds them at shorter lengths there too.
-        auto longest = [](theory_part p) {
-            return p == theory_part::longest_chain || p == theory_part::longest_dry_spell;
-        };
-        survey_theory t;
-        const theory_plan plan = plan_theory({b.spins, b.jackpots});
-        for (theory_part p : all_theory_parts)
-            if (!sanitized || !longest(p)) work_out(plan, p, t);
-        survey_theory alone =
-            b.spins_end_most ? theory_at({b.spins, -1}) : theory_at({0, b.jackpots});
-        const survey_theory spins_alone = theory_at({b.spins, -1});
+        // The parts of the figures compared alone. Under the sanitizers the longest
+        // figures' sums over the cuts at 100000 spins take minutes; SumsOverTheCutsMatch...
+        // holds them at shorter lengths there too.
+        std::vector<theory_part> parts = {theory_part::kakuhen_entries, theory_part::chains};
+        if (!sanitized)
+            parts.insert(parts.end(), {theory_part::longest_chain, theory_part::longest_dry_spell});
+        const survey_theory t = parts_at({b.spins, b.jackpots}, parts);
+        const survey_theory alone =
+            parts_at(b.spins_end_most ? run_limits{b.spins, -1} : run_limits{0, b.jackpots}, parts);
+        const survey_theory spins_alone = parts_at({b.spins, -1}, {theory_part::jackpots});
         const figure_law& by_spins = *spins_alone[figure::jackpots].law;
         double other = b.spins_end_most
                            ? 1 - law_share(by_spins, -1, static_cast<double>(b.jackpots) - 0.5)
@@ -469,7 +475,7 @@ TEST(SurveyTheory, SumsOverTheCutsMatchTheStoppedRecursionsWhereTheyTakeOver) {
 // the work.
 TEST(SurveyTheory, TheLongestChainsLawEndsWhereLongerChainsAreNegligible) {
     for (std::int32_t n : {2000, 5000, 11999}) {
-        const survey_theory t = theory_at({n, -1});
+        const survey_theory t = parts_at({n, -1}, {theory_part::longest_chain});
         const std::optional<figure_law>& law = t[figure::longest_chain].law;
         ASSERT_TRUE(law.has_value()) << n;
         EXPECT_LT(law->chance.size(), 200u) << n << " spins";
