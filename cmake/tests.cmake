@@ -17,7 +17,7 @@ add_executable(zetpa_tests
   cli/command_line_test.cpp
   cli/console_texts_test.cpp
   platform/process_test.cpp
-  platform/side_by_side_test.cpp
+  platform/task_pool_test.cpp
   report/final_report_test.cpp
   report/real_format_test.cpp
   report/running_report_test.cpp
