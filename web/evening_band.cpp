@@ -38,9 +38,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const double* zetpa_jackpot_band(std::int32_t sp
     // count, at its end: the latest law is kept for that.
     static std::optional<std::pair<std::int32_t, std::optional<figure_law>>> latest;
     if (!latest || latest->first != spins) {
-        survey_theory theory = theory_at({spins, -1});
-        latest.emplace(spins,
-                       std::move(theory.figures[static_cast<std::size_t>(figure::jackpots)].law));
+        // Only the theory's part that holds the jackpots, the rest being no use here.
+        survey_theory theory;
+        work_out(plan_theory({spins, -1}), theory_part::jackpots, theory);
+        latest.emplace(spins, std::move(theory[figure::jackpots].law));
     }
     const std::optional<figure_law>& law = latest->second;
     if (!law) return out.data();
