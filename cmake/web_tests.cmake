@@ -35,3 +35,4 @@ endforeach()
 add_test(NAME Page.AsAPersonUsesIt
          COMMAND ${ZETPA_NODE} ${page_tests}/person_test.mjs ${ZETPA_WEB_DIR} ${native_zetpa})
 set_tests_properties(Page.AsAPersonUsesIt PROPERTIES RUN_SERIAL ON)
+include(cmake/web_sim_tests.cmake)
