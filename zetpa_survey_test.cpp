@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -205,14 +206,13 @@ TEST(ZetpaSurvey, HistogramsMarkTheRankedBinAndTheExpectedCounts) {
         ASSERT_NE(at, std::string::npos) << r.out;
         std::vector<std::string> lines = lines_of(r.out.substr(at + 1));
         ASSERT_GE(lines.size(), 4u);
-        EXPECT_EQ(lines[1], "(┃ a truly random machine's count, ◀ seed 1's bin)");
+        EXPECT_EQ(lines[1], "(* a truly random machine's count, < seed 1's bin)");
         int ranked = 0;
         for (std::size_t i = 2; i < lines.size() && !lines[i].empty(); ++i) {
             const std::string& line = lines[i];
             // One expected-count mark in every bin's line.
-            EXPECT_NE(line.find("┃"), std::string::npos) << line;
-            EXPECT_EQ(line.find("┃"), line.rfind("┃")) << line;
-            bool marked = line.find("◀") != std::string::npos;
+            EXPECT_EQ(std::count(line.begin(), line.end(), '*'), 1) << line;
+            bool marked = line.find(" <") != std::string::npos;
             ranked += marked;
             EXPECT_EQ(marked, line.find(ranked_bin) != std::string::npos) << line;
         }

@@ -60,10 +60,18 @@ add_dependencies(zetpa_tests zetpa zetpa-survey)
 if(WIN32)
   zetpa_windows_tests()
 endif()
+# The tests that windows.cmake runs apart, in an environment of their own, are not
+# discovered again.
+set(discovery_filter "")
+if(ZETPA_TESTS_RUN_APART)
+  list(JOIN ZETPA_TESTS_RUN_APART ":" apart)
+  set(discovery_filter TEST_FILTER "-${apart}")
+endif()
 if(ZETPA_TEST_PROPERTIES)
-  gtest_discover_tests(zetpa_tests DISCOVERY_TIMEOUT 60 PROPERTIES ${ZETPA_TEST_PROPERTIES})
+  gtest_discover_tests(zetpa_tests DISCOVERY_TIMEOUT 60 ${discovery_filter}
+                       PROPERTIES ${ZETPA_TEST_PROPERTIES})
 else()
-  gtest_discover_tests(zetpa_tests DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(zetpa_tests DISCOVERY_TIMEOUT 60 ${discovery_filter})
 endif()
 
 # The test binary on emulated processors, each with one scan path fewer than the next:
@@ -109,6 +117,15 @@ add_test(NAME ManPage.RendersWithoutWarnings
 add_test(NAME ManPage.SurveyRendersWithoutWarnings
          COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_CURRENT_SOURCE_DIR}/zetpa-survey.1
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/lint_man_page.cmake)
+
+# The README's first command runs tools/check_luit.sh; its test needs script(1) for a
+# terminal and iconv for the stand-in of a luit that converts.
+find_program(ZETPA_SCRIPT script)
+find_program(ICONV iconv)
+if(ZETPA_SCRIPT AND ICONV AND NOT WIN32)
+  add_test(NAME LuitCheck.SaysNoWhereLuitCannotConvert
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tools/check_luit_test.sh)
+endif()
 
 find_program(DPKG_DEB dpkg-deb)
 find_program(LINTIAN lintian)

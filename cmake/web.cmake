@@ -1,17 +1,21 @@
-# The page in build/web: zetpa compiled to WebAssembly from the same sources as the console
-# programs, twice (with the WebAssembly SIMD scan path and without it: the page loads the
-# one the browser validates), beside the page's HTML, CSS and JavaScript. Included from the
-# top CMakeLists.txt when the compiler is emscripten.
+# The page in web/ of the build folder: zetpa compiled to WebAssembly from the same sources
+# as the console programs, twice (with the WebAssembly SIMD scan path and without it: the
+# page loads the one the browser validates), beside the page's HTML, CSS and JavaScript
+# modules. Included from the top CMakeLists.txt when the compiler is emscripten. The build
+# writes into its own folder only, so that two web builds never overwrite each other.
 
-set(ZETPA_WEB_DIR "${CMAKE_SOURCE_DIR}/build/web" CACHE PATH "Where the page is put together")
+set(ZETPA_WEB_DIR "${CMAKE_BINARY_DIR}/web")
 
 # Each module: zetpa's own main, run with the page's arguments in a worker, and the few
-# functions the page calls for the command line, the survey and the search for a seed.
-# ASYNCIFY lets a run sleep between its slices (platform/descriptors_web.cpp).
+# functions the page calls for the command line, the survey and the search for a seed; an
+# ES module (its factory the default export) that the page and its module workers import.
+# ASYNCIFY lets a run sleep between its slices (platform/descriptors_web.cpp). The glue
+# makes no code from text (DYNAMIC_EXECUTION=0), so the page's Content-Security-Policy
+# allows WebAssembly ('wasm-unsafe-eval') and no eval.
 set(zetpa_module_options
-  -sMODULARIZE=1 -sEXPORT_NAME=zetpa_module -sENVIRONMENT=web,worker
+  -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=zetpa_module -sENVIRONMENT=web,worker
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=16384 -sEXIT_RUNTIME=1 -sINVOKE_RUN=0
-  -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0
+  -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['callMain','UTF8ToString','stringToUTF8','lengthBytesUTF8']")
 set(zetpa_modules zetpa zetpa-simd)
@@ -32,9 +36,19 @@ foreach(module ${zetpa_modules})
     RUNTIME_OUTPUT_DIRECTORY "${ZETPA_WEB_DIR}")
 endforeach()
 
-# The page's own files, copied beside the modules.
-set(zetpa_page_files index.html page.css page.js labels.js command_line.js console_view.js
-  run_worker.js charts.js survey_pool.js survey_worker.js survey_view.js find_view.js)
+# The modules the page may load, made from the list above: the page and its workers load
+# no script whose name is not in it, whatever the address asks for.
+list(TRANSFORM zetpa_modules PREPEND "'" OUTPUT_VARIABLE quoted_modules)
+list(TRANSFORM quoted_modules APPEND "'")
+list(JOIN quoted_modules ", " quoted_modules)
+file(GENERATE OUTPUT "${ZETPA_WEB_DIR}/modules.js" CONTENT
+  "// Made by the build from its list of modules: the only ones the page loads.\nexport const module_names = Object.freeze([${quoted_modules}]);\n")
+
+# The page's own files, copied beside the modules: the entry and its controller and store,
+# a view per subject, the calls into the modules, the workers.
+set(zetpa_page_files index.html page.css main.js controller.js store.js labels.js
+  command_line.js wasm.js page_view.js controls_view.js console_view.js survey_view.js
+  find_view.js charts.js run_process.js run_worker.js survey_pool.js survey_worker.js)
 set(page_copies)
 foreach(file ${zetpa_page_files})
   add_custom_command(OUTPUT "${ZETPA_WEB_DIR}/${file}"
@@ -45,12 +59,12 @@ endforeach()
 add_custom_target(zetpa_page ALL DEPENDS ${page_copies})
 
 # The folder as one ZIP beside the other packages, for any static host.
-set(zetpa_web_zip "${CMAKE_SOURCE_DIR}/build/package/zetpa-${PROJECT_VERSION}-web.zip")
+set(zetpa_web_zip "${CMAKE_BINARY_DIR}/package/zetpa-${PROJECT_VERSION}-web.zip")
 add_custom_command(OUTPUT "${zetpa_web_zip}"
-  COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_SOURCE_DIR}/build/package"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/package"
   COMMAND ${CMAKE_COMMAND} -E chdir "${ZETPA_WEB_DIR}" ${CMAKE_COMMAND} -E tar cf
-          "${zetpa_web_zip}" --format=zip ${zetpa_page_files} ${zetpa_module_files}
-  DEPENDS ${page_copies} ${zetpa_module_targets} VERBATIM)
+          "${zetpa_web_zip}" --format=zip ${zetpa_page_files} modules.js ${zetpa_module_files}
+  DEPENDS ${page_copies} "${ZETPA_WEB_DIR}/modules.js" ${zetpa_module_targets} VERBATIM)
 add_custom_target(zetpa_web_zip ALL DEPENDS "${zetpa_web_zip}")
 
 if(ZETPA_TESTS)

@@ -1,5 +1,6 @@
-# The page's tests: headless Chromium from the system drives the served build/web through
-# puppeteer-core (web/package.json; `npm ci --prefix web` installs it, no browser with it).
+# The page's tests: headless Chromium from the system drives the page, served from the
+# build folder's web/, through puppeteer-core (web/package.json; `npm ci --prefix web`
+# installs it, no browser with it). Their screenshots go to web/screenshots there.
 # The runs are compared with native zetpa and zetpa-survey, built here for the build
 # machine from the same sources.
 
@@ -35,4 +36,6 @@ endforeach()
 add_test(NAME Page.AsAPersonUsesIt
          COMMAND ${ZETPA_NODE} ${page_tests}/person_test.mjs ${ZETPA_WEB_DIR} ${native_zetpa})
 set_tests_properties(Page.AsAPersonUsesIt PROPERTIES RUN_SERIAL ON)
+add_test(NAME Page.LoadsNothingTheAddressNames
+         COMMAND ${ZETPA_NODE} ${page_tests}/address_test.mjs ${ZETPA_WEB_DIR})
 include(cmake/web_sim_tests.cmake)

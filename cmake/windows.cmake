@@ -65,7 +65,10 @@ function(zetpa_windows_tests)
 
   # A Japanese log file name needs the ANSI code page 932. Under Wine the locale sets
   # it: a Japanese UTF-8 locale made in the build tree (glibc finds it through LOCPATH),
-  # so that the build machine needs no locale of its own.
+  # so that the build machine needs no locale of its own. Wine takes the code page from
+  # each process's locale, so the prefix and the server are the test run's own. The test
+  # runs there alone, and is left out of the tests discovered in the usual locale, where
+  # it could only be skipped; without the locale it is discovered and says why it skips.
   find_program(ZETPA_LOCALEDEF localedef)
   if(CMAKE_CROSSCOMPILING AND ZETPA_LOCALEDEF AND EXISTS /usr/share/i18n/locales/ja_JP)
     set(locales ${CMAKE_BINARY_DIR}/locales)
@@ -80,7 +83,16 @@ function(zetpa_windows_tests)
     set_tests_properties(WindowsProcess.JapaneseLogFileNameInCodePage932 PROPERTIES
       ENVIRONMENT "LOCPATH=${locales};LANG=ja_JP.UTF-8;LC_ALL=ja_JP.UTF-8"
       FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]" ${ZETPA_TEST_PROPERTIES})
+    set(ZETPA_TESTS_RUN_APART WindowsProcess.JapaneseLogFileNameArrivesInTheAnsiCodePage
+        PARENT_SCOPE)
   endif()
+
+  # The ZIP as a user unpacks it: what it holds, and its texts as Windows shows them.
+  add_test(NAME WindowsZip.HoldsTheProgramsAndTextsWithCrLf
+           COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND}
+                   -DCONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake
+                   -DWORK=${CMAKE_BINARY_DIR}/zip_test
+                   -P ${CMAKE_CURRENT_LIST_DIR}/check_zip.cmake)
 
   # The console's own tests need a console. Under Wine a process started from a pipe
   # has none, so they run on a pseudo-terminal through script(1); without script (or

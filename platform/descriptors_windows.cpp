@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include "platform/console_windows.h"
 #include "platform/descriptors.h"
 #include "platform/windows_codes.h"
 
@@ -14,8 +15,11 @@ HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd))
 }  // namespace
 
 // Straight to WriteFile: the C runtime's _write would turn the pipe errors into EINVAL
-// (so does Wine's), and the handle is what the console and pipes are known by.
+// (so does Wine's), and the handle is what the console and pipes are known by. A console
+// that would show the colour sequences as text gets them by its own calls.
 write_outcome write_descriptor(int fd, const char* data, std::size_t size) {
+    write_outcome by_calls{};
+    if (write_by_console_calls(fd, data, size, by_calls)) return by_calls;
     HANDLE h = handle_of(fd);
     if (h == INVALID_HANDLE_VALUE) return {write_outcome::kind::failed, 0};
     DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/descriptors.h"
 
@@ -34,22 +35,30 @@ void text_stream::close() {
     fd_ = -1;
 }
 
-// Expands line feeds (for CR LF ends) and writes the result with as few writes as the system
-// allows: one, unless it cuts the write short.
+// Writes a print or a block with one write, unless the system cuts it short: a console
+// shows each write as it comes, and one that cut a print would split a character of
+// several bytes (UTF-8 or Shift-JIS) or a colour sequence in two, which a console that
+// converts each write apart then shows as two wrong characters.
 void text_stream::emit(std::string_view text) {
-    // A block or a print is at most a few hundred bytes; the stack buffer takes the
-    // whole expansion of a block, and longer prints go out in pieces of it.
-    std::array<char, 2 * block_size> out;
+    if (ends_ == line_ends::lf) {
+        write_all(text.data(), text.size());
+        return;
+    }
+    // Every block and most prints fit the stack buffer with their line feeds expanded; a
+    // longer print has its expansion on the heap.
+    std::array<char, 2 * block_size> small;
+    std::string large;
+    char* out = small.data();
+    if (2 * text.size() > small.size()) {
+        large.resize(2 * text.size());
+        out = large.data();
+    }
     std::size_t n = 0;
     for (char c : text) {
-        if (n + 2 > out.size()) {
-            write_all(out.data(), n);
-            n = 0;
-        }
-        if (c == '\n' && ends_ == line_ends::crlf) out[n++] = '\r';
+        if (c == '\n') out[n++] = '\r';
         out[n++] = c;
     }
-    write_all(out.data(), n);
+    write_all(out, n);
 }
 
 // After the first failure nothing more is written, so that what the file or pipe holds

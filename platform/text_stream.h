@@ -10,9 +10,9 @@ namespace zetpa {
 enum class line_ends { crlf, lf };
 
 /// An output stream in text mode: every line feed goes out as CR LF (or as itself, for
-/// line_ends::lf) and no other byte is changed. A terminal stream writes each print's text whole
-/// before the print returns; any other stream collects 512 bytes (counted before the expansion) and
-/// writes each full block at once, the rest when flushed or closed.
+/// line_ends::lf) and no other byte is changed. A terminal stream writes each print's text whole,
+/// in one write, before the print returns; any other stream collects 512 bytes (counted before the
+/// expansion) and writes each full block at once, the rest when flushed or closed.
 class text_stream {
 public:
     static constexpr std::size_t block_size = 512;

@@ -64,6 +64,18 @@ TEST(TextStream, TerminalStreamWritesEachPrintWhole) {
     stream.write("no line end");
     stream.write("two\nlines\n");
     EXPECT_EQ(rec.writes(), (std::vector<std::string>{"no line end", "two\r\nlines\r\n"}));
+
+    // A print far longer than a block, of characters of two and three bytes, goes out in
+    // one write too, with CR LF ends and with LF ends: none is cut between writes.
+    std::string long_print, expanded;
+    for (int i = 0; i < 400; ++i) {
+        long_print += "\x83\x8D\x83\x4F \xE2\x96\x88\n";
+        expanded += "\x83\x8D\x83\x4F \xE2\x96\x88\r\n";
+    }
+    stream.write(long_print);
+    text_stream lf(rec.writer(), text_stream::buffering::per_print, line_ends::lf);
+    lf.write(long_print);
+    EXPECT_EQ(rec.writes(), (std::vector<std::string>{expanded, long_print}));
 }
 
 TEST(TextStream, FileStreamWritesFullBlocksOfFiveHundredTwelve) {

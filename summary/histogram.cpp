@@ -7,8 +7,13 @@
 namespace zetpa {
 namespace {
 
-constexpr const char* expected_mark = "┃";
-constexpr const char* ranked_mark = " ◀";
+// ASCII alone: every console draws it one column wide, in any code page and with any
+// font. The box and block characters are of ambiguous width, and a console with an East
+// Asian font or code page draws them two columns wide, which breaks every line.
+constexpr char expected_mark = '*';
+constexpr const char* ranked_mark = " <";
+constexpr char whole_column = '=';
+constexpr char half_column = '-';
 
 std::string bin_label(std::int64_t from, std::int64_t bin) {
     char text[48];
@@ -20,16 +25,15 @@ std::string bin_label(std::int64_t from, std::int64_t bin) {
     return text;
 }
 
-// The bar's cells, one string for each column: whole blocks, then eighths of one, rounded
-// to nearest in whole numbers against `scale`; a count above 0 shows at least an eighth.
-std::vector<std::string> bar_cells(std::int64_t count, std::int64_t scale, int columns) {
-    static constexpr const char* eighths[] = {"", "▏", "▎", "▍", "▌", "▋", "▊", "▉"};
-    std::int64_t units = (count * columns * 8 + scale / 2) / scale;
-    if (count > 0) units = std::max<std::int64_t>(units, 1);
-    std::vector<std::string> cells(static_cast<std::size_t>(columns), " ");
-    std::size_t whole = static_cast<std::size_t>(units / 8);
-    for (std::size_t k = 0; k < whole; ++k) cells[k] = "█";
-    if (units % 8 != 0) cells[whole] = eighths[units % 8];
+// The bar's cells, one for each column: whole columns, then half of one, rounded to
+// nearest in halves against `scale`; a count above 0 shows at least a half.
+std::string bar_cells(std::int64_t count, std::int64_t scale, int columns) {
+    std::int64_t halves = (count * columns * 2 + scale / 2) / scale;
+    if (count > 0) halves = std::max<std::int64_t>(halves, 1);
+    std::string cells(static_cast<std::size_t>(columns), ' ');
+    std::size_t whole = static_cast<std::size_t>(halves / 2);
+    std::fill_n(cells.begin(), whole, whole_column);
+    if (halves % 2 != 0) cells[whole] = half_column;
     return cells;
 }
 
@@ -67,27 +71,28 @@ std::string count_histogram(const histogram_request& h, int width) {
         label_w = std::max(label_w, bin_label((first + i) * bin, bin).size());
     std::size_t count_w = std::to_string(scale).size();
     std::size_t mark_w = h.ranked ? 2 : 0;
-    // Label, " |", the bar, a blank, the count and the ranked seed's mark.
-    int bar_columns = std::max(10, width - static_cast<int>(label_w + 3 + count_w + mark_w));
+    // Label, " |", the bar, a blank, the count and the ranked seed's mark, in one column
+    // less than the width: a Windows console moves to the next line as soon as its last
+    // column is written, and the line feed after it would then leave a blank line.
+    int bar_columns = std::max(10, width - 1 - static_cast<int>(label_w + 3 + count_w + mark_w));
 
     std::string out = "\n" + h.title + ": runs in each bin\n";
     std::string key;
-    if (h.chance) key += std::string(expected_mark) + " a truly random machine's count";
+    if (h.chance) key += std::string(1, expected_mark) + " a truly random machine's count";
     if (h.ranked)
         key += (key.empty() ? "" : ", ") + std::string(ranked_mark + 1) + " seed " +
                std::to_string(h.ranked_seed) + "'s bin";
     if (!key.empty()) out += "(" + key + ")\n";
     for (std::int64_t i = 0; i < bins; ++i) {
         auto at = static_cast<std::size_t>(i);
-        std::vector<std::string> cells = bar_cells(counts[at], scale, bar_columns);
+        std::string cells = bar_cells(counts[at], scale, bar_columns);
         if (!expected.empty()) {
             auto column =
                 static_cast<std::size_t>(expected[at] * bar_columns / static_cast<double>(scale));
             cells[std::min(column, cells.size() - 1)] = expected_mark;
         }
         std::string line = std::string(label_w - bin_label((first + i) * bin, bin).size(), ' ') +
-                           bin_label((first + i) * bin, bin) + " |";
-        for (const std::string& c : cells) line += c;
+                           bin_label((first + i) * bin, bin) + " |" + cells;
         std::string count = std::to_string(counts[at]);
         line += " " + std::string(count_w - count.size(), ' ') + count;
         if (h.ranked && *h.ranked / bin - first == i) line += ranked_mark;

@@ -25,9 +25,9 @@ struct histogram_request {
 std::int64_t bin_width(std::int64_t low, std::int64_t high);
 
 /// The histogram, after a blank line: a title, a key to its marks where it has any, and
-/// a line per bin with its bar and its count, each at most `width` columns (at least 10
-/// for the bar). With a chance, a mark in each bar's line shows the count that a truly
-/// random machine's runs, as many as these, give on average.
+/// a line per bin with its bar and its count, each at most `width` - 1 columns (at least
+/// 10 for the bar), all in ASCII. With a chance, a mark in each bar's line shows the count
+/// that a truly random machine's runs, as many as these, give on average.
 std::string count_histogram(const histogram_request& h, int width);
 
 }  // namespace zetpa

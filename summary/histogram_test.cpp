@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,45 +57,45 @@ TEST(Histogram, BinsAndBars) {
             EXPECT_EQ(line, "");
             std::getline(lines, line);
             EXPECT_EQ(line, "jackpots per run: runs in each bin");
+            // ASCII alone, which every console draws one column wide.
+            EXPECT_EQ(std::count_if(text.begin(), text.end(), [](char c) { return c & 0x80; }), 0);
             std::int64_t total = 0;
             std::size_t longest = 0;
             for (const std::string& bin : bin_lines(text)) {
                 std::size_t columns = columns_of(bin);
-                EXPECT_LE(columns, static_cast<std::size_t>(width)) << bin;
+                // The last column stays free: a Windows console would wrap on it.
+                EXPECT_LE(columns, static_cast<std::size_t>(width - 1)) << bin;
                 longest = std::max(longest, columns);
-                std::string count = bin.substr(0, bin.find(" \xE2\x97\x80"));  // before a "◀"
+                std::string count = bin.substr(0, bin.find(" <"));
                 total += std::stoll(count.substr(count.rfind(' ')));
             }
             EXPECT_EQ(total, 100);
-            EXPECT_EQ(longest, static_cast<std::size_t>(width));
+            EXPECT_EQ(longest, static_cast<std::size_t>(width - 1));
         }
     }
 }
 
-TEST(Histogram, BarsInEighthsOfAColumn) {
-    // In 40 columns: a label of two, " |", a bar of up to 34 columns (31 beside a count of
-    // four digits), a blank and the count. A bar is its count's share of the tallest in
-    // eighths of a column, rounded to nearest; a bin with any run shows at least one eighth.
-    auto blocks = [](int n) {
-        std::string s;
-        for (int i = 0; i < n; ++i) s += "█";
-        return s;
-    };
+TEST(Histogram, BarsInHalvesOfAColumn) {
+    // In 40 columns: a label of two, " |", a bar of up to 33 columns (30 beside a count of
+    // four digits), a blank and the count, the last column left free. A bar is its count's
+    // share of the tallest in halves of a column, rounded to nearest; a bin with any run
+    // shows at least a half.
+    auto whole = [](int n) { return std::string(static_cast<std::size_t>(n), '='); };
     auto pad = [](int n) { return std::string(static_cast<std::size_t>(n), ' '); };
     struct case_ {
         std::vector<std::pair<std::int64_t, std::size_t>> runs;  // a value, how many runs have it
         std::string lines;
     };
     const case_ cases[] = {
-        {{{10, 7}, {11, 4}, {12, 1}, {14, 3}},
-         "10 |" + blocks(34) + " 7\n" +                      // 7 of 7: 272 eighths
-             "11 |" + blocks(19) + "▍" + pad(14) + " 4\n" +  // 155.4 eighths
-             "12 |" + blocks(4) + "▉" + pad(29) + " 1\n" +   // 38.9 eighths, rounded up
-             "13 |" + pad(34) + " 0\n" +                     // an empty bin between
-             "14 |" + blocks(14) + "▋" + pad(19) + " 3\n"},  // 116.6 eighths, rounded up
+        {{{10, 7}, {11, 4}, {12, 1}, {14, 2}},
+         "10 |" + whole(33) + " 7\n" +                     // 7 of 7: 66 halves
+             "11 |" + whole(19) + pad(14) + " 4\n" +       // 37.7 halves, rounded up
+             "12 |" + whole(4) + "-" + pad(28) + " 1\n" +  // 9.4 halves, rounded down
+             "13 |" + pad(33) + " 0\n" +                   // an empty bin between
+             "14 |" + whole(9) + "-" + pad(23) + " 2\n"},  // 18.9 halves, rounded up
         {{{10, 1000}, {11, 1}},
-         "10 |" + blocks(31) + " 1000\n" +         // 248 eighths
-             "11 |" + "▏" + pad(30) + "    1\n"},  // 0.25 of an eighth: one all the same
+         "10 |" + whole(30) + " 1000\n" +          // 60 halves
+             "11 |" + "-" + pad(29) + "    1\n"},  // 0.06 of a half: one all the same
     };
     for (const case_& c : cases) {
         histogram_request h;
@@ -123,23 +124,23 @@ TEST(Histogram, MarksTheExpectedCountAndTheRankedBin) {
     std::getline(lines, line);
     std::getline(lines, line);
     std::getline(lines, line);
-    EXPECT_EQ(line, "(┃ a truly random machine's count, ◀ seed 61's bin)");
+    EXPECT_EQ(line, "(* a truly random machine's count, < seed 61's bin)");
     std::vector<std::string> bins = bin_lines(text);
     ASSERT_EQ(bins.size(), 10u);
-    // The scale is the 5 runs expected at 0: 40 columns less "0 |", " 5" and " ◀" leave
-    // 33 for the bar. One run is 6.6 columns (6 and 5 eighths); the mark of 5 runs is in
-    // the last column, that of 5/9 of a run in column 3 (from 0), over the bar.
-    const std::string one_run = "██████▋";
-    EXPECT_EQ(bins[0], "0 |" + one_run + std::string(25, ' ') + "┃ 1");
-    EXPECT_EQ(bins[1], "1 |███┃██▋" + std::string(26, ' ') + " 1");
-    EXPECT_EQ(bins[3], "3 |███┃██▋" + std::string(26, ' ') + " 1 ◀");
+    // The scale is the 5 runs expected at 0: 39 columns less "0 |", " 5" and " <" leave
+    // 32 for the bar. One run is 6.4 columns (12.8 halves: 6 and a half); the mark of 5
+    // runs is in the last column, that of 5/9 of a run in column 3 (from 0), over the bar.
+    const std::string one_run = "======-";
+    EXPECT_EQ(bins[0], "0 |" + one_run + std::string(24, ' ') + "* 1");
+    EXPECT_EQ(bins[1], "1 |===*==-" + std::string(25, ' ') + " 1");
+    EXPECT_EQ(bins[3], "3 |===*==-" + std::string(25, ' ') + " 1 <");
     for (std::size_t i = 0; i < bins.size(); ++i)
-        EXPECT_EQ(bins[i].find("◀") != std::string::npos, i == 3) << bins[i];
+        EXPECT_EQ(bins[i].find(" <") != std::string::npos, i == 3) << bins[i];
     // A ranked value outside the runs' own gets bins of its own.
     h.ranked = 14;
     bins = bin_lines(count_histogram(h, 40));
     ASSERT_EQ(bins.size(), 15u);
-    EXPECT_NE(bins[14].find(" 0 ◀"), std::string::npos) << bins[14];
+    EXPECT_NE(bins[14].find(" 0 <"), std::string::npos) << bins[14];
 }
 
 }  // namespace

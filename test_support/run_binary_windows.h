@@ -86,7 +86,7 @@ inline HANDLE start_program(const std::string& binary, const std::vector<std::st
     // so it is tried again, a few times, before the test is told.
     BOOL started = FALSE;
     for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-        if (attempt > 0) Sleep(200 * attempt);
+        if (attempt > 0) Sleep(static_cast<DWORD>(200 * attempt));
         started = CreateProcessA(binary.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
                                  nullptr, dir_path.c_str(), &startup, &child);
     }

@@ -1,106 +1,86 @@
 // zetpa's command line in the page: typed text into arguments (split at blanks, as a DOS
-// command line is), the arguments read by zetpa's own rules in the module, the controls
-// made from what they ask for and back, and the arguments as the address's fragment.
-'use strict';
+// command line is), the controls made from what zetpa reads in them (the module reads
+// them: wasm.js) and back, and the arguments as the address's fragment.
 
-const command_line = (() => {
-  function split(text) {
-    return text.split(/[ \t]+/).filter((a) => a !== '');
+export function split(text) {
+  return text.split(/[ \t]+/).filter((a) => a !== '');
+}
+
+// The clock as zetpa reads it: seconds since 1970, in 32 bits.
+export function clock_seed() {
+  return Math.floor(Date.now() / 1000) | 0;
+}
+
+// A run that no limit ends: a spin limit of 0 or below and no jackpot limit.
+export function endless(options) {
+  return !options.unknown && options.spins <= 0 && options.jackpots < 0;
+}
+
+// A blank between a number and its letter: "-n 5000" is a bare -n (a limit of 0) and
+// a log file named 5000. The first such place, or null.
+export function split_number(args) {
+  for (let i = 0; i + 1 < args.length; ++i) {
+    if (/^[-/][nws]$/.test(args[i]) && /^[+-]?[0-9]/.test(args[i + 1]))
+      return {letter: args[i], number: args[i + 1]};
+    if (!/^[-/]/.test(args[i])) break;  // the log file's name ends the options
   }
+  return null;
+}
 
-  // What zetpa makes of `args`: the module's reading, with `clock_seed` for the clock.
-  function read(module, args, clock_seed) {
-    const pointers = args.map((a) => {
-      const size = module.lengthBytesUTF8(a) + 1;
-      const p = module._malloc(size);
-      module.stringToUTF8(a, p, size);
-      return p;
-    });
-    const argv = module._malloc(4 * Math.max(1, args.length));
-    pointers.forEach((p, i) => module.HEAP32[(argv >> 2) + i] = p);
-    const json = module.UTF8ToString(
-        module._zetpa_read_command_line(args.length, argv, clock_seed));
-    pointers.forEach((p) => module._free(p));
-    module._free(argv);
-    return JSON.parse(json);
-  }
+// The arguments that the controls' choices make, in a fixed order.
+export function from_controls(c) {
+  const args = [];
+  if (c.plain) args.push('-p');
+  if (c.limit_kind === 'jackpots') args.push('-w' + c.limit);
+  else args.push('-n' + c.limit);
+  if (!c.clock) args.push('-s' + c.seed);
+  const to_file = c.statistics === 'file';
+  if (c.layout === 'table') args.push('-l');
+  if (c.layout === 'brief') args.push(to_file ? '-B' : '-b');
+  else if (c.statistics === 'screen') args.push('-t');
+  else if (to_file) args.push('-T');
+  if (c.layout === 'list' && c.count) args.push('-m');
+  if (c.layout === 'list' && c.average) args.push('-i');
+  if (c.log_file !== '') args.push(split(c.log_file)[0]);
+  return args;
+}
 
-  // Whether the seed comes from the clock: a command line without a -s that is read.
-  function uses_clock(module, args) {
-    return read(module, args, 0).seed !== read(module, args, 1).seed;
-  }
+// The controls' choices that show what zetpa makes of a command line.
+export function to_controls(o, clock) {
+  const by_jackpots = o.jackpots >= 0 && o.spins === -1;
+  return {
+    plain: !!o.plain,
+    limit_kind: by_jackpots ? 'jackpots' : 'spins',
+    limit: by_jackpots ? o.jackpots : o.spins,
+    clock,
+    seed: o.seed,
+    layout: o.table ? 'table' : o.brief ? 'brief' : 'list',
+    count: !!o.count,
+    average: !!o.average,
+    statistics: o.info > 0 ? 'file' : o.report ? 'screen' : 'none',
+    log_file: o.log === null ? '' : o.log,
+  };
+}
 
-  // The clock as zetpa reads it: seconds since 1970, in 32 bits.
-  function clock_seed() {
-    return Math.floor(Date.now() / 1000) | 0;
-  }
+// The fragment of a run's link: the arguments separated by single blanks, URL-encoded.
+export function to_fragment(args) {
+  return '#' + encodeURIComponent(args.join(' '));
+}
 
-  // A run that no limit ends: a spin limit of 0 or below and no jackpot limit.
-  function endless(options) {
-    return !options.unknown && options.spins <= 0 && options.jackpots < 0;
-  }
-
-  // A blank between a number and its letter: "-n 5000" is a bare -n (a limit of 0) and
-  // a log file named 5000. The first such place, or null.
-  function split_number(args) {
-    for (let i = 0; i + 1 < args.length; ++i) {
-      if (/^[-/][nws]$/.test(args[i]) && /^[+-]?[0-9]/.test(args[i + 1]))
-        return {letter: args[i], number: args[i + 1]};
-      if (!/^[-/]/.test(args[i])) break;  // the log file's name ends the options
-    }
+export function from_fragment(fragment) {
+  const text = fragment.replace(/^#/, '');
+  if (text === '') return null;
+  try {
+    return split(decodeURIComponent(text));
+  } catch (e) {
     return null;
   }
+}
 
-  // The arguments that the controls' choices make, in a fixed order.
-  function from_controls(c) {
-    const args = [];
-    if (c.plain) args.push('-p');
-    if (c.limit_kind === 'jackpots') args.push('-w' + c.limit);
-    else args.push('-n' + c.limit);
-    if (!c.clock) args.push('-s' + c.seed);
-    const to_file = c.statistics === 'file';
-    if (c.layout === 'table') args.push('-l');
-    if (c.layout === 'brief') args.push(to_file ? '-B' : '-b');
-    else if (c.statistics === 'screen') args.push('-t');
-    else if (to_file) args.push('-T');
-    if (c.layout === 'list' && c.count) args.push('-m');
-    if (c.layout === 'list' && c.average) args.push('-i');
-    if (c.log_file !== '') args.push(split(c.log_file)[0]);
-    return args;
-  }
-
-  // The controls' choices that show what zetpa makes of a command line.
-  function to_controls(o, clock) {
-    const by_jackpots = o.jackpots >= 0 && o.spins === -1;
-    return {
-      plain: !!o.plain,
-      limit_kind: by_jackpots ? 'jackpots' : 'spins',
-      limit: by_jackpots ? o.jackpots : o.spins,
-      clock,
-      seed: o.seed,
-      layout: o.table ? 'table' : o.brief ? 'brief' : 'list',
-      count: !!o.count,
-      average: !!o.average,
-      statistics: o.info > 0 ? 'file' : o.report ? 'screen' : 'none',
-      log_file: o.log === null ? '' : o.log,
-    };
-  }
-
-  // The fragment of a run's link: the arguments separated by single blanks, URL-encoded.
-  function to_fragment(args) {
-    return '#' + encodeURIComponent(args.join(' '));
-  }
-
-  function from_fragment(fragment) {
-    const text = fragment.replace(/^#/, '');
-    if (text === '') return null;
-    try {
-      return split(decodeURIComponent(text));
-    } catch (e) {
-      return null;
-    }
-  }
-
-  return {split, read, uses_clock, clock_seed, endless, split_number, from_controls,
-          to_controls, to_fragment, from_fragment};
-})();
+// zetpa's options for a survey's limits, as each of its runs is made.
+export function limit_args(limits) {
+  const args = [];
+  if (limits.jackpots >= 0) args.push('-w' + limits.jackpots);
+  if (limits.jackpots < 0 || limits.spins !== -1) args.push('-n' + limits.spins);
+  return args.join(' ');
+}

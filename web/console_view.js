@@ -1,7 +1,7 @@
 // The console as zetpa's DOS console shows its bytes: Shift-JIS text, the colour
 // sequences (ESC [ n ; ... m) as colours, CR LF as a line end. The bell is not shown.
-// Bytes arrive in pieces that may cut a character or a sequence anywhere.
-'use strict';
+// Bytes arrive in pieces that may cut a character or a sequence anywhere. The run's exit
+// status is the console's data-status.
 
 // Keeps this many lines, as a terminal keeps its scroll-back; the saved bytes are whole.
 const console_lines_kept = 5000;
@@ -10,13 +10,15 @@ function is_letter(c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-class console_view {
+export class console_view {
   constructor(element) {
     this.element = element;
     this.clear();
   }
 
+  // A new run: an empty screen and no status.
   clear() {
+    delete this.element.dataset.status;
     this.element.textContent = '';
     this.decoder = new TextDecoder('shift_jis');
     this.pending = '';          // a sequence not yet ended
@@ -64,6 +66,14 @@ class console_view {
       }
     }
     this.append(run);
+  }
+
+  show_status(status) {
+    this.element.dataset.status = String(status);
+  }
+
+  scroll_to_end() {
+    this.element.scrollTop = this.element.scrollHeight;
   }
 
   // Select Graphic Rendition: 0 resets, 4 underlines, 30-37 and 40-47 pick colours.

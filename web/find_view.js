@@ -1,61 +1,55 @@
-// Find my seed: the first dry spells of an evening typed in, every seed's run searched in
-// workers for an evening that begins with them, each seed found a link to its run.
-'use strict';
+// Find my seed: the first dry spells of an evening typed in, the progress of the search,
+// and each seed found as a link to its run.
 
-const find_view = (() => {
-  const $ = (id) => document.getElementById(id);
-  let module_name = null, label = null, pool = null;
+const $ = (id) => document.getElementById(id);
 
-  function spells() {
-    return $('find-spells').value.split(/[^0-9]+/).filter((s) => s !== '').map(Number);
+export class find_view {
+  // `label(key, ...args)`: a label in the page's language of the moment.
+  constructor(label) {
+    this.label = label;
   }
 
-  function start() {
-    const asked = spells();
-    const l = survey_view.limits;
-    if (pool || asked.length === 0 || survey_view.endless(l)) return;
+  // `handler(text)` hears the spells typed in when Find is pressed.
+  bind_find(handler) {
+    $('find-form').addEventListener('submit', (e) => {
+      e.preventDefault();
+      handler($('find-spells').value);
+    });
+  }
+
+  show_limits(text) {
+    $('find-limits').textContent = text;
+  }
+
+  show_can_find(can) {
+    $('find-start').disabled = !can;
+  }
+
+  show_started() {
     const results = $('find-results');
     results.textContent = '';
     delete results.dataset.done;
     $('find-start').disabled = true;
-    const found = [];
-    let done = 0;
-    pool = new survey_pool(module_name,
-        (first, count) => ({type: 'find', spins: l.spins, jackpots: l.jackpots, first, count,
-                            spells: asked.join(',')}),
-        (m) => {
-          for (const line of m.text.split('\n'))
-            if (line !== '') found.push(line.split(','));
-          done += m.count;
-          $('find-progress').value = done;
-        });
-    pool.on_end = () => {
-      pool = null;
-      $('find-start').disabled = false;
-      found.sort((a, b) => Number(a[0]) - Number(b[0]));
-      const p = document.createElement('p');
-      p.dataset.label = found.length ? 'found' : 'found_none';
-      p.textContent = label(p.dataset.label);
-      results.append(p);
-      for (const [seed, command] of found) {
-        const a = document.createElement('a');
-        a.href = command_line.to_fragment(command.split(' ').slice(1));
-        a.textContent = command;
-        a.dataset.seed = seed;
-        results.append(a, ' ');
-      }
-      results.dataset.done = String(found.length);
-    };
   }
 
-  function init(name, label_of) {
-    module_name = name;
-    label = label_of;
-    $('find-form').addEventListener('submit', (e) => {
-      e.preventDefault();
-      start();
-    });
+  show_progress(done) {
+    $('find-progress').value = done;
   }
 
-  return {init};
-})();
+  // `found`: {seed, command, link} each, in seed order.
+  show_found(found) {
+    const results = $('find-results');
+    const p = document.createElement('p');
+    p.dataset.label = found.length ? 'found' : 'found_none';
+    p.textContent = this.label(p.dataset.label);
+    results.append(p);
+    for (const {seed, command, link} of found) {
+      const a = document.createElement('a');
+      a.href = link;
+      a.textContent = command;
+      a.dataset.seed = seed;
+      results.append(a, ' ');
+    }
+    results.dataset.done = String(found.length);
+  }
+}

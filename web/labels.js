@@ -1,5 +1,4 @@
 // The page's labels in Japanese and English; elements name theirs with data-label.
-'use strict';
 
 const labels = {
   ja: {
@@ -25,6 +24,7 @@ const labels = {
     find_spells: '最初のハマリ (カンマ区切り)', find_start: '探す', found: '見つかった乱数初期値:',
     found_none: 'その始まりの晩はありません。', runs_done: '晩',
     engine: 'WebAssembly モジュールとスキャン方式:',
+    no_such_module: (asked, used) => `「${asked}」はこのページのモジュールではないので読み込みません。${used} を使います。`,
   },
   en: {
     title: 'zetpa — an evening at a CR machine, in the browser',
@@ -49,5 +49,12 @@ const labels = {
     find_spells: 'First dry spells (separated by commas)', find_start: 'Find', found: 'Seeds found:',
     found_none: 'No evening begins that way.', runs_done: 'evenings',
     engine: 'WebAssembly module and scan path:',
+    no_such_module: (asked, used) => `"${asked}" is not one of this page's modules and is not loaded; the page runs ${used}.`,
   },
 };
+
+// The label `key` in `language`, a function's label called with `args`.
+export function label_in(language, key, ...args) {
+  const l = labels[language][key];
+  return typeof l === 'function' ? l(...args) : l;
+}

@@ -3,9 +3,9 @@
 // standard output and standard error, in the order written; at the end the files and the
 // exit status. A "stop" message is the page's Ctrl-C. One worker makes one run, as one
 // process does: the page ends it afterwards.
-'use strict';
+import {load_module} from './wasm.js';
 
-let module_instance = null;
+let calls = null;
 let console_chunks = [];        // [fd, bytes] in the order written
 const files = new Map();        // name -> array of byte chunks
 const open_files = new Map();   // descriptor -> name
@@ -27,8 +27,6 @@ function file_name(name) {
 }
 
 const hooks = {
-  noInitialRun: true,
-  print: () => {},
   printErr: (text) => console.warn(text),
   zetpa_write(fd, bytes) {
     if (fd === 1 || fd === 2) {
@@ -66,27 +64,12 @@ const hooks = {
   },
 };
 
-// Hands a module's arguments to its main as C strings.
-function call_main(args) {
-  try {
-    module_instance.callMain(args);
-  } catch (e) {
-    // The end of the process unwinds the module's stack with an exception of its own.
-    if (!(e && e.name === 'ExitStatus')) throw e;
-  }
-}
-
 onmessage = async (event) => {
   const message = event.data;
   if (message.type === 'run') {
-    importScripts(message.module + '.js');
-    module_instance = await zetpa_module(hooks);
-    call_main(message.args);
-  } else if (message.type === 'stop' && module_instance) {
-    try {
-      module_instance._zetpa_interrupt();
-    } catch (e) {
-      if (!(e && e.name === 'ExitStatus')) throw e;
-    }
+    calls = await load_module(message.module, hooks);
+    calls.main(message.args);
+  } else if (message.type === 'stop' && calls) {
+    calls.interrupt();
   }
 };

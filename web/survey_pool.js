@@ -1,21 +1,22 @@
 // Stretches of seeds made by a worker per core, in seed order of hand-out; the results
 // come back in any order and are kept by their first seed.
-'use strict';
 
-const survey_seeds = 65536;
+export const survey_seeds = 65536;
 const seeds_per_job = 256;
 
-class survey_pool {
-  // `job(first, count)` is the message for a stretch; `done(message)` hears each result.
-  constructor(module_name, job, done) {
+export class survey_pool {
+  // `job(first, count)` is the message for a stretch; `done(message)` hears each result;
+  // `end()` is called once, after the last result or at a stop.
+  constructor(module_name, {job, done, end}) {
     this.workers = [];
     this.next = 0;
     this.job = job;
     this.done = done;
+    this.on_end = end;
     this.running = 0;
     const cores = Math.max(1, Math.min(navigator.hardwareConcurrency || 4, 32));
     for (let i = 0; i < cores; ++i) {
-      const w = new Worker('survey_worker.js');
+      const w = new Worker(new URL('survey_worker.js', import.meta.url), {type: 'module'});
       w.onmessage = (event) => {
         --this.running;
         this.done(event.data);
@@ -32,7 +33,7 @@ class survey_pool {
       if (this.running === 0 && !this.finished) {
         this.finished = true;
         this.stop();
-        if (this.on_end) this.on_end();
+        this.on_end();
       }
       return;
     }
@@ -50,7 +51,7 @@ class survey_pool {
     this.workers = [];
     if (!this.finished) {
       this.finished = true;
-      if (this.on_end) this.on_end();
+      this.on_end();
     }
   }
 }

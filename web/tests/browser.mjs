@@ -1,4 +1,4 @@
-// What the page's tests share: a static server for build/web, headless Chromium from the
+// What the page's tests share: a static server for the built page, headless Chromium from the
 // system through puppeteer-core (which downloads no browser), and the page driven as a
 // person drives it.
 import http from 'node:http';

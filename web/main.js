@@ -1,0 +1,27 @@
+// The page's entry: the module the browser runs best (or the one the address names),
+// loaded once on the page itself for reading command lines and summing up surveys; the
+// store, the views and the controller that owns them.
+import {pick_module, load_module} from './wasm.js';
+import {label_in} from './labels.js';
+import {store} from './store.js';
+import {controller} from './controller.js';
+import {page_view} from './page_view.js';
+import {controls_view} from './controls_view.js';
+import {console_view} from './console_view.js';
+import {survey_view} from './survey_view.js';
+import {find_view} from './find_view.js';
+
+const {name: module_name, refused} = pick_module(new URLSearchParams(location.search).get('module'));
+const calls = await load_module(module_name);
+const state = new store();
+state.refused_module = refused;
+const label = (key, ...args) => label_in(state.language, key, ...args);
+const views = {
+  page: new page_view(),
+  controls: new controls_view(label),
+  screen: new console_view(document.getElementById('console')),
+  survey: new survey_view(label),
+  find: new find_view(label),
+};
+new controller(calls, module_name, state, views, label)
+    .start(navigator.language && !navigator.language.startsWith('ja') ? 'en' : 'ja');

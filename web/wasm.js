@@ -1,0 +1,137 @@
+// The calls into zetpa's WebAssembly modules, for the page and its workers alike: which
+// module to run, loading it, and the functions the page asks of it, with the strings
+// turned into C strings and back. Only the modules that the build made are ever loaded
+// (modules.js, made by the build from its list): no text from the address, nor from a
+// message, becomes a script's address.
+import {module_names} from './modules.js';
+
+// The smallest module that uses a 128-bit SIMD value: one function () -> v128 whose body
+// is i32.const 0, i32x4.splat. A browser that validates it runs the module with the
+// WebAssembly SIMD scan path.
+const simd_probe = new Uint8Array([
+  0, 97, 115, 109, 1, 0, 0, 0,          // "\0asm", version 1
+  1, 5, 1, 96, 0, 1, 123,               // types: () -> v128
+  3, 2, 1, 0,                           // functions: one of type 0
+  10, 8, 1, 6, 0, 65, 0, 253, 17, 11,  // code: no locals, i32.const 0, i32x4.splat, end
+]);
+
+// The build's own name of the module `name`, or undefined when it made none of that name.
+function listed(name) {
+  return module_names.find((n) => n === name);
+}
+
+// The module the page runs: the one `asked` for when the build made it (?module=zetpa or
+// ?module=zetpa-simd, for the tests of each), else the SIMD one where the browser
+// validates it. `refused` is the name asked for that is no module of the build.
+export function pick_module(asked) {
+  const name = listed(asked) || (WebAssembly.validate(simd_probe) ? 'zetpa-simd' : 'zetpa');
+  return {name, refused: asked && !listed(asked) ? asked : null};
+}
+
+// Ends of the module's process that are no faults: its main unwinds the stack with an
+// exception of its own when the process ends.
+function unless_exit(call) {
+  try {
+    return call();
+  } catch (e) {
+    if (!(e && e.name === 'ExitStatus')) throw e;
+    return undefined;
+  }
+}
+
+// One instance of a module and the calls into it.
+export class zetpa_calls {
+  constructor(instance) {
+    this.m = instance;
+  }
+
+  // `use` called with each of `texts` as a C string, freed afterwards.
+  with_c_strings(texts, use) {
+    const m = this.m;
+    const pointers = texts.map((text) => {
+      const size = m.lengthBytesUTF8(text) + 1;
+      const p = m._malloc(size);
+      m.stringToUTF8(text, p, size);
+      return p;
+    });
+    try {
+      return use(...pointers);
+    } finally {
+      for (const p of pointers) m._free(p);
+    }
+  }
+
+  text(pointer) {
+    return this.m.UTF8ToString(pointer);
+  }
+
+  // What zetpa makes of `args`, as its own reader reads them, `clock_seed` for the clock.
+  read_command_line(args, clock_seed) {
+    const m = this.m;
+    return this.with_c_strings(args, (...pointers) => {
+      const argv = m._malloc(4 * Math.max(1, args.length));
+      pointers.forEach((p, i) => m.HEAP32[(argv >> 2) + i] = p);
+      const json = this.text(m._zetpa_read_command_line(args.length, argv, clock_seed));
+      m._free(argv);
+      return JSON.parse(json);
+    });
+  }
+
+  // Whether the seed comes from the clock: a command line without a -s that is read.
+  uses_clock(args) {
+    return this.read_command_line(args, 0).seed !== this.read_command_line(args, 1).seed;
+  }
+
+  scan_path() {
+    return this.text(this.m._zetpa_scan_path());
+  }
+
+  csv_header() {
+    return this.text(this.m._zetpa_csv_header());
+  }
+
+  // The CSV rows of `count` seeds from `first` on, each with the draws its run read.
+  survey_rows(limits, first, count) {
+    return this.text(this.m._zetpa_survey_rows(limits.spins, limits.jackpots, first, count));
+  }
+
+  // "seed,replay command" lines of the seeds among `count` from `first` on whose runs
+  // begin with `spells` ("12,340,5").
+  find_seeds(limits, first, count, spells) {
+    return this.with_c_strings([spells], (p) =>
+      this.text(this.m._zetpa_find_seeds(limits.spins, limits.jackpots, first, count, p)));
+  }
+
+  // zetpa-survey's summary of `rows` (as survey_rows writes them, from the first seed on).
+  survey_summary(rows, limits, seeds_asked, ranked_seed, width) {
+    return this.with_c_strings([rows], (p) => this.text(this.m._zetpa_survey_summary(
+        p, limits.spins, limits.jackpots, seeds_asked, ranked_seed, width)));
+  }
+
+  // A truly random machine's chance of a value of `figure` from `low` to `high`; below 0
+  // where the theory has no law of it.
+  theory_share(figure, limits, low, high) {
+    return this.m._zetpa_theory_share(figure, limits.spins, limits.jackpots, low, high);
+  }
+
+  // zetpa's own main with `args`; it returns at the first slice's end and goes on from
+  // the worker's event loop.
+  main(args) {
+    unless_exit(() => this.m.callMain(args));
+  }
+
+  // The page's Ctrl-C.
+  interrupt() {
+    unless_exit(() => this.m._zetpa_interrupt());
+  }
+}
+
+// The module `name` loaded and started, with `hooks` on its Module object. The script's
+// address is made from the build's list, never from `name` itself.
+export async function load_module(name, hooks = {}) {
+  const known = listed(name);
+  if (!known) throw new Error('not a module of this build');
+  const {default: factory} = await import(`./${known}.js`);
+  return new zetpa_calls(await factory(
+      {noInitialRun: true, print: () => {}, printErr: () => {}, ...hooks}));
+}
