@@ -36,13 +36,43 @@ foreach(module ${zetpa_modules})
     RUNTIME_OUTPUT_DIRECTORY "${ZETPA_WEB_DIR}")
 endforeach()
 
-# The modules the page may load, made from the list above: the page and its workers load
-# no script whose name is not in it, whatever the address asks for.
-list(TRANSFORM zetpa_modules PREPEND "'" OUTPUT_VARIABLE quoted_modules)
-list(TRANSFORM quoted_modules APPEND "'")
-list(JOIN quoted_modules ", " quoted_modules)
+# The survey's workers, one module beside each of the above: the functions of the page
+# alone, with no main and no ASYNCIFY, since they never sleep. ASYNCIFY instruments every
+# indirect call that might sleep, and the survey's events are such calls at every jackpot:
+# built without it, a survey takes about a third less time.
+set(zetpa_survey_module_options
+  -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=zetpa_module -sENVIRONMENT=web,worker
+  -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0 --no-entry
+  "-sEXPORTED_FUNCTIONS=['_malloc','_free']"
+  "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','stringToUTF8','lengthBytesUTF8']")
+set(zetpa_survey_modules)
+foreach(module ${zetpa_modules})
+  string(REPLACE "zetpa" "zetpa-survey" survey_module ${module})
+  set(target "${survey_module}_module")
+  list(APPEND zetpa_survey_modules ${survey_module})
+  list(APPEND zetpa_module_files ${survey_module}.js ${survey_module}.wasm)
+  list(APPEND zetpa_module_targets ${target})
+  add_executable(${target} web/page_exports.cpp)
+  get_target_property(libraries ${module}_module LINK_LIBRARIES)
+  target_link_libraries(${target} PRIVATE ${libraries})
+  target_link_options(${target} PRIVATE ${zetpa_survey_module_options})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${survey_module} SUFFIX ".js"
+    RUNTIME_OUTPUT_DIRECTORY "${ZETPA_WEB_DIR}")
+endforeach()
+
+# The modules the page may load, made from the lists above: the page and its workers load
+# no script whose name is not in them, whatever the address asks for. The survey's module
+# of a run's module is the one at the same place in its list.
+function(zetpa_quoted_list out)
+  list(TRANSFORM ARGN PREPEND "'")
+  list(TRANSFORM ARGN APPEND "'")
+  list(JOIN ARGN ", " joined)
+  set(${out} "${joined}" PARENT_SCOPE)
+endfunction()
+zetpa_quoted_list(quoted_modules ${zetpa_modules})
+zetpa_quoted_list(quoted_survey_modules ${zetpa_survey_modules})
 file(GENERATE OUTPUT "${ZETPA_WEB_DIR}/modules.js" CONTENT
-  "// Made by the build from its list of modules: the only ones the page loads.\nexport const module_names = Object.freeze([${quoted_modules}]);\n")
+  "// Made by the build from its lists of modules: the only ones the page loads.\nexport const module_names = Object.freeze([${quoted_modules}]);\nexport const survey_module_names = Object.freeze([${quoted_survey_modules}]);\n")
 
 # The page's own files, copied beside the modules: the entry and its controller and store,
 # a view per subject, the calls into the modules, the workers.

@@ -4,6 +4,7 @@
 import * as command_line from './command_line.js';
 import {run_process} from './run_process.js';
 import {survey_pool, survey_seeds} from './survey_pool.js';
+import {survey_module_of} from './wasm.js';
 
 const seed_of = (seed) => ((seed % survey_seeds) + survey_seeds) % survey_seeds;
 
@@ -169,7 +170,7 @@ export class controller {
     survey.show_started();
     survey.show_can_start(false);
     let done = 0;
-    state.pool = new survey_pool(this.module_name, {
+    state.pool = new survey_pool(survey_module_of(this.module_name), {
       job: (first, count) => ({type: 'rows', limits, first, count}),
       done: (m) => {
         state.results.set(m.first, {count: m.count, text: m.text});
@@ -240,7 +241,7 @@ export class controller {
     find.show_started();
     const state = {found: []};
     let done = 0;
-    state.pool = new survey_pool(this.module_name, {
+    state.pool = new survey_pool(survey_module_of(this.module_name), {
       job: (first, count) => ({type: 'find', limits, first, count, spells: asked.join(',')}),
       done: (m) => {
         for (const line of m.text.split('\n'))

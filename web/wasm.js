@@ -3,7 +3,7 @@
 // turned into C strings and back. Only the modules that the build made are ever loaded
 // (modules.js, made by the build from its list): no text from the address, nor from a
 // message, becomes a script's address.
-import {module_names} from './modules.js';
+import {module_names, survey_module_names} from './modules.js';
 
 // The smallest module that uses a 128-bit SIMD value: one function () -> v128 whose body
 // is i32.const 0, i32x4.splat. A browser that validates it runs the module with the
@@ -17,15 +17,22 @@ const simd_probe = new Uint8Array([
 
 // The build's own name of the module `name`, or undefined when it made none of that name.
 function listed(name) {
-  return module_names.find((n) => n === name);
+  return module_names.find((n) => n === name) || survey_module_names.find((n) => n === name);
 }
 
 // The module the page runs: the one `asked` for when the build made it (?module=zetpa or
 // ?module=zetpa-simd, for the tests of each), else the SIMD one where the browser
-// validates it. `refused` is the name asked for that is no module of the build.
+// validates it. `refused` is the name asked for that is no module of the build that runs.
 export function pick_module(asked) {
-  const name = listed(asked) || (WebAssembly.validate(simd_probe) ? 'zetpa-simd' : 'zetpa');
-  return {name, refused: asked && !listed(asked) ? asked : null};
+  const known = module_names.find((n) => n === asked);
+  const name = known || (WebAssembly.validate(simd_probe) ? 'zetpa-simd' : 'zetpa');
+  return {name, refused: asked && !known ? asked : null};
+}
+
+// The module that the survey's workers load beside the run's module `name`: the same
+// code without a main and without ASYNCIFY, which would slow down every jackpot's events.
+export function survey_module_of(name) {
+  return survey_module_names[module_names.indexOf(name)];
 }
 
 // Ends of the module's process that are no faults: its main unwinds the stack with an
