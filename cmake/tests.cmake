@@ -29,6 +29,7 @@ add_executable(zetpa_tests
   summary/histogram_test.cpp
   summary/overlap_test.cpp
   summary/summary_test.cpp
+  summary/table_test.cpp
   survey/cycle_place_test.cpp
   survey/path_figures_test.cpp
   survey/seed_run_test.cpp

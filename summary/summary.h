@@ -1,53 +1,16 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
+// The summary as zetpa-survey prints it: the table of figures rendered as text, with the
+// histograms of the rows.
+
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "summary/histogram.h"
-#include "survey/seed_run.h"
-#include "theory/theory.h"
+#include "summary/table.h"
 
 namespace zetpa {
-
-std::string_view figure_name(figure f);
-
-/// The figure of one run; none for an average over no jackpot or no chain.
-std::optional<double> figure_value(const seed_row& row, figure f);
-
-/// How a figure is spread over the runs that have it.
-struct figure_spread {
-    std::size_t runs = 0;      // runs that have the figure
-    std::size_t left_out = 0;  // runs that cannot have it
-    double mean = 0;
-    double deviation = 0;  // the population standard deviation
-    double min = 0, max = 0;
-    std::int32_t min_seed = 0, max_seed = 0;                     // the lowest seed among ties
-    std::array<double, percentile_points.size()> percentiles{};  // nearest rank
-};
-
-/// The spread of `f` over `rows`, which are in seed order.
-figure_spread spread_of(std::span<const seed_row> rows, figure f);
-
-/// The index, in `n` sorted values (at least one), of nearest rank `percent`.
-std::size_t rank_index(std::size_t n, int percent);
-
-/// Where one run's figure stands among the runs that have it.
-struct standing {
-    std::size_t below = 0, equal = 0, above = 0;
-};
-standing standing_of(std::span<const seed_row> rows, figure f, double value);
-
-/// What the summary says about the survey as a whole.
-struct survey_heading {
-    run_limits limits;
-    std::int32_t first_seed = 0;
-    std::int32_t seeds_asked = 0;  // the seeds of the whole survey
-    bool partial = false;          // stopped early: `rows` hold the seeds from the first on
-};
 
 /// What the histograms show beside their bars: a truly random machine's chance of each
 /// bin, for the jackpots and for the longest dry spell; empty where it is not at hand.
@@ -59,10 +22,20 @@ struct histogram_chances {
 /// The chances of `theory` for the histograms' bins.
 histogram_chances chances_of(const survey_theory& theory);
 
-/// The summary of `rows` (in seed order, not empty): the tables, with `theory`'s row
-/// under each figure's when given, `ranked`'s figures when given, a legend, and the
+/// The summary's first line, without its line feed: which runs of which seeds it sums up,
+/// `runs` of them, at which limits, and whether the survey was stopped early.
+std::string heading_text(const survey_heading& heading, std::size_t runs);
+
+/// The text of `table`, made of `rows` (in seed order; none when the survey was stopped
+/// before its first run, and then the heading alone): the tables, with the theory's row
+/// under each figure's when given, the ranked run's figures when given, a legend, and the
 /// histograms of jackpots and of the longest dry spell per run in lines of `width`
-/// columns at most.
+/// columns at most, `ranked` marked in them.
+std::string summary_text(const survey_table& table, std::span<const seed_row> rows, int width,
+                         const std::optional<seed_row>& ranked,
+                         const histogram_chances& chances = {});
+
+/// The table of `rows` worked out on the calling thread, as text.
 std::string survey_summary(const survey_heading& heading, std::span<const seed_row> rows, int width,
                            const std::optional<seed_row>& ranked,
                            const histogram_chances& chances = {},

@@ -46,9 +46,9 @@ TEST(Summary, NearestRankPercentiles) {
     // Jackpots 1 to 100 in a shuffled seed order: percentile p is p.
     std::vector<seed_row> rows;
     for (std::int32_t s = 0; s < 100; ++s) rows.push_back(row(s, s * 37 % 100 + 1));
-    figure_spread spread = spread_of(rows, figure::jackpots);
+    figure_percentiles percentiles = percentiles_of(rows, figure::jackpots);
     for (std::size_t i = 0; i < percentile_points.size(); ++i)
-        EXPECT_EQ(spread.percentiles[i], percentile_points[i]);
+        EXPECT_EQ(percentiles[i], percentile_points[i]);
 }
 
 TEST(Summary, SpreadKeepsTheLowestSeedOfATieAndLeavesOutRunsWithoutTheFigure) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -146,6 +147,15 @@ bool empty_if_own_file(int fd, const std::string& name) {
     return false;
 }
 
+// The summary of `rows` from its `parts`, as text.
+void print_summary(text_stream& out, const survey_options& o, std::span<const seed_row> rows,
+                   bool partial, const row_figures& parts, const std::optional<seed_row>& ranked,
+                   const survey_theory& theory) {
+    survey_heading heading{o.limits, o.first_seed, o.seed_count(), partial};
+    survey_table table = table_of(heading, rows, parts, ranked, &theory);
+    out.write(summary_text(table, rows, output_width(), ranked, chances_of(theory)));
+}
+
 }  // namespace
 
 bool standard_output_lost() {
@@ -209,9 +219,10 @@ void run_survey_command(const survey_options& o) {
         if (o.rank_seed && !rows.empty()) ranked = run.row_of(*o.rank_seed);
         // On the main thread, after the runs, where a want of memory is told as theirs is.
         survey_theory theory = theory_at(o.limits);
-        survey_heading heading{o.limits, o.first_seed, o.seed_count(), partial};
-        out.write(
-            survey_summary(heading, rows, output_width(), ranked, chances_of(theory), &theory));
+        row_figures parts;
+        // One after another for now; each task is independent of the others.
+        for (const std::function<void()>& task : row_figures_tasks(rows, parts)) task();
+        print_summary(out, o, rows, partial, parts, ranked, theory);
     }
 
     if (report_lost_output(csv, o)) end_survey(survey_status::output_lost, csv);

@@ -1,6 +1,11 @@
 // What the page asks of the module besides zetpa's own main: the command line read by
 // zetpa's own rules, and the survey's rows, search and summary. Each result is text in a
 // buffer that stays valid until the next call.
+//
+// The survey's rows travel between the page's workers as records (summary/csv.h), which
+// the page only joins in seed order and hands back: it never reads one. What it shows it
+// asks for: the summary's table as JSON, the values of a figure for its charts, the CSV
+// file, the summary's text.
 
 #include <emscripten.h>
 
@@ -16,6 +21,7 @@
 #include "sim/spin_scan.h"
 #include "summary/csv.h"
 #include "summary/summary.h"
+#include "summary/table_json.h"
 #include "survey/seed_run.h"
 #include "survey_cli/survey_options.h"
 #include "theory/theory.h"
@@ -31,24 +37,7 @@ const char* give(std::string text) {
     return result.c_str();
 }
 
-void append_json_string(std::string& out, const std::string& text) {
-    out += '"';
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            static const char hex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    out += '"';
-}
+void append_json_string(std::string& out, const std::string& text) { out += json_string(text); }
 
 void append_field(std::string& out, const char* name, long long value) {
     out += '"';
@@ -85,21 +74,42 @@ std::vector<std::int64_t> read_spells(const char* text) {
     return spells;
 }
 
-// The rows as zetpa_survey_rows writes them, back into rows.
-std::vector<seed_row> read_rows(const char* text) {
+// The survey of the rows in `records` (in seed order, from the first seed on) out of
+// `seeds_asked`, with `ranked_seed`'s standings when it is 0 or more: the table and what
+// it is made of.
+struct page_survey {
     std::vector<seed_row> rows;
-    const char* p = text;
-    while (*p) {
-        long long v[9];
-        for (long long& field : v) {
-            char* end = nullptr;
-            field = std::strtoll(p, &end, 10);
-            p = *end ? end + 1 : end;
-        }
-        rows.push_back(
-            {static_cast<std::int32_t>(v[0]), v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]});
-    }
-    return rows;
+    std::optional<seed_row> ranked;
+    const survey_theory* theory = nullptr;
+    survey_table table;
+};
+
+page_survey survey_of(const char* records, std::int32_t spin_limit, std::int32_t jackpot_limit,
+                      std::int32_t seeds_asked, std::int32_t ranked_seed) {
+    page_survey s;
+    s.rows = read_row_records(records);
+    run_limits limits = limits_of(spin_limit, jackpot_limit);
+    if (ranked_seed >= 0 && !s.rows.empty()) s.ranked = survey_seed(limits, ranked_seed);
+    auto done = static_cast<std::int32_t>(s.rows.size());
+    survey_heading heading{limits, s.rows.empty() ? 0 : s.rows.front().seed, seeds_asked,
+                           done < seeds_asked};
+    s.theory = theory_for(limits);
+    s.table = table_of(heading, s.rows, s.ranked, s.theory);
+    return s;
+}
+
+// The figure of a key such as "longest_dry_spell"; none for another word.
+std::optional<figure> figure_of_key(const char* key) {
+    for (figure f : all_figures)
+        if (figure_key(f) == key) return f;
+    return std::nullopt;
+}
+
+double theory_share(std::optional<figure> f, std::int32_t spin_limit, std::int32_t jackpot_limit,
+                    double low, double high) {
+    const survey_theory* theory = theory_for(limits_of(spin_limit, jackpot_limit));
+    if (!theory || !f || !(*theory)[*f].law) return -1;
+    return law_share(*(*theory)[*f].law, low, high);
 }
 
 }  // namespace
@@ -138,21 +148,21 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_scan_path() { return chosen_scan_path().n
 /// The CSV header line of zetpa-survey --csv.
 EMSCRIPTEN_KEEPALIVE const char* zetpa_csv_header() { return give(csv_header()); }
 
-/// The rows of `count` seeds from `first_seed` on, at zetpa's limits: each its CSV row
-/// with one more field at the end, the raw draws its run read, which the summary's overlap
-/// needs and the CSV leaves out (the page drops it from the file it saves).
+/// The rows of `count` seeds from `first_seed` on, at zetpa's limits, as records: the page
+/// joins them in seed order and passes them back to the calls below.
 EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_rows(std::int32_t spin_limit,
                                                    std::int32_t jackpot_limit,
                                                    std::int32_t first_seed, std::int32_t count) {
     run_limits limits = limits_of(spin_limit, jackpot_limit);
     std::string out;
-    for (std::int32_t seed = first_seed; seed < first_seed + count; ++seed) {
-        seed_row row = survey_seed(limits, seed);
-        std::string line = csv_row(row);
-        line.pop_back();
-        out += line + ',' + std::to_string(row.draws) + '\n';
-    }
+    for (std::int32_t seed = first_seed; seed < first_seed + count; ++seed)
+        out += row_record(survey_seed(limits, seed));
     return give(std::move(out));
+}
+
+/// The CSV file of zetpa-survey --csv for the rows in `records`, its header first.
+EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_csv(const char* records) {
+    return give(csv_of_records(records));
 }
 
 /// The seeds among `count` from `first_seed` on whose runs begin with `spells`, one
@@ -171,34 +181,53 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_find_seeds(std::int32_t spin_limit,
     return give(std::move(out));
 }
 
-/// zetpa-survey's summary of the rows in `csv`, as zetpa_survey_rows writes them (in seed
-/// order, from the first seed on), with `ranked_seed`'s standings when it is 0 or more.
-EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_summary(const char* csv, std::int32_t spin_limit,
+/// The summary's table of the rows in `records` as JSON (summary/table_json.h): the
+/// heading, the overlap, and per figure its spread, percentiles, the ranked seed's
+/// standing when `ranked_seed` is 0 or more, and the theory's counterpart.
+EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_table(const char* records, std::int32_t spin_limit,
+                                                    std::int32_t jackpot_limit,
+                                                    std::int32_t seeds_asked,
+                                                    std::int32_t ranked_seed) {
+    return give(
+        table_json(survey_of(records, spin_limit, jackpot_limit, seeds_asked, ranked_seed).table));
+}
+
+/// The values of the figure named `key` (as in the table's "key") of the rows in
+/// `records`, in seed order, as a JSON array; null for a run without it, and for the
+/// whole answer when the key names no figure.
+EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_values(const char* records, const char* key) {
+    std::optional<figure> f = figure_of_key(key);
+    if (!f) return give("null");
+    return give(figure_values_json(read_row_records(records), *f));
+}
+
+/// zetpa-survey's summary of the rows in `records`, as its text in lines of `width`
+/// columns, with `ranked_seed`'s standings when it is 0 or more.
+EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_summary(const char* records, std::int32_t spin_limit,
                                                       std::int32_t jackpot_limit,
                                                       std::int32_t seeds_asked,
                                                       std::int32_t ranked_seed, int width) {
-    std::vector<seed_row> rows = read_rows(csv);
-    run_limits limits = limits_of(spin_limit, jackpot_limit);
-    std::optional<seed_row> ranked;
-    if (ranked_seed >= 0 && !rows.empty()) ranked = survey_seed(limits, ranked_seed);
-    auto done = static_cast<std::int32_t>(rows.size());
-    survey_heading heading{limits, rows.empty() ? 0 : rows.front().seed, seeds_asked,
-                           done < seeds_asked};
-    const survey_theory* theory = theory_for(limits);
-    return give(survey_summary(heading, rows, width, ranked,
-                               theory ? chances_of(*theory) : histogram_chances{}, theory));
+    page_survey s = survey_of(records, spin_limit, jackpot_limit, seeds_asked, ranked_seed);
+    return give(summary_text(s.table, s.rows, width, s.ranked,
+                             s.theory ? chances_of(*s.theory) : histogram_chances{}));
 }
 
-/// The chance that a truly random machine's run at the limits has a value of `figure`
-/// (numbered as in the summary) from `low` to `high`; -1 where the theory has no law.
+/// The chance that a truly random machine's run at the limits has a value of the figure
+/// named `key` from `low` to `high`; -1 where the theory has no law.
+EMSCRIPTEN_KEEPALIVE double zetpa_theory_share_of(const char* key, std::int32_t spin_limit,
+                                                  std::int32_t jackpot_limit, double low,
+                                                  double high) {
+    return theory_share(figure_of_key(key), spin_limit, jackpot_limit, low, high);
+}
+
+/// As zetpa_theory_share_of, the figure given by its place in the summary's order: kept
+/// until the page asks by key.
 EMSCRIPTEN_KEEPALIVE double zetpa_theory_share(int which, std::int32_t spin_limit,
                                                std::int32_t jackpot_limit, double low,
                                                double high) {
-    const survey_theory* theory = theory_for(limits_of(spin_limit, jackpot_limit));
-    if (!theory || which < 0 || which >= static_cast<int>(all_figures.size())) return -1;
-    const figure_theory& t = (*theory)[all_figures[static_cast<std::size_t>(which)]];
-    if (!t.law) return -1;
-    return law_share(*t.law, low, high);
+    if (which < 0 || which >= static_cast<int>(all_figures.size())) return -1;
+    return theory_share(all_figures[static_cast<std::size_t>(which)], spin_limit, jackpot_limit,
+                        low, high);
 }
 
 }  // extern "C"

@@ -1,0 +1,166 @@
+#include "summary/figures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "report/real_format.h"
+
+namespace zetpa {
+namespace {
+
+std::optional<double> quotient(std::int64_t dividend, std::int64_t divisor) {
+    if (divisor <= 0) return std::nullopt;
+    return static_cast<double>(dividend) / static_cast<double>(divisor);
+}
+
+// The average dry spell as zetpa's report computes it: the quotient passed through single
+// precision, whose digits are not always the double's (report_average).
+std::optional<double> zetpa_average(std::int64_t spins, std::int64_t jackpots) {
+    std::optional<double> q = quotient(spins, jackpots);
+    if (q) q = static_cast<double>(static_cast<float>(*q));
+    return q;
+}
+
+}  // namespace
+
+std::string_view figure_name(figure f) {
+    switch (f) {
+        case figure::jackpots: return "jackpots";
+        case figure::average_dry_spell: return "average dry spell";
+        case figure::kakuhen_entries: return "kakuhen entries";
+        case figure::entry_rate: return "entry rate";
+        case figure::chains: return "chains";
+        case figure::average_chain_length: return "average chain length";
+        case figure::longest_chain: return "longest chain";
+        case figure::longest_dry_spell: return "longest dry spell";
+    }
+    return "";
+}
+
+std::string_view figure_key(figure f) {
+    switch (f) {
+        case figure::jackpots: return "jackpots";
+        case figure::average_dry_spell: return "average_dry_spell";
+        case figure::kakuhen_entries: return "kakuhen_entries";
+        case figure::entry_rate: return "entry_rate";
+        case figure::chains: return "chains";
+        case figure::average_chain_length: return "average_chain_length";
+        case figure::longest_chain: return "longest_chain";
+        case figure::longest_dry_spell: return "longest_dry_spell";
+    }
+    return "";
+}
+
+bool is_count(figure f) {
+    return f != figure::average_dry_spell && f != figure::entry_rate &&
+           f != figure::average_chain_length;
+}
+
+int decimals_of(figure f) { return f == figure::entry_rate ? 4 : 2; }
+
+std::string format_figure(figure f, double value, bool whole) {
+    return format_real(value, 0, whole ? 0 : decimals_of(f));
+}
+
+std::optional<double> figure_value(const seed_row& r, figure f) {
+    switch (f) {
+        case figure::jackpots: return static_cast<double>(r.jackpots);
+        case figure::average_dry_spell: return zetpa_average(r.spins, r.jackpots);
+        case figure::kakuhen_entries: return static_cast<double>(r.kakuhen_entries);
+        case figure::entry_rate: return quotient(r.kakuhen_entries, r.jackpots);
+        case figure::chains: return static_cast<double>(r.chains);
+        case figure::average_chain_length: return quotient(r.chain_total, r.chains);
+        case figure::longest_chain: return static_cast<double>(r.longest_chain);
+        case figure::longest_dry_spell: return static_cast<double>(r.longest_dry_spell);
+    }
+    return std::nullopt;
+}
+
+std::size_t rank_index(std::size_t n, int percent) {
+    // The smallest rank whose share of the values reaches the percentage, counted in
+    // whole numbers so that no rounding moves it.
+    std::size_t rank = (static_cast<std::size_t>(percent) * n + 99) / 100;
+    return std::max<std::size_t>(rank, 1) - 1;
+}
+
+figure_spread spread_of(std::span<const seed_row> rows, figure f) {
+    figure_spread s;
+    double sum = 0;
+    for (const seed_row& row : rows) {
+        std::optional<double> v = figure_value(row, f);
+        if (!v) {
+            ++s.left_out;
+            continue;
+        }
+        // Rows come in seed order, so strict comparisons keep the lowest seed of a tie.
+        if (s.runs == 0 || *v < s.min) s.min = *v, s.min_seed = row.seed;
+        if (s.runs == 0 || *v > s.max) s.max = *v, s.max_seed = row.seed;
+        sum += *v;
+        ++s.runs;
+    }
+    if (s.runs == 0) return s;
+    s.mean = sum / static_cast<double>(s.runs);
+    double squares = 0;
+    for (const seed_row& row : rows)
+        if (std::optional<double> v = figure_value(row, f))
+            squares += (*v - s.mean) * (*v - s.mean);
+    s.deviation = std::sqrt(squares / static_cast<double>(s.runs));
+    return s;
+}
+
+figure_percentiles percentiles_of(std::span<const seed_row> rows, figure f) {
+    figure_percentiles p{};
+    std::vector<double> values;
+    values.reserve(rows.size());
+    for (const seed_row& row : rows)
+        if (std::optional<double> v = figure_value(row, f)) values.push_back(*v);
+    if (values.empty()) return p;
+    // Each rank in rising order is placed within what the ranks before it left above
+    // them: the same values as a full sort gives, in a fraction of its time.
+    auto from = values.begin();
+    for (std::size_t i = 0; i < percentile_points.size(); ++i) {
+        auto at = values.begin() +
+                  static_cast<std::ptrdiff_t>(rank_index(values.size(), percentile_points[i]));
+        std::nth_element(from, at, values.end());
+        p[i] = *at;
+        from = at;
+    }
+    return p;
+}
+
+double standing::percent() const {
+    std::size_t n = runs();
+    if (n == 0) return 0;
+    // Half the ties count below: a run in the middle of its equals stands where they do.
+    return (static_cast<double>(below) + static_cast<double>(equal) / 2) * 100 /
+           static_cast<double>(n);
+}
+
+standing standing_of(std::span<const seed_row> rows, figure f, double value) {
+    standing s;
+    for (const seed_row& row : rows) {
+        std::optional<double> v = figure_value(row, f);
+        if (!v) continue;
+        if (*v < value)
+            ++s.below;
+        else if (*v > value)
+            ++s.above;
+        else
+            ++s.equal;
+    }
+    return s;
+}
+
+std::optional<double> random_standing(const figure_theory& t, const seed_row& ranked, figure f) {
+    if (!t.law) return std::nullopt;
+    // The law holds the average dry spell as spins over jackpots in double precision, the
+    // quotient before zetpa's pass through single precision.
+    std::optional<double> v = f == figure::average_dry_spell
+                                  ? quotient(ranked.spins, ranked.jackpots)
+                                  : figure_value(ranked, f);
+    if (!v) return std::nullopt;
+    return law_standing(*t.law, *v) * 100;
+}
+
+}  // namespace zetpa
