@@ -25,7 +25,7 @@ foreach(module ${zetpa_modules})
   set(target "${module}_module")
   list(APPEND zetpa_module_files ${module}.js ${module}.wasm)
   list(APPEND zetpa_module_targets ${target})
-  add_executable(${target} zetpa.cpp web/page_exports.cpp)
+  add_executable(${target} zetpa.cpp web/page_exports.cpp web/path_exports.cpp)
   if(module STREQUAL zetpa-simd)
     target_link_libraries(${target} PRIVATE zetpa_cli ${ZETPA_SURVEY_LIBRARIES} zetpa_spin_loop_simd zetpa_warnings)
   else()
@@ -52,7 +52,7 @@ foreach(module ${zetpa_modules})
   list(APPEND zetpa_survey_modules ${survey_module})
   list(APPEND zetpa_module_files ${survey_module}.js ${survey_module}.wasm)
   list(APPEND zetpa_module_targets ${target})
-  add_executable(${target} web/page_exports.cpp)
+  add_executable(${target} web/page_exports.cpp web/path_exports.cpp)
   get_target_property(libraries ${module}_module LINK_LIBRARIES)
   target_link_libraries(${target} PRIVATE ${libraries})
   target_link_options(${target} PRIVATE ${zetpa_survey_module_options})
@@ -78,7 +78,8 @@ file(GENERATE OUTPUT "${ZETPA_WEB_DIR}/modules.js" CONTENT
 # a view per subject, the calls into the modules, the workers.
 set(zetpa_page_files index.html page.css main.js controller.js store.js labels.js
   command_line.js wasm.js page_view.js controls_view.js console_view.js survey_view.js
-  find_view.js charts.js run_process.js run_worker.js survey_pool.js survey_worker.js)
+  find_view.js charts.js run_process.js run_worker.js survey_pool.js path_survey.js
+  survey_worker.js)
 set(page_copies)
 foreach(file ${zetpa_page_files})
   add_custom_command(OUTPUT "${ZETPA_WEB_DIR}/${file}"

@@ -3,7 +3,8 @@
 // search, and tells each view what to show.
 import * as command_line from './command_line.js';
 import {run_process} from './run_process.js';
-import {survey_pool, survey_seeds} from './survey_pool.js';
+import {survey_pool, survey_seeds, seeds_per_job, pool_workers} from './survey_pool.js';
+import {path_survey} from './path_survey.js';
 import {survey_module_of} from './wasm.js';
 
 const seed_of = (seed) => ((seed % survey_seeds) + survey_seeds) % survey_seeds;
@@ -94,9 +95,30 @@ export class controller {
     const endless = command_line.endless(limits);
     const {survey, find} = this.views;
     survey.show_limits(text);
+    survey.show_estimate(endless ? '' : this.survey_estimate(limits));
     find.show_limits(text);
     survey.show_can_start(!this.store.survey && !endless);
     find.show_can_find(!this.store.find && !endless);
+  }
+
+  // About how long a survey at `limits` takes, when that is long enough to say so before
+  // it starts: the spins of its busiest worker (zetpa-survey's method, on as many workers
+  // as the page has) at the speed of this module in this browser, timed once on a run of
+  // its own (the second of two, the first having had the browser compile the module's
+  // code for speed). Below two billion spins, a survey takes seconds on any browser that
+  // runs the page, and nothing is timed.
+  survey_estimate(limits) {
+    const plan = this.calls.survey_plan(limits, survey_seeds, pool_workers(), seeds_per_job);
+    if (plan.spins < 2e9) return '';
+    if (this.spins_per_second === undefined) {
+      const spins = 4000000;
+      this.calls.survey_rows({spins, jackpots: -1}, 0, 1);
+      const start = performance.now();
+      this.calls.survey_rows({spins, jackpots: -1}, 1, 1);
+      this.spins_per_second = spins / Math.max(1e-3, (performance.now() - start) / 1000);
+    }
+    const seconds = plan.spins / this.spins_per_second;
+    return seconds < 10 ? '' : this.label('survey_takes', seconds);
   }
 
   // ---- the run ----
@@ -170,7 +192,8 @@ export class controller {
     survey.show_started();
     survey.show_can_start(false);
     let done = 0;
-    state.pool = new survey_pool(survey_module_of(this.module_name), {
+    const module_name = survey_module_of(this.module_name);
+    const work = {
       job: (first, count) => ({type: 'rows', limits, first, count}),
       done: (m) => {
         state.results.set(m.first, {count: m.count, text: m.text});
@@ -178,7 +201,13 @@ export class controller {
         survey.show_progress(done);
       },
       end: () => this.finish_survey(),
-    });
+    };
+    // Where zetpa-survey would walk the shared path, so does the page.
+    const plan = this.calls.survey_plan(limits, survey_seeds, pool_workers(), seeds_per_job);
+    state.pool = plan.shared_path
+        ? new path_survey(module_name, this.calls.path_stretches(), limits,
+                          {...work, walked: (count, of) => survey.show_walked(count, of)})
+        : new survey_pool(module_name, work);
     this.store.survey = state;
   }
 

@@ -23,6 +23,10 @@ const labels = {
     find_intro: '打った晩の最初のハマリを入力すると、そう始まる乱数初期値を探します。',
     find_spells: '最初のハマリ (カンマ区切り)', find_start: '探す', found: '見つかった乱数初期値:',
     found_none: 'その始まりの晩はありません。', runs_done: '晩',
+    path_walked: (count, of) => `晩が共有する道: ${of} 区間中 ${count} 区間`,
+    survey_takes: (seconds) => `このブラウザではおよそ${
+      seconds < 90 ? ` ${Math.round(seconds / 5) * 5} 秒` : seconds < 5400 ? ` ${Math.round(seconds / 60)} 分`
+                   : ` ${Math.round(seconds / 360) / 10} 時間`}かかります。`,
     engine: 'WebAssembly モジュールとスキャン方式:',
     no_such_module: (asked, used) => `「${asked}」はこのページのモジュールではないので読み込みません。${used} を使います。`,
   },
@@ -48,6 +52,10 @@ const labels = {
     find_intro: 'Type the first dry spells of an evening you played to find the seeds whose evenings begin that way.',
     find_spells: 'First dry spells (separated by commas)', find_start: 'Find', found: 'Seeds found:',
     found_none: 'No evening begins that way.', runs_done: 'evenings',
+    path_walked: (count, of) => `the path the evenings share: ${count} of ${of} stretches`,
+    survey_takes: (seconds) => `This takes about ${
+      seconds < 90 ? `${Math.round(seconds / 5) * 5} seconds` : seconds < 5400 ? `${Math.round(seconds / 60)} minutes`
+                   : `${Math.round(seconds / 360) / 10} hours`} in this browser.`,
     engine: 'WebAssembly module and scan path:',
     no_such_module: (asked, used) => `"${asked}" is not one of this page's modules and is not loaded; the page runs ${used}.`,
   },

@@ -2,7 +2,12 @@
 // come back in any order and are kept by their first seed.
 
 export const survey_seeds = 65536;
-const seeds_per_job = 256;
+export const seeds_per_job = 256;
+
+// A worker per core, as zetpa-survey has a thread per core.
+export function pool_workers() {
+  return Math.max(1, Math.min(navigator.hardwareConcurrency || 4, 32));
+}
 
 export class survey_pool {
   // `job(first, count)` is the message for a stretch; `done(message)` hears each result;
@@ -14,8 +19,7 @@ export class survey_pool {
     this.done = done;
     this.on_end = end;
     this.running = 0;
-    const cores = Math.max(1, Math.min(navigator.hardwareConcurrency || 4, 32));
-    for (let i = 0; i < cores; ++i) {
+    for (let i = 0; i < pool_workers(); ++i) {
       const w = new Worker(new URL('survey_worker.js', import.meta.url), {type: 'module'});
       w.onmessage = (event) => {
         --this.running;

@@ -1,6 +1,8 @@
 // A worker of the survey and of the search for a seed: the page hands it stretches of
 // seeds, it makes their runs in the module and sends back the CSV rows, or the seeds whose
-// runs begin with the dry spells asked for.
+// runs begin with the dry spells asked for. On the shared path, it walks stretches of the
+// path and sends back their bytes, or it is the one worker that joins them and makes the
+// rows from the path.
 import {load_module} from './wasm.js';
 
 let loading = null;
@@ -11,6 +13,16 @@ onmessage = async (event) => {
   const calls = await loading;
   if (job.type === 'rows') {
     const text = calls.survey_rows(job.limits, job.first, job.count);
+    postMessage({type: 'rows', first: job.first, count: job.count, text});
+  } else if (job.type === 'walk') {
+    const bytes = calls.walk_stretch(job.stretch);
+    postMessage({type: 'walked', stretch: job.stretch, bytes}, [bytes.buffer]);
+  } else if (job.type === 'put') {
+    if (!calls.path_put(job.stretch, job.bytes)) postMessage({type: 'refused', stretch: job.stretch});
+  } else if (job.type === 'close') {
+    postMessage({type: 'closed', ok: calls.path_close()});
+  } else if (job.type === 'path_rows') {
+    const text = calls.path_rows(job.limits, job.first, job.count);
     postMessage({type: 'rows', first: job.first, count: job.count, text});
   } else if (job.type === 'find') {
     const text = calls.find_seeds(job.limits, job.first, job.count, job.spells);

@@ -102,6 +102,44 @@ export class zetpa_calls {
     return this.text(this.m._zetpa_survey_rows(limits.spins, limits.jackpots, first, count));
   }
 
+  // How zetpa-survey would make a survey of `seeds` seeds at `limits` on `workers`
+  // workers, handed out `per_job` seeds at a time: {shared_path, spins}, the spins made
+  // one after another by its busiest worker.
+  survey_plan(limits, seeds, workers, per_job) {
+    return JSON.parse(this.text(
+        this.m._zetpa_survey_plan(limits.spins, limits.jackpots, seeds, workers, per_job)));
+  }
+
+  // The shared path: its stretches; stretch `i` walked, as bytes of the page's own; the
+  // bytes of a stretch put in (false for bytes that are none); the path joined once they
+  // all are (false when it does not close); the rows of `count` seeds from `first` on read
+  // off it, as survey_rows makes them.
+  path_stretches() {
+    return this.m._zetpa_path_stretches();
+  }
+
+  walk_stretch(i) {
+    const p = this.m._zetpa_walk_stretch(i);
+    return this.m.HEAPU8.slice(p, p + this.m._zetpa_walked_size());
+  }
+
+  path_put(i, bytes) {
+    const m = this.m;
+    const p = m._malloc(Math.max(1, bytes.length));
+    m.HEAPU8.set(bytes, p);
+    const ok = m._zetpa_path_put(i, p, bytes.length);
+    m._free(p);
+    return Boolean(ok);
+  }
+
+  path_close() {
+    return Boolean(this.m._zetpa_path_close());
+  }
+
+  path_rows(limits, first, count) {
+    return this.text(this.m._zetpa_path_rows(limits.spins, limits.jackpots, first, count));
+  }
+
   // "seed,replay command" lines of the seeds among `count` from `first` on whose runs
   // begin with `spells` ("12,340,5").
   find_seeds(limits, first, count, spells) {
