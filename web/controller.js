@@ -204,11 +204,16 @@ export class controller {
     };
     // Where zetpa-survey would walk the shared path, so does the page.
     const plan = this.calls.survey_plan(limits, survey_seeds, pool_workers(), seeds_per_job);
+    // The page's own instance is of the workers' module: they take its compiled code.
     state.pool = plan.shared_path
         ? new path_survey(module_name, this.calls.path_stretches(), limits,
-                          {...work, walked: (count, of) => survey.show_walked(count, of)})
-        : new survey_pool(module_name, work);
+                          {...work, walked: (count, of) => survey.show_walked(count, of)},
+                          this.calls.code)
+        : new survey_pool(module_name, work, this.calls.code);
     this.store.survey = state;
+    // The theory at these limits, which the summary needs at the end, worked out here
+    // while the workers start (the module keeps it for the latest limits).
+    this.calls.theory_share(0, limits, 0, 0);
   }
 
   finish_survey() {
@@ -279,7 +284,7 @@ export class controller {
         find.show_progress(done);
       },
       end: () => this.finish_find(),
-    });
+    }, this.calls.code);
     this.store.find = state;
   }
 

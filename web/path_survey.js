@@ -8,10 +8,11 @@ import {survey_pool, survey_seeds, pool_workers} from './survey_pool.js';
 const seeds_per_path_job = 2048;
 
 export class path_survey {
-  // `job(first, count)`, `done(message)` and `end()` as for survey_pool; `walked(count,
-  // of)` hears of each stretch walked; `limits` the survey's.
-  constructor(module_name, stretches, limits, {job, done, end, walked}) {
+  // `job(first, count)`, `done(message)`, `end()` and `code` as for survey_pool;
+  // `walked(count, of)` hears of each stretch walked; `limits` the survey's.
+  constructor(module_name, stretches, limits, {job, done, end, walked}, code = null) {
     this.module_name = module_name;
+    this.code = code;
     this.limits = limits;
     this.callbacks = {job, done, end};
     this.stretches = stretches;
@@ -23,8 +24,8 @@ export class path_survey {
     for (let i = 0; i < pool_workers(); ++i) {
       const w = this.worker((m) => {
         // Straight on to the joiner, the bytes moved rather than copied.
-        this.joiner.postMessage({module: module_name, type: 'put', stretch: m.stretch, bytes: m.bytes},
-                                [m.bytes.buffer]);
+        this.joiner.postMessage({module: module_name, code, type: 'put', stretch: m.stretch,
+                                 bytes: m.bytes}, [m.bytes.buffer]);
         walked(++this.walked, stretches);
         if (this.walked === stretches) this.close_path();
         else this.hand_out(w);
@@ -42,14 +43,14 @@ export class path_survey {
 
   hand_out(w) {
     if (this.next >= this.stretches || this.stopped) return;
-    w.postMessage({module: this.module_name, type: 'walk', stretch: this.next++});
+    w.postMessage({module: this.module_name, code: this.code, type: 'walk', stretch: this.next++});
   }
 
   // Every stretch walked: the walkers' memory goes back, the joiner joins the path.
   close_path() {
     for (const w of this.walkers) w.terminate();
     this.walkers = [];
-    this.joiner.postMessage({module: this.module_name, type: 'close'});
+    this.joiner.postMessage({module: this.module_name, code: this.code, type: 'close'});
   }
 
   from_joiner(m) {
@@ -69,14 +70,14 @@ export class path_survey {
   rows_from_path() {
     for (let first = 0; first < survey_seeds; first += seeds_per_path_job) {
       const count = Math.min(seeds_per_path_job, survey_seeds - first);
-      this.joiner.postMessage({module: this.module_name, type: 'path_rows', limits: this.limits,
-                               first, count});
+      this.joiner.postMessage({module: this.module_name, code: this.code, type: 'path_rows',
+                               limits: this.limits, first, count});
     }
   }
 
   rows_made_whole() {
     this.joiner.terminate();
-    this.pool = new survey_pool(this.module_name, this.callbacks);
+    this.pool = new survey_pool(this.module_name, this.callbacks, this.code);
   }
 
   finish() {

@@ -11,8 +11,10 @@ export function pool_workers() {
 
 export class survey_pool {
   // `job(first, count)` is the message for a stretch; `done(message)` hears each result;
-  // `end()` is called once, after the last result or at a stop.
-  constructor(module_name, {job, done, end}) {
+  // `end()` is called once, after the last result or at a stop; `code` is the module's
+  // WebAssembly compiled, which the workers then need not fetch and compile.
+  constructor(module_name, {job, done, end}, code = null) {
+    this.code = code;
     this.workers = [];
     this.next = 0;
     this.job = job;
@@ -45,7 +47,7 @@ export class survey_pool {
     const count = Math.min(seeds_per_job, survey_seeds - first);
     this.next += count;
     ++this.running;
-    w.postMessage({module: this.module_name, ...this.job(first, count)});
+    w.postMessage({module: this.module_name, code: this.code, ...this.job(first, count)});
   }
 
   // No more stretches are handed out; those under way are dropped with their workers.

@@ -9,7 +9,7 @@ let loading = null;
 
 onmessage = async (event) => {
   const job = event.data;
-  loading ||= load_module(job.module);
+  loading ||= load_module(job.module, {}, job.code);
   const calls = await loading;
   if (job.type === 'rows') {
     const text = calls.survey_rows(job.limits, job.first, job.count);

@@ -171,12 +171,33 @@ export class zetpa_calls {
   }
 }
 
-// The module `name` loaded and started, with `hooks` on its Module object. The script's
-// address is made from the build's list, never from `name` itself.
-export async function load_module(name, hooks = {}) {
+// The WebAssembly of the module `known`, compiled: streamed where the server says it is
+// WebAssembly, else from its bytes.
+async function compiled_code(known) {
+  const url = new URL(`./${known}.wasm`, import.meta.url);
+  try {
+    return await WebAssembly.compileStreaming(fetch(url));
+  } catch {
+    return WebAssembly.compile(await (await fetch(url)).arrayBuffer());
+  }
+}
+
+// The module `name` loaded and started, with `hooks` on its Module object; `code` its
+// WebAssembly compiled already (a worker gets the page's, and neither fetches nor compiles
+// it again). The script's address is made from the build's list, never from `name` itself.
+// The instance's `code` is what it was made from, to hand on to workers.
+export async function load_module(name, hooks = {}, code = null) {
   const known = listed(name);
   if (!known) throw new Error('not a module of this build');
-  const {default: factory} = await import(`./${known}.js`);
-  return new zetpa_calls(await factory(
-      {noInitialRun: true, print: () => {}, printErr: () => {}, ...hooks}));
+  const [{default: factory}, wasm] = await Promise.all([
+    import(`./${known}.js`), code ? Promise.resolve(code) : compiled_code(known)]);
+  const calls = new zetpa_calls(await factory({
+    noInitialRun: true, print: () => {}, printErr: () => {}, ...hooks,
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance));
+      return {};
+    },
+  }));
+  calls.code = wasm;
+  return calls;
 }
