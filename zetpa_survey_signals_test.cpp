@@ -45,9 +45,13 @@ TEST(ZetpaSurvey, InterruptGivesTheLongestCompleteStretchOfSeeds) {
         EXPECT_EQ(rows[static_cast<std::size_t>(seed) + 1] + "\n",
                   csv_row(survey_seed({0, 20000}, seed)));
     std::string count = std::to_string(stretch);
-    EXPECT_EQ(lines_of(r.out).at(0), "PARTIAL survey: " + count + " of 65536 runs (seeds 0-" +
-                                         std::to_string(stretch - 1) +
-                                         " of seeds 0-65535), each to 20000 jackpots");
+    // The heading, wider than 80 columns, goes on in a line of its own.
+    std::string heading = r.out.substr(0, r.out.find("\n\n"));
+    for (std::size_t at; (at = heading.find("\n  ")) != std::string::npos;)
+        heading.replace(at, 3, " ");
+    EXPECT_EQ(heading, "PARTIAL survey: " + count + " of 65536 runs (seeds 0-" +
+                           std::to_string(stretch - 1) +
+                           " of seeds 0-65535), each to 20000 jackpots");
     EXPECT_EQ(r.err, "zetpa-survey: stopped after " + count + " of 65536 runs in seed order\n");
 
     // A search cut short has not found nothing: it ends with the signal's status, not 1.

@@ -110,6 +110,8 @@ TEST(ZetpaSurvey, BothMethodsGiveTheSameBytes) {
         {"--seeds", "64000-65535", "--jackpots", "5000", "--spins", "1500000", "--csv", "-"},
         {"--seeds", "0-9999", "--find", "175,12", "--spins", "150000", "--csv", "rows.csv"},
         {"--seeds", "12345", "--spins", "0", "--jackpots", "3000", "--rank", "3"},
+        // Seed 3 ends its million spins with the dry spells 765 and 595.
+        {"--seeds", "0-3999", "--find-end", "765,595", "--spins", "1000000"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[1] + " " + args[3]);
@@ -219,9 +221,10 @@ TEST(ZetpaSurvey, HistogramsMarkTheRankedBinAndTheExpectedCounts) {
         EXPECT_EQ(ranked, 1);
     }
     // The legend names what the rows and columns beside the survey's are.
-    for (const char* legend : {"\ntheory: what a truly random machine", "\nstanding: the share",
-                               "\nrandom: the same standing on a truly random machine",
-                               "\nluck: more jackpots", "\noverlap: the runs start"})
+    for (const char* legend :
+         {"\ntruly random: what a truly random machine", "\npercentile rank: the share",
+          "\ntruly random rank: the same on a truly random machine", "\nluck: more jackpots",
+          "\noverlap: the runs start"})
         EXPECT_NE(r.out.find(legend), std::string::npos) << legend;
     // Every line, legend and histograms included, within 80 columns.
     for (const std::string& line : lines_of(r.out)) {
@@ -237,8 +240,11 @@ TEST(ZetpaSurvey, FindListsTheSeedsWithTheirReplayCommands) {
     process_result r = run_survey({"--find", "175,12", "--jackpots", "30"}, dir);
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> found = lines_of(r.out);
-    ASSERT_FALSE(found.empty());
+    ASSERT_GE(found.size(), 2u);
     EXPECT_EQ(found[0].rfind("seed ", 0), 0u);
+    // The last line says how many match.
+    EXPECT_EQ(found.back(), std::to_string(found.size() - 1) + " of the 65536 seeds match.");
+    found.pop_back();
     for (const std::string& line : found) {
         std::int32_t seed = std::stoi(line.substr(5));
         std::string commands = line.substr(line.find(": ") + 2);
@@ -314,12 +320,12 @@ TEST(ZetpaSurvey, TheSummaryShowsTheTheoryUnderEachFigure) {
     // In both tables, the theory's row comes right under its figure's.
     int rows = 0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (lines[i].rfind("  theory ", 0) != 0) continue;
+        if (lines[i].rfind("  truly random ", 0) != 0) continue;
         ++rows;
         EXPECT_NE(lines[i - 1].rfind("  ", 0), 0u) << lines[i - 1];
     }
     EXPECT_EQ(rows, 16);
-    EXPECT_NE(r.out.find("\n  theory               487.15    37.58\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n  truly random         487.15    37.58\n"), std::string::npos) << r.out;
     seed_row five = survey_seed({100000, -1}, 5);
     std::vector<std::string> ranked;
     for (std::size_t i = 0; i < lines.size(); ++i)

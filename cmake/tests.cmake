@@ -30,16 +30,19 @@ add_executable(zetpa_tests
   summary/overlap_test.cpp
   summary/summary_test.cpp
   summary/table_test.cpp
+  summary/verdict_test.cpp
   survey/cycle_place_test.cpp
   survey/path_figures_test.cpp
   survey/seed_run_test.cpp
   survey/shared_path_bytes_test.cpp
   survey/shared_path_test.cpp
   survey/survey_run_test.cpp
+  survey_cli/evening_end_test.cpp
   survey_cli/progress_test.cpp
   survey_cli/survey_options_test.cpp
   theory/theory_test.cpp
   zetpa_survey_test.cpp
+  zetpa_survey_verdict_test.cpp
   zetpa_test.cpp
 )
 if(WIN32)

@@ -6,5 +6,7 @@ namespace zetpa {
 // module itself runs on one.
 int terminal_columns(int) { return 0; }
 int processors_available() { return 1; }
+// The page chooses its language itself and asks the module for texts in it.
+std::string messages_locale() { return {}; }
 
 }  // namespace zetpa

@@ -1,6 +1,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "platform/descriptors.h"
@@ -21,6 +22,14 @@ int processors_available() {
     DWORD n = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
     if (n == 0) n = std::thread::hardware_concurrency();
     return n > 0 ? static_cast<int>(n) : 1;
+}
+
+std::string messages_locale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* value = std::getenv(name); value && *value) return value;
+    // A Windows console has no locale of its own in the environment: the language the
+    // user reads the system's texts in stands for it.
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? "ja_JP" : "en_US";
 }
 
 }  // namespace zetpa

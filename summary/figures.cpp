@@ -38,6 +38,22 @@ std::string_view figure_name(figure f) {
     return "";
 }
 
+std::string_view figure_name(figure f, language lang) {
+    if (lang == language::english) return figure_name(f);
+    // zetpa's own words where its statistics have the figure, the page's for the rest.
+    switch (f) {
+        case figure::jackpots: return "大当り回数";
+        case figure::average_dry_spell: return "平均ハマリ";
+        case figure::kakuhen_entries: return "確変突入数";
+        case figure::entry_rate: return "確変突入率";
+        case figure::chains: return "連ちゃんシリーズ数";
+        case figure::average_chain_length: return "平均連ちゃん数";
+        case figure::longest_chain: return "最大連ちゃん数";
+        case figure::longest_dry_spell: return "最長ハマリ";
+    }
+    return "";
+}
+
 std::string_view figure_key(figure f) {
     switch (f) {
         case figure::jackpots: return "jackpots";
@@ -152,15 +168,28 @@ standing standing_of(std::span<const seed_row> rows, figure f, double value) {
     return s;
 }
 
+namespace {
+
+// The value of the figure as the law holds it: the average dry spell as spins over
+// jackpots in double precision, the quotient before zetpa's pass through single precision.
+std::optional<double> law_value(const seed_row& ranked, figure f) {
+    return f == figure::average_dry_spell ? quotient(ranked.spins, ranked.jackpots)
+                                          : figure_value(ranked, f);
+}
+
+}  // namespace
+
 std::optional<double> random_standing(const figure_theory& t, const seed_row& ranked, figure f) {
-    if (!t.law) return std::nullopt;
-    // The law holds the average dry spell as spins over jackpots in double precision, the
-    // quotient before zetpa's pass through single precision.
-    std::optional<double> v = f == figure::average_dry_spell
-                                  ? quotient(ranked.spins, ranked.jackpots)
-                                  : figure_value(ranked, f);
-    if (!v) return std::nullopt;
+    std::optional<double> v = law_value(ranked, f);
+    if (!t.law || !v) return std::nullopt;
     return law_standing(*t.law, *v) * 100;
+}
+
+std::optional<double> random_chance_of_value(const figure_theory& t, const seed_row& ranked,
+                                             figure f) {
+    std::optional<double> v = law_value(ranked, f);
+    if (!t.law || !v) return std::nullopt;
+    return law_share(*t.law, *v, *v) * 100;
 }
 
 }  // namespace zetpa

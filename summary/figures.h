@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "summary/language.h"
 #include "survey/seed_run.h"
 #include "theory/theory.h"
 
@@ -19,6 +20,7 @@ namespace zetpa {
 
 /// The figure's name as the tables show it, such as "average dry spell".
 std::string_view figure_name(figure f);
+std::string_view figure_name(figure f, language lang);
 
 /// The figure's name as data, such as "average_dry_spell": one word, for the page and files.
 std::string_view figure_key(figure f);
@@ -74,5 +76,10 @@ standing standing_of(std::span<const seed_row> rows, figure f, double value);
 /// (those equal counted half); none without the law or the figure.
 std::optional<double> random_standing(const figure_theory& theory, const seed_row& ranked,
                                       figure f);
+
+/// The chance, in percent, that a truly random machine's run has `ranked`'s value of the
+/// figure; none without the law or the figure.
+std::optional<double> random_chance_of_value(const figure_theory& theory, const seed_row& ranked,
+                                             figure f);
 
 }  // namespace zetpa

@@ -76,12 +76,13 @@ std::string count_histogram(const histogram_request& h, int width) {
     // column is written, and the line feed after it would then leave a blank line.
     int bar_columns = std::max(10, width - 1 - static_cast<int>(label_w + 3 + count_w + mark_w));
 
-    std::string out = "\n" + h.title + ": runs in each bin\n";
+    std::string out = "\n" + h.title + ": " + h.bins_words + "\n";
     std::string key;
-    if (h.chance) key += std::string(1, expected_mark) + " a truly random machine's count";
+    if (h.chance) key += std::string(1, expected_mark) + " " + h.expected_words;
     if (h.ranked)
-        key += (key.empty() ? "" : ", ") + std::string(ranked_mark + 1) + " seed " +
-               std::to_string(h.ranked_seed) + "'s bin";
+        key += (key.empty() ? "" : h.key_separator) + std::string(ranked_mark + 1) + " " +
+               (h.ranked_words.empty() ? "seed " + std::to_string(h.ranked_seed) + "'s bin"
+                                       : h.ranked_words);
     if (!key.empty()) out += "(" + key + ")\n";
     for (std::int64_t i = 0; i < bins; ++i) {
         auto at = static_cast<std::size_t>(i);

@@ -103,10 +103,13 @@ TEST(Summary, SaysWhatItCoversAndWhatWasLeftOut) {
         << single;
     std::string partial =
         survey_summary({{0, 50}, 3, 10, true}, rows, 80, std::optional<seed_row>(row(9, 2)));
-    EXPECT_EQ(
-        partial.rfind(
-            "PARTIAL survey: 3 of 10 runs (seeds 3-5 of seeds 3-12), each to 50 jackpots\n", 0),
-        0u)
+    // The verdict on the ranked seed first, then the survey's heading.
+    EXPECT_EQ(partial.rfind("How unusual was seed 9's evening to 50 jackpots?\n", 0), 0u)
+        << partial;
+    EXPECT_NE(
+        partial.find(
+            "\nPARTIAL survey: 3 of 10 runs (seeds 3-5 of seeds 3-12), each to 50 jackpots\n"),
+        std::string::npos)
         << partial;
     EXPECT_NE(partial.find("\nseed 9 "), std::string::npos);
     for (const std::string& summary : {full, partial}) {
@@ -142,7 +145,7 @@ TEST(Summary, LegendSaysHowMuchTheRunsOverlap) {
         rows[1].draws = c.draws[1];
         std::string summary = survey_summary({{100000, -1}, 0, 2, false}, rows, 80, std::nullopt);
         EXPECT_NE(summary.find(std::string("\n") + c.line), std::string::npos) << summary;
-        EXPECT_NE(summary.find("\nstanding: the share of the runs below the value"),
+        EXPECT_NE(summary.find("\npercentiles: the value that this share of the runs reach"),
                   std::string::npos);
     }
 }

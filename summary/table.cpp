@@ -43,7 +43,10 @@ std::optional<ranked_figure> ranked_of(std::span<const seed_row> rows, const see
     r.value = *v;
     r.among_runs = standing_of(rows, f, *v);
     r.percent = r.among_runs.percent();
-    if (theory) r.random_percent = random_standing((*theory)[f], ranked, f);
+    if (theory) {
+        r.random_percent = random_standing((*theory)[f], ranked, f);
+        r.random_equal = random_chance_of_value((*theory)[f], ranked, f);
+    }
     return r;
 }
 

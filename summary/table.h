@@ -48,6 +48,7 @@ struct ranked_figure {
     standing among_runs;                   // among the runs surveyed
     double percent = 0;                    // among_runs as a share, ties counted half
     std::optional<double> random_percent;  // on a truly random machine, where its law is known
+    std::optional<double> random_equal;    // the chance there of the value itself, in percent
 };
 
 /// The theory's counterpart of a figure; each part empty where it is not worked out.

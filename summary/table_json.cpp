@@ -6,6 +6,7 @@
 
 #include "report/real_format.h"
 #include "summary/summary.h"
+#include "summary/verdict.h"
 
 namespace zetpa {
 namespace {
@@ -158,10 +159,30 @@ void write_figure(std::string& out, const figure_entry& e) {
     json_object o(out);
     o.text("key", figure_key(e.f));
     o.text("name", figure_name(e.f));
+    o.text("name_ja", figure_name(e.f, language::japanese));
     o.flag("count", is_count(e.f));
     write_spread(o, e);
     write_ranked(o.key("ranked"), e);
     write_theory(o.key("theory"), e);
+}
+
+std::string strings_json(std::span<const std::string> texts) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? "," : "") + json_string(texts[i]);
+    return out + "]";
+}
+
+void write_luck(std::string& out, const std::optional<luck>& l, const std::string& text) {
+    if (!l) {
+        out += "null";
+        return;
+    }
+    static const char* const words[] = {"plain", "lucky", "unlucky", "rare"};
+    json_object o(out);
+    o.number("luckier_than", l->luckier_than);
+    o.text("word", words[static_cast<int>(word_of(*l))]);
+    o.number("tail", l->tail());
+    o.text("text", text);
 }
 
 }  // namespace
@@ -227,6 +248,38 @@ std::string figure_values_json(std::span<const seed_row> rows, figure f) {
         out += v ? json_number(*v) : "null";
     }
     return out + "]";
+}
+
+std::string verdict_json(const survey_verdict& v, language lang) {
+    const verdict_words w = words_of(v, lang);
+    std::string out;
+    {
+        json_object o(out);
+        o.whole("seed", v.seed);
+        o.whole("evenings", static_cast<long long>(v.evenings));
+        o.number("shared_percent", v.shared_percent);
+        o.flag("differs", v.any_differs);
+        o.text("heading", w.heading);
+        o.key("columns") += strings_json(w.columns);
+        std::string& lines = o.key("lines");
+        lines += '[';
+        for (std::size_t i = 0; i < v.lines.size(); ++i) {
+            const verdict_line& l = v.lines[i];
+            const auto& cells = w.lines[i];
+            if (i) lines += ',';
+            json_object line(lines);
+            line.text("key", figure_key(l.f));
+            line.text("name", cells[0]);
+            line.text("value", cells[1]);
+            write_luck(line.key("runs"), l.among_runs, cells[2]);
+            write_luck(line.key("random"), l.on_random, cells[3]);
+            line.flag("differs", l.differs);
+        }
+        lines += ']';
+        o.key("legend") += strings_json(w.legend);
+        o.text("conclusion", w.conclusion);
+    }
+    return out;
 }
 
 }  // namespace zetpa

@@ -195,6 +195,10 @@ seed_row survey_run::row_of(std::int32_t seed) const {
                         : survey_seed(limits_, seed, opening_);
 }
 
+seed_row survey_run::row_at(const run_limits& limits, std::int32_t seed) const {
+    return path_ready() ? path_->row(limits, seed) : survey_seed(limits, seed);
+}
+
 int thread_count(std::int32_t asked, std::int32_t seeds, survey_method method) {
     std::int32_t n = asked;
     if (n <= 0) n = processors_available();

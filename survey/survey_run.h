@@ -76,6 +76,8 @@ public:
     /// The row of any seed at the survey's limits, by the survey's method once its path
     /// is walked; after wait() has given true.
     seed_row row_of(std::int32_t seed) const;
+    /// The same at other limits: the path is the same for any.
+    seed_row row_at(const run_limits& limits, std::int32_t seed) const;
 
 private:
     void work();

@@ -8,38 +8,16 @@
 #include <utility>
 
 #include "platform/descriptors.h"
+#include "platform/side_by_side.h"
 #include "platform/system.h"
 #include "summary/csv.h"
 #include "summary/summary.h"
 #include "survey/survey_run.h"
 #include "survey_cli/progress.h"
 #include "survey_cli/survey_process.h"
+#include "survey_cli/survey_texts.h"
 
 namespace zetpa {
-
-const char survey_help[] =
-    "Usage: zetpa-survey [OPTION]...\n"
-    "Make every run that zetpa can make at the given limits, one for each seed, and sum\n"
-    "them up.\n"
-    "\n"
-    "  --spins N         spins per run (default 100000; 0 for no spin limit)\n"
-    "  --jackpots N      end each run at its N-th jackpot; alone, it drops the spin limit\n"
-    "  --seeds A-B       the seeds to survey (default 0-65535; one number for one seed)\n"
-    "  --threads N       threads to run on (default: one per core)\n"
-    "  --csv FILE        one row per seed into FILE; with -, on standard output in place\n"
-    "                    of the summary\n"
-    "  --rank SEED       add that seed's figures and where each stands to the summary\n"
-    "  --theory          print what a truly random machine gives at the limits, for\n"
-    "                    each figure, and make no run\n"
-    "  --find D1,D2,...  list the seeds whose runs begin with jackpots after these dry\n"
-    "                    spells, with the commands that replay and rank each\n"
-    "  --method M        direct: make every run whole; path: walk the path the runs\n"
-    "                    share once (default: chosen by the limits; the same output)\n"
-    "  --help            show this help and exit\n"
-    "  --version         show the version and exit\n"
-    "\n"
-    "Exit status: 0 done (or found), 1 nothing found, 2 bad usage, 3 output lost,\n"
-    "128+N stopped by signal N.\n";
 
 namespace {
 
@@ -92,27 +70,30 @@ private:
     std::int32_t written_ = 0;
 };
 
-// The seeds whose runs began as asked, each with the command that replays it and the one
-// that ranks it (after a semicolon, so that the line's commands run as they stand); false
-// when none did.
-bool print_found(text_stream& out, const survey_options& o, std::span<const seed_row> rows) {
+// The seeds whose runs began and ended as asked, each with its commands, and how many
+// they are; false when none did. Whether a run ended as asked takes a few rows at other
+// limits: their tasks look at `stop` between seeds.
+bool print_found(text_stream& out, const survey_options& o, const survey_run& run,
+                 std::span<const seed_row> rows, const run_limits& limits) {
+    std::vector<char> ends(rows.size(), 1);
+    if (o.find_end.asked()) {
+        row_source row_at = [&run](const run_limits& l, std::int32_t seed) {
+            return run.row_at(l, seed);
+        };
+        // Side by side: each task takes a stretch of the seeds.
+        run_side_by_side(end_search_tasks(rows, limits, o.find_end, row_at, ends, survey_stop));
+    }
+    const language lang = survey_language();
     std::string found;
-    for (const seed_row& row : rows)
-        if (row.begins_as_asked)
-            found += "seed " + std::to_string(row.seed) + ": " +
-                     replay_command(o.limits, row.seed) + "; " + rank_command(o.limits, row.seed) +
-                     "\n";
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (ends[i] && (o.find.empty() || rows[i].begins_as_asked)) {
+            found += found_line(o, rows[i].seed, lang);
+            ++count;
+        }
+    if (count > 0) found += found_count_text(o, count, lang);
     out.write(found);
-    return !found.empty();
-}
-
-std::string nothing_found_text(const survey_options& o) {
-    std::string spells;
-    for (std::int64_t d : o.find) spells += (spells.empty() ? "" : ",") + std::to_string(d);
-    std::string seeds = o.seed_count() == 1 ? "seed " + std::to_string(o.first_seed)
-                                            : "seeds " + std::to_string(o.first_seed) + "-" +
-                                                  std::to_string(o.last_seed);
-    return "no run of " + seeds + " begins with the dry spells " + spells;
+    return count > 0;
 }
 
 // Says which outputs lost text; true when any did. A closed pipe is not a loss: the
@@ -122,7 +103,7 @@ bool report_lost_output(text_stream* csv, const survey_options& o) {
     if (csv && csv != &survey_output()) {
         csv->close();
         if (csv->lost_output()) {
-            say(quoted(*o.csv) + ": write failed");
+            say(survey_says::write_failed(quoted(*o.csv), survey_language()));
             lost = true;
         }
     }
@@ -134,11 +115,11 @@ bool report_lost_output(text_stream* csv, const survey_options& o) {
 // FIFO of standard output, which would carry the rows and the summary as one stream; true
 // once it is emptied.
 bool empty_if_own_file(int fd, const std::string& name) {
-    for (auto [standard, what] : {std::pair{1, "output"}, std::pair{2, "error"}}) {
+    for (int standard : {1, 2}) {
         bool same =
             standard == 1 ? same_file_or_pipe(fd, standard) : same_regular_file(fd, standard);
         if (same) {
-            say(quoted(name) + " is also standard " + what);
+            say(survey_says::also_standard(quoted(name), standard == 1, survey_language()));
             return false;
         }
     }
@@ -153,7 +134,8 @@ void print_summary(text_stream& out, const survey_options& o, std::span<const se
                    const survey_theory& theory) {
     survey_heading heading{o.limits, o.first_seed, o.seed_count(), partial};
     survey_table table = table_of(heading, rows, parts, ranked, &theory);
-    out.write(summary_text(table, rows, output_width(), ranked, chances_of(theory)));
+    out.write(
+        summary_text(table, rows, output_width(), ranked, chances_of(theory), survey_language()));
 }
 
 }  // namespace
@@ -162,7 +144,8 @@ bool standard_output_lost() {
     text_stream& out = survey_output();
     out.flush();
     if (!out.lost_output()) return false;
-    say("standard output: write failed");
+    say(survey_says::write_failed(in(survey_language(), "standard output", "標準出力"),
+                                  survey_language()));
     return true;
 }
 
@@ -188,9 +171,11 @@ void run_survey_command(const survey_options& o) {
         }
         csv = &file.emplace(fd, text_stream::buffering::per_print, line_ends::lf);
     }
-    // A search without rows needs only the runs' first jackpots.
-    run_limits limits =
-        o.find.empty() || o.csv ? o.limits : opening_limits(o.limits, o.find.size());
+    // A search by the first dry spells without rows needs only the runs' first jackpots;
+    // one by the end, the runs up to where it is.
+    run_limits limits = o.find_end.asked()        ? end_search_limits(o.limits, o.find_end)
+                        : o.find.empty() || o.csv ? o.limits
+                                                  : opening_limits(o.limits, o.find.size());
 
     survey_method method = o.method;
     if (method == survey_method::by_limits)
@@ -207,13 +192,12 @@ void run_survey_command(const survey_options& o) {
     bool partial = stretch < o.seed_count();
     // A closed pipe ends the process quietly, as it ends any other.
     if (partial && !survey_pipe_closed())
-        say("stopped after " + std::to_string(stretch) + " of " + std::to_string(o.seed_count()) +
-            " runs in seed order");
+        say(survey_says::stopped_after(stretch, o.seed_count(), survey_language()));
 
     bool found = false;
     text_stream& out = survey_output();
-    if (!o.find.empty()) {
-        found = print_found(out, o, rows);
+    if (o.searches()) {
+        found = print_found(out, o, run, rows, limits);
     } else if (!o.csv_on_standard_output() && !out.broken_pipe()) {
         std::optional<seed_row> ranked;
         if (o.rank_seed && !rows.empty()) ranked = run.row_of(*o.rank_seed);
@@ -228,8 +212,8 @@ void run_survey_command(const survey_options& o) {
     if (report_lost_output(csv, o)) end_survey(survey_status::output_lost, csv);
     // A search cut short by a signal or a closed pipe has not looked everywhere: it ends as
     // the signal or the pipe has it end, not as one that found nothing.
-    if (!o.find.empty() && !found && !partial) {
-        say(nothing_found_text(o));
+    if (o.searches() && !found && !partial) {
+        for (const std::string& text : nothing_found_texts(o, survey_language())) say(text);
         end_survey(survey_status::nothing_found, csv);
     }
     end_survey(survey_status::done, csv);

@@ -12,7 +12,4 @@ namespace zetpa {
 /// (A closed pipe is no loss: the process ends by SIGPIPE instead.)
 bool standard_output_lost();
 
-/// The text of --help.
-extern const char survey_help[];
-
 }  // namespace zetpa

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "sim/run.h"
+#include "summary/language.h"
 #include "survey/survey_method.h"
+#include "survey_cli/evening_end.h"
 
 namespace zetpa {
 
@@ -24,7 +26,8 @@ struct survey_options {
     std::int32_t threads = 0;               // 0: one per core
     std::optional<std::string> csv;         // "-" for standard output
     std::optional<std::int32_t> rank_seed;
-    std::vector<std::int64_t> find;  // the dry spells a run must begin with; empty: no search
+    std::vector<std::int64_t> find;  // the dry spells a run must begin with; empty: none
+    evening_end find_end;            // what its end must be; nothing asked: no search by it
     survey_method method = survey_method::by_limits;
     bool theory = false;  // the theory's figures alone, with no run made
     bool help = false;
@@ -32,6 +35,8 @@ struct survey_options {
 
     std::int32_t seed_count() const { return last_seed - first_seed + 1; }
     bool csv_on_standard_output() const { return csv && *csv == "-"; }
+    /// Whether the survey looks for seeds, by the first dry spells or the end.
+    bool searches() const { return !find.empty() || find_end.asked(); }
 };
 
 /// The options, or the one-line reason why they make no survey.
@@ -40,8 +45,9 @@ struct survey_command_line {
     std::string error;  // empty when the options are good
 };
 
-/// Reads the arguments after the program's name.
-survey_command_line read_survey_options(std::span<const char* const> arguments);
+/// Reads the arguments after the program's name; the reason for a refusal in `lang`.
+survey_command_line read_survey_options(std::span<const char* const> arguments,
+                                        language lang = language::english);
 
 /// A count as the survey reads it: decimal digits only, 0 to 2147483647, nothing else.
 std::optional<std::int32_t> read_strict_number(std::string_view text);

@@ -2,6 +2,7 @@
 
 // zetpa-survey run as a separate process, for the tests of the program.
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,34 @@
 
 namespace zetpa::testing {
 
+/// Sets the locale that the survey's processes are started in (LC_ALL, which comes first
+/// of the variables it reads), so that no test hangs on the locale it is run in.
+inline void set_survey_locale(const char* locale) {
+#ifdef _WIN32
+    ::_putenv_s("LC_ALL", locale);
+#else
+    ::setenv("LC_ALL", locale, 1);
+#endif
+}
+
+// Every test program that runs the survey starts it in English unless a test asks for
+// another locale, whatever locale the tests themselves are run in.
+static const bool survey_locale_is_english = (set_survey_locale("C"), true);
+
+/// zetpa-survey with `args`, its texts in English.
 inline process_result run_survey(const std::vector<std::string>& args, const scratch_dir& dir,
                                  const spawn_setup& setup = {}, const inherited_state& state = {}) {
+    set_survey_locale("C");
     return finish_zetpa(spawn_program(ZETPA_SURVEY_BINARY, args, dir, setup, state), dir);
+}
+
+/// zetpa-survey with `args` in `locale`, such as "ja_JP.UTF-8".
+inline process_result run_survey_in(const char* locale, const std::vector<std::string>& args,
+                                    const scratch_dir& dir) {
+    set_survey_locale(locale);
+    process_result r = finish_zetpa(spawn_program(ZETPA_SURVEY_BINARY, args, dir), dir);
+    set_survey_locale("C");
+    return r;
 }
 
 }  // namespace zetpa::testing

@@ -9,6 +9,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -22,8 +23,11 @@
 #include "summary/csv.h"
 #include "summary/summary.h"
 #include "summary/table_json.h"
+#include "summary/verdict.h"
 #include "survey/seed_run.h"
+#include "survey_cli/evening_end.h"
 #include "survey_cli/survey_options.h"
+#include "survey_cli/survey_texts.h"
 #include "theory/theory.h"
 
 using namespace zetpa;
@@ -110,6 +114,20 @@ double theory_share(std::optional<figure> f, std::int32_t spin_limit, std::int32
     const survey_theory* theory = theory_for(limits_of(spin_limit, jackpot_limit));
     if (!theory || !f || !(*theory)[*f].law) return -1;
     return law_share(*(*theory)[*f].law, low, high);
+}
+
+std::span<const char* const> arguments_of(int argc, const char* const* argv) {
+    return {argv, static_cast<std::size_t>(argc)};
+}
+
+// The options of a zetpa-survey command line, read as zetpa-survey reads them, its
+// messages in `lang` ("ja" or "en").
+survey_command_line survey_options_of(int argc, const char* const* argv, const char* lang) {
+    return read_survey_options(arguments_of(argc, argv), language_of_locale(lang));
+}
+
+std::string error_json(const std::string& error) {
+    return error.empty() ? "null" : json_string(error);
 }
 
 }  // namespace
@@ -210,6 +228,95 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_summary(const char* records, std::
     page_survey s = survey_of(records, spin_limit, jackpot_limit, seeds_asked, ranked_seed);
     return give(summary_text(s.table, s.rows, width, s.ranked,
                              s.theory ? chances_of(*s.theory) : histogram_chances{}));
+}
+
+/// As zetpa_survey_summary, in `lang` ("ja" or "en"), as zetpa-survey writes it where the
+/// locale asks for that language.
+EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_summary_in(
+    const char* records, std::int32_t spin_limit, std::int32_t jackpot_limit,
+    std::int32_t seeds_asked, std::int32_t ranked_seed, int width, const char* lang) {
+    page_survey s = survey_of(records, spin_limit, jackpot_limit, seeds_asked, ranked_seed);
+    return give(summary_text(s.table, s.rows, width, s.ranked,
+                             s.theory ? chances_of(*s.theory) : histogram_chances{},
+                             language_of_locale(lang)));
+}
+
+/// The verdict on `ranked_seed`'s evening among the rows in `records`, as JSON with its
+/// words in `lang` (summary/table_json.h, verdict_json); null without a run or a seed.
+EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_verdict(const char* records, std::int32_t spin_limit,
+                                                      std::int32_t jackpot_limit,
+                                                      std::int32_t seeds_asked,
+                                                      std::int32_t ranked_seed, const char* lang) {
+    page_survey s = survey_of(records, spin_limit, jackpot_limit, seeds_asked, ranked_seed);
+    if (!s.table.ranked_seed || s.table.runs == 0) return give("null");
+    return give(verdict_json(verdict_of(s.table), language_of_locale(lang)));
+}
+
+/// A zetpa-survey command line (the arguments after its name) read as zetpa-survey reads
+/// it: {"error": null} or the one-line reason it refuses them, in `lang`.
+EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_options(int argc, const char* const* argv,
+                                                      const char* lang) {
+    return give("{\"error\":" + error_json(survey_options_of(argc, argv, lang).error) + "}");
+}
+
+/// The seeds among `count` from `first_seed` on (and among the command line's --seeds)
+/// whose evenings match what a zetpa-survey command line with --find, --find-end,
+/// --find-totals or --find-at asks, as zetpa-survey finds them: {"error": null or the
+/// reason, "found": [{"seed", "line" (zetpa-survey's line for it, in `lang`), "replay",
+/// "rank"}]}.
+EMSCRIPTEN_KEEPALIVE const char* zetpa_find_evenings(int argc, const char* const* argv,
+                                                     std::int32_t first_seed, std::int32_t count,
+                                                     const char* lang) {
+    survey_command_line cl = survey_options_of(argc, argv, lang);
+    std::string out = "{\"error\":" + error_json(cl.error) + ",\"found\":[";
+    const survey_options& o = cl.options;
+    if (cl.error.empty() && o.searches()) {
+        const run_limits limits = o.find_end.asked() ? end_search_limits(o.limits, o.find_end)
+                                                     : opening_limits(o.limits, o.find.size());
+        const row_source rows = [](const run_limits& l, std::int32_t seed) {
+            return survey_seed(l, seed);
+        };
+        bool first = true;
+        const std::int32_t from = std::max(first_seed, o.first_seed);
+        const std::int32_t to = std::min(first_seed + count - 1, o.last_seed);
+        for (std::int32_t seed = from; seed <= to; ++seed) {
+            seed_row row = survey_seed(limits, seed, o.find);
+            if (!o.find.empty() && !row.begins_as_asked) continue;
+            if (o.find_end.asked() && !ends_as_asked(row, limits, o.find_end, rows)) continue;
+            out += first ? "" : ",";
+            first = false;
+            std::string line = found_line(o, seed, language_of_locale(lang));
+            line.pop_back();
+            out += "{\"seed\":" + std::to_string(seed) + ",\"line\":" + json_string(line) +
+                   ",\"replay\":" + json_string(replay_command(o.limits, seed)) +
+                   ",\"rank\":" + json_string(rank_command(o.limits, seed)) + "}";
+        }
+    }
+    return give(out + "]}");
+}
+
+/// What zetpa-survey says after a search of that command line found `found` seeds, in
+/// `lang`: {"count": its last line (null when none was found), "nothing": the messages it
+/// writes when none was}.
+EMSCRIPTEN_KEEPALIVE const char* zetpa_find_answer(int argc, const char* const* argv,
+                                                   std::int32_t found, const char* lang) {
+    survey_command_line cl = survey_options_of(argc, argv, lang);
+    const language l = language_of_locale(lang);
+    std::string out = "{\"count\":";
+    if (found > 0) {
+        std::string count = found_count_text(cl.options, static_cast<std::size_t>(found), l);
+        count.pop_back();
+        out += json_string(count);
+    } else {
+        out += "null";
+    }
+    out += ",\"nothing\":[";
+    if (found == 0 && cl.error.empty() && cl.options.searches()) {
+        std::vector<std::string> texts = nothing_found_texts(cl.options, l);
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            out += (i ? "," : "") + json_string("zetpa-survey: " + texts[i]);
+    }
+    return give(out + "]}");
 }
 
 /// The chance that a truly random machine's run at the limits has a value of the figure

@@ -214,7 +214,8 @@ try {
             summary: document.getElementById('survey-summary').textContent};
   });
   check(partial.done > 0 && partial.done < 65536 && partial.rows === partial.done &&
-        partial.summary.startsWith('PARTIAL survey'),
+        partial.summary.startsWith('How unusual was seed 1234') &&
+        partial.summary.includes('\n\nPARTIAL survey'),
         `Stop ends the survey with the ${partial.done} seeds done from 0 on in its CSV and summary`);
 
   // Find my seed: the first dry spells of -s1234, typed in, find seed 1234; its link runs it.

@@ -1,0 +1,21 @@
+#pragma once
+
+// The two languages that zetpa-survey speaks: English, and Japanese where the locale
+// asks for it, in the same words as the page's.
+
+#include <string_view>
+
+namespace zetpa {
+
+enum class language { english, japanese };
+
+/// The language of a locale's name as GNU tools read it: Japanese for "ja", "ja_JP",
+/// "ja_JP.UTF-8" and the like, English for any other (and for none).
+language language_of_locale(std::string_view locale);
+
+/// `english` or `japanese`, as `lang` asks.
+inline const char* in(language lang, const char* english, const char* japanese) {
+    return lang == language::japanese ? japanese : english;
+}
+
+}  // namespace zetpa

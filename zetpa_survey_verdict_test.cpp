@@ -1,0 +1,175 @@
+// Tests of zetpa-survey as a person asks it "how unusual was my evening?": the verdict
+// that --rank puts first, against golden files, and the seeds found from an evening's end.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "test_support/plain_run.h"
+#include "test_support/run_survey.h"
+
+namespace zetpa::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Compares with a golden file; ZETPA_UPDATE_GOLDEN=1 rewrites it instead.
+void expect_golden(const std::string& actual, const std::string& name) {
+    fs::path path = fs::path(ZETPA_TESTDATA) / name;
+    if (std::getenv("ZETPA_UPDATE_GOLDEN")) write_file(path, actual);
+    ASSERT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(read_file(path) == actual) << "output differs from " << path << ":\n" << actual;
+}
+
+// The output up to the survey's heading: the verdict.
+std::string verdict_of(const std::string& out, const std::string& heading) {
+    std::size_t at = out.find("\n\n" + heading);
+    return at == std::string::npos ? out : out.substr(0, at + 1);
+}
+
+TEST(ZetpaSurveyVerdict, AnswersFirstAtShortDefaultAndLongLimits) {
+    struct verdict_case {
+        std::vector<std::string> args;
+        const char* golden;
+    };
+    // At 2000 and 100000 spins zetpa's evenings spread as a random machine's; at 167535445
+    // spins (an evening stopped after that many) the rankings part, the runs sharing all
+    // their draws; 400 seeds are ranked among as 400 evenings; to a jackpot limit the
+    // average dry spell has no random rank, and at 300 spins seed 5 has no average at all.
+    const verdict_case cases[] = {
+        {{"--spins", "2000", "--rank", "1"}, "survey_verdict_n2000_seed1.txt"},
+        {{"--rank", "44887"}, "survey_verdict_default_seed44887.txt"},
+        {{"--spins", "167535445", "--rank", "44887"}, "survey_verdict_n167535445_seed44887.txt"},
+        {{"--seeds", "100-499", "--spins", "30000", "--rank", "7"},
+         "survey_verdict_seeds100-499_seed7.txt"},
+        {{"--jackpots", "3000", "--rank", "3"}, "survey_verdict_w3000_seed3.txt"},
+        {{"--spins", "300", "--rank", "5"}, "survey_verdict_n300_seed5.txt"},
+    };
+    scratch_dir dir;
+    for (const verdict_case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        process_result r = run_survey(c.args, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("How unusual was seed ", 0), 0u);
+        expect_golden(verdict_of(r.out, "Survey of "), c.golden);
+    }
+    // In Japanese where the locale asks for it, in the page's words.
+    process_result ja =
+        run_survey_in("ja_JP.UTF-8", {"--spins", "167535445", "--rank", "44887"}, dir);
+    ASSERT_EQ(ja.status, 0) << ja.err;
+    expect_golden(verdict_of(ja.out, "調査: "), "survey_verdict_n167535445_seed44887_ja.txt");
+}
+
+TEST(ZetpaSurveyVerdict, TheLocaleChoosesTheLanguage) {
+    // As GNU tools read it: LC_ALL first, then LC_MESSAGES, then LANG; ja_* is Japanese.
+    scratch_dir dir;
+    struct locale_case {
+        const char* locale;
+        bool japanese;
+    };
+    const locale_case cases[] = {
+        {"ja_JP.UTF-8", true}, {"ja", true},           {"ja_JP.eucJP", true},
+        {"C", false},          {"en_US.UTF-8", false}, {"jam", false},
+    };
+    for (const locale_case& c : cases) {
+        process_result help = run_survey_in(c.locale, {"--help"}, dir);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind(c.japanese ? "使い方: zetpa-survey" : "Usage: zetpa-survey", 0),
+                  0u)
+            << c.locale;
+        process_result bad = run_survey_in(c.locale, {"--spins", "x"}, dir);
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_EQ(bad.err, c.japanese
+                               ? "zetpa-survey: --spins 'x': 0 から 2147483647 までの整数では"
+                                 "ありません (zetpa-survey --help を参照)\n"
+                               : "zetpa-survey: --spins 'x': not a whole number from 0 to "
+                                 "2147483647 (see zetpa-survey --help)\n")
+            << c.locale;
+    }
+}
+
+// The commands of a line of the search's answer.
+std::vector<std::int32_t> seeds_found(const std::string& out) {
+    std::vector<std::int32_t> seeds;
+    for (const std::string& line : lines_of(out))
+        if (line.rfind("seed ", 0) == 0) seeds.push_back(std::stoi(line.substr(5)));
+    return seeds;
+}
+
+TEST(ZetpaSurveyVerdict, FindsTheSeedFromTheEndOfAnEvening) {
+    scratch_dir dir;
+    // zetpa -s1 ends its 100000 spins with the dry spells 192, 127 and 30; 127, 30 alone
+    // end seed 16025's evening too, which walks into seed 1's part of the cycle.
+    process_result r = run_survey({"--find-end", "192,127,30"}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "seed 1: zetpa -s1; zetpa-survey --rank 1\n"
+              "1 of the 65536 seeds match.\n");
+    r = run_survey({"--find-end", "127,30"}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(seeds_found(r.out), (std::vector<std::int32_t>{1, 16025}));
+    EXPECT_NE(r.out.find("\n2 of the 65536 seeds match.\n"), std::string::npos) << r.out;
+    for (std::int32_t seed : {1, 16025}) {
+        std::vector<std::int64_t> spells =
+            plain_dry_spells(static_cast<std::uint16_t>(seed), {100000, -1});
+        EXPECT_EQ(std::vector<std::int64_t>(spells.end() - 2, spells.end()),
+                  (std::vector<std::int64_t>{127, 30}));
+    }
+
+    // Stopped with Ctrl-C after 167535445 spins: from its final statistics, from its last
+    // dry spells, each with where it ended.
+    const std::string rank =
+        "zetpa -s44887 -n167535445; zetpa-survey --spins 167535445 --rank 44887\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--spins", "167535445", "--find-totals", "817066,272823,120944"},
+          std::vector<std::string>{"--spins", "167535445", "--find-end", "664,380,912,4"}}) {
+        r = run_survey(args, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "seed 44887: " + rank + "1 of the 65536 seeds match.\n") << args[3];
+    }
+
+    // A list with -m -i at 2000 spins ends "17 153 1594": the 17th jackpot at spin 1594;
+    // nine seeds have theirs there, one of them with the dry spells 58, 207 and 153 before.
+    r = run_survey({"--spins", "2000", "--find-at", "17/1594"}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(seeds_found(r.out).size(), 9u) << r.out;
+    r = run_survey({"--spins", "2000", "--find-end", "58,207,153", "--find-at", "17"}, dir);
+    EXPECT_EQ(seeds_found(r.out), (std::vector<std::int32_t>{1})) << r.out;
+}
+
+TEST(ZetpaSurveyVerdict, SaysWhenTheEndCannotPlaceTheEvening) {
+    scratch_dir dir;
+    // The last dry spells of an evening stopped early, at the default limit where it did
+    // not end: nothing, and what would place it.
+    std::vector<std::int64_t> spells = plain_dry_spells(1, {50000, -1});
+    std::string last =
+        std::to_string(spells[spells.size() - 2]) + "," + std::to_string(spells.back());
+    process_result r = run_survey({"--find-end", last}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    std::vector<std::string> lines = lines_of(r.err);
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_EQ(lines[0],
+              "zetpa-survey: no evening of seeds 0-65535 of 100000 spins ends with the "
+              "dry spells " +
+                  last);
+    EXPECT_EQ(lines[1].rfind("zetpa-survey: an evening stopped before its limit is placed only by "
+                             "where it stopped: --spins with the spins of its final statistics",
+                             0),
+              0u)
+        << lines[1];
+    // With where it stopped, it is placed.
+    r = run_survey({"--spins", "50000", "--find-end", last}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(seeds_found(r.out).front(), 1) << r.out;
+    // A point of the evening with no spin and no dry spells places nothing.
+    r = run_survey({"--find-at", "17"}, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "zetpa-survey: --find-at with a jackpot alone places no evening: give its "
+              "spin (J/S) or --find-end (see zetpa-survey --help)\n");
+}
+
+}  // namespace
+}  // namespace zetpa::testing
