@@ -40,9 +40,9 @@ static_assert(block_multiplier % 2 == 1);
 // 27 * 1183, on. Kept with the and, the sign and the fraction make the word that the AVX2
 // path packs (sim/spin_scan_avx2.cpp): as a signed byte after narrowing with saturation, a
 // discarded draw is negative and an accepted draw's byte is its fraction, below the limit
-// of a threshold exactly when its remainder is below the threshold. No other multiplier
-// and addend do it for the thresholds 3 and 22, and these do it with no margin: the check
-// below goes through every value.
+// of a threshold exactly when its remainder is below the threshold. Among the multipliers
+// from 13000 to 15499, with any addend, this pair alone does it for the thresholds 3 and
+// 22, and with no margin: the check below goes through every value.
 constexpr std::int32_t packed_multiplier = 14182;
 constexpr std::int32_t packed_addend = 19302;
 constexpr std::uint32_t packed_mask = 0x83FF;
@@ -56,8 +56,8 @@ constexpr std::int32_t q15_product(std::int32_t a, std::int32_t b) {
 /// The signed byte that classifies value `value`, as the lanes make it.
 constexpr std::int32_t packed_byte(std::uint32_t value) {
     const std::int32_t w = static_cast<std::int32_t>(2 * value) - 0x8000;  // 2 v ^ lane_bias
-    const auto z = static_cast<std::uint32_t>(q15_product(w, packed_multiplier) + packed_addend) &
-                   packed_mask;
+    const auto z =
+        static_cast<std::uint32_t>(q15_product(w, packed_multiplier) + packed_addend) & packed_mask;
     // As a signed word: negative with the sign bit, saturated to a byte either way.
     return z >= 0x8000 ? -128 : z > 127 ? 127 : static_cast<std::int32_t>(z);
 }
@@ -115,7 +115,8 @@ public:
     /// bits are the discarded draws and whose values below a limit are the jackpots, among
     /// the accepted draws.
     [[gnu::always_inline]] run_masks classify_run() const {
-        const v128_t normal = wasm_i8x16_splat(static_cast<std::int8_t>(packed_limit(normal_threshold)));
+        const v128_t normal =
+            wasm_i8x16_splat(static_cast<std::int8_t>(packed_limit(normal_threshold)));
         const v128_t kakuhen =
             wasm_i8x16_splat(static_cast<std::int8_t>(packed_limit(kakuhen_threshold)));
         std::uint64_t discarded = 0, jackpot_normal = 0, jackpot_kakuhen = 0;

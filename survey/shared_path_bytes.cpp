@@ -56,7 +56,8 @@ std::vector<std::uint8_t> shared_path::take_stretch_bytes(int i) {
                             static_cast<std::uint32_t>(w.dry_spells.size()),
                             static_cast<std::uint32_t>(w.fresh_starts.size())};
     std::vector<std::uint8_t> out;
-    out.reserve(sizeof head + w.dry_spells.size() * 3 + w.fresh_starts.size() * sizeof(fresh_start));
+    out.reserve(sizeof head + w.dry_spells.size() * 3 +
+                w.fresh_starts.size() * sizeof(fresh_start));
     append(out, &head, 1);
     append(out, w.dry_spells.data(), w.dry_spells.size());
     append(out, w.marks.data(), w.marks.size());
@@ -70,8 +71,7 @@ bool shared_path::put_stretch_bytes(int i, std::span<const std::uint8_t> bytes) 
     std::memcpy(&head, bytes.data(), sizeof head);
     if (head.magic != stretch_magic || head.stretch != static_cast<std::uint32_t>(i) ||
         head.stretches != static_cast<std::uint32_t>(stretches()) ||
-        head.spins_per_stretch != static_cast<std::uint32_t>(spins_per_stretch_) ||
-        head.unfit > 1)
+        head.spins_per_stretch != static_cast<std::uint32_t>(spins_per_stretch_) || head.unfit > 1)
         return false;
     walked_stretch w;
     w.unfit = head.unfit != 0;

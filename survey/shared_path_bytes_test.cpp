@@ -34,11 +34,11 @@ TEST(SharedPathBytes, BytesOfAnotherStretchOrShapeOrCutShortAreRefused) {
     EXPECT_FALSE(joined.put_stretch_bytes(shared_path::default_stretches, bytes));
     shared_path other_shape(512);
     EXPECT_FALSE(other_shape.put_stretch_bytes(7, bytes));
-    for (std::size_t size : {std::size_t{0}, std::size_t{12}, std::size_t{28}, bytes.size() / 2,
-                             bytes.size() - 1}) {
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{12}, std::size_t{28}, bytes.size() / 2, bytes.size() - 1}) {
         SCOPED_TRACE(size);
-        EXPECT_FALSE(joined.put_stretch_bytes(
-            7, std::span<const std::uint8_t>(bytes.data(), size)));
+        EXPECT_FALSE(
+            joined.put_stretch_bytes(7, std::span<const std::uint8_t>(bytes.data(), size)));
     }
     std::vector<std::uint8_t> longer = bytes;
     longer.push_back(0);

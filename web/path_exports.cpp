@@ -45,9 +45,8 @@ extern "C" {
 /// made whole, with the runs handed out `seeds_per_job` at a time; or the shared path,
 /// whose stretches the workers walk and whose rows one worker makes.
 EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_plan(std::int32_t spin_limit,
-                                                   std::int32_t jackpot_limit,
-                                                   std::int32_t seeds, int workers,
-                                                   std::int32_t seeds_per_job) {
+                                                   std::int32_t jackpot_limit, std::int32_t seeds,
+                                                   int workers, std::int32_t seeds_per_job) {
     const run_limits limits{spin_limit, jackpot_limit};
     workers = workers < 1 ? 1 : workers;
     double spins;
