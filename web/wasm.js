@@ -5,14 +5,18 @@
 // message, becomes a script's address.
 import {module_names, survey_module_names} from './modules.js';
 
-// The smallest module that uses a 128-bit SIMD value: one function () -> v128 whose body
-// is i32.const 0, i32x4.splat. A browser that validates it runs the module with the
-// WebAssembly SIMD scan path.
+// The smallest module that uses a 128-bit SIMD value and WebAssembly's exceptions: one
+// function () -> v128 whose body is an empty try with a catch_all, then i32.const 0,
+// i32x4.splat. A browser that validates it runs the SIMD modules: the run's, with the
+// WebAssembly SIMD scan path, and the survey's, which catches C++'s exceptions with
+// WebAssembly's own instructions (cmake/web.cmake).
 const simd_probe = new Uint8Array([
   0, 97, 115, 109, 1, 0, 0, 0,          // "\0asm", version 1
   1, 5, 1, 96, 0, 1, 123,               // types: () -> v128
   3, 2, 1, 0,                           // functions: one of type 0
-  10, 8, 1, 6, 0, 65, 0, 253, 17, 11,  // code: no locals, i32.const 0, i32x4.splat, end
+  10, 12, 1, 10, 0,                     // code: one body of 10 bytes, no locals
+  6, 64, 25, 11,                        // try (no result), catch_all, end
+  65, 0, 253, 17, 11,                   // i32.const 0, i32x4.splat, end
 ]);
 
 // The build's own name of the module `name`, or undefined when it made none of that name.
