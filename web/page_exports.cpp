@@ -93,7 +93,14 @@ page_survey survey_of(const char* records, std::int32_t spin_limit, std::int32_t
     page_survey s;
     s.rows = read_row_records(records);
     run_limits limits = limits_of(spin_limit, jackpot_limit);
-    if (ranked_seed >= 0 && !s.rows.empty()) s.ranked = survey_seed(limits, ranked_seed);
+    // The ranked seed's row is among the rows when the survey reached it: its run made
+    // again would cost as much as one of them, at a long limit a good part of a second.
+    if (ranked_seed >= 0 && !s.rows.empty()) {
+        const auto at = static_cast<std::size_t>(ranked_seed - s.rows.front().seed);
+        s.ranked = ranked_seed >= s.rows.front().seed && at < s.rows.size()
+                       ? s.rows[at]
+                       : survey_seed(limits, ranked_seed);
+    }
     auto done = static_cast<std::int32_t>(s.rows.size());
     survey_heading heading{limits, s.rows.empty() ? 0 : s.rows.front().seed, seeds_asked,
                            done < seeds_asked};
