@@ -109,8 +109,8 @@ file(GENERATE OUTPUT "${ZETPA_WEB_DIR}/modules.js" CONTENT
 # a view per subject, the calls into the modules, the workers.
 set(zetpa_page_files index.html page.css main.js controller.js store.js labels.js
   command_line.js wasm.js page_view.js controls_view.js console_view.js survey_view.js
-  find_view.js charts.js run_process.js run_worker.js survey_pool.js path_survey.js
-  survey_worker.js)
+  find_view.js charts.js sgr.js run_process.js run_worker.js run_output.js survey_pool.js
+  path_survey.js survey_worker.js)
 set(page_copies)
 foreach(file ${zetpa_page_files})
   add_custom_command(OUTPUT "${ZETPA_WEB_DIR}/${file}"

@@ -36,6 +36,13 @@ endforeach()
 add_test(NAME Page.AsAPersonUsesIt
          COMMAND ${ZETPA_NODE} ${page_tests}/person_test.mjs ${ZETPA_WEB_DIR} ${native_zetpa})
 set_tests_properties(Page.AsAPersonUsesIt PROPERTIES RUN_SERIAL ON)
-add_test(NAME Page.LoadsNothingTheAddressNames
-         COMMAND ${ZETPA_NODE} ${page_tests}/address_test.mjs ${ZETPA_WEB_DIR})
+add_test(NAME Page.HoldsAgainstHostileAddressesAndInputs
+         COMMAND ${ZETPA_NODE} ${page_tests}/address_test.mjs ${ZETPA_WEB_DIR} ${native_zetpa}
+                 ${native_survey})
+add_test(NAME Page.KeepsWhatARunWritesBounded
+         COMMAND ${ZETPA_NODE} ${page_tests}/run_output_test.mjs)
+add_test(NAME Page.KeepsTheStartOfALongRunsFiles
+         COMMAND ${ZETPA_NODE} ${page_tests}/long_run_test.mjs ${ZETPA_WEB_DIR} ${native_zetpa})
+add_test(NAME Page.AnswersTheSurveyAndTheSearchPlainly
+         COMMAND ${ZETPA_NODE} ${page_tests}/survey_page_test.mjs ${ZETPA_WEB_DIR} ${native_survey})
 include(cmake/web_sim_tests.cmake)

@@ -3,11 +3,24 @@
 // The run on a vector path: a walk goes through the classified batches (sim/lane_batch.h)
 // from jackpot to jackpot, and the run handles each jackpot as the plain loop does.
 // Included by each vector path's source file after its ZETPA_SCAN_TARGET.
+//
+// What a jackpot costs is mostly waiting: the next jackpot's place depends on the
+// threshold after this one, which depends on its class draw, which depends on this
+// jackpot's place. So the walk does not wait for the class to begin the next stretch: it
+// guesses that the class draw's first raw value is accepted (eleven times in twelve), finds
+// the next jackpot from the draw after it at both thresholds while the class draw is made,
+// and picks one with a conditional move once the class is known. The kakuhen rules are
+// applied without a branch on the class (jackpot_tally), so the one-in-three class leaves
+// no branch for the processor to guess wrong, and the totals they change stay in registers
+// from one call of the events to the next.
 
-#include <bit>
+#include <algorithm>
+#include <array>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 
+#include "sim/jackpot_tally.h"
 #include "sim/lane_batch.h"
 #include "sim/random_source.h"
 #include "sim/run.h"
@@ -18,38 +31,6 @@
 namespace zetpa {
 namespace {
 
-/// `a` and `b` moved into `to_a` and `to_b` when `flag` is not 0: two conditional moves.
-/// GCC makes a branch of the same choice written in C++, and where the choice is one that
-/// the processor cannot foresee, the branch then costs a mispredict a few times in three.
-ZETPA_SCAN_TARGET inline void move_if_nonzero(std::uint64_t flag, int a, int b, int& to_a,
-                                              int& to_b) {
-#if defined(__x86_64__)
-    asm("testq %2, %2\n\tcmovnzl %3, %0\n\tcmovnzl %4, %1"
-        : "+r"(to_a), "+r"(to_b)
-        : "r"(flag), "r"(a), "r"(b)
-        : "cc");
-#else
-    if (flag != 0) to_a = a, to_b = b;
-#endif
-}
-
-/// Spins made in one step of a walk.
-struct stretch {
-    std::uint64_t spins;  // the jackpot's own spin included
-    bool jackpot;         // the last spin was a jackpot (its class is not drawn yet)
-
-    stretch(std::uint64_t spins_made, bool ends_in_jackpot = false)
-        : spins(spins_made), jackpot(ends_in_jackpot) {}
-    stretch operator+(std::uint64_t before) const { return {spins + before, jackpot}; }
-    friend stretch operator+(std::uint64_t before, stretch s) { return s + before; }
-};
-
-/// A class draw: its result (0 is kakuhen) and the state after it.
-struct class_result {
-    std::uint32_t klass;
-    std::uint32_t state;
-};
-
 /// The lanes and the batch they classified last: what a walk reads.
 template <block_lanes lanes>
 struct classified_draws {
@@ -57,14 +38,23 @@ struct classified_draws {
     batch_masks batch;
 };
 
+// A walk makes no more spins than spins_before_check gives, and so fewer jackpots than its
+// tally's counts of kakuhen entries and of chains begun can hold, 2^32 each.
+static_assert(spins_between_stop_checks < std::uint64_t{1} << 32);
+
+/// How a walk of jackpots ended.
+struct walked {
+    std::int64_t jackpots;  // made
+    bool on_jackpot;        // the last spin made was a jackpot
+};
+
 /// A run's walk through the stream of draws, a classified batch at a time.
 ///
-/// The walk's place is draw `pos_` of block `block_` of the batch: the next draw the run
-/// consumes, every draw before it consumed. Between steps `pos_` is 0 to 63; a step that
-/// ends past a block's end carries the place into the block it lies in, through the next
-/// batch when it is past the last block. A jackpot's class draw and the spins after it are
-/// draws of the same stream, so the walk goes on from the draw after the class draw; the
-/// blocks never begin anew except after a spin made alone.
+/// The walk's place (sim/lane_batch.h) is the next draw the run consumes, every draw before
+/// it consumed; between walks it is a draw of the batch or the batch's end. A jackpot's
+/// class draw and the spins after it are draws of the same stream, so the walk goes on from
+/// the draw after the class draw; the blocks never begin anew except after a spin made
+/// alone.
 ///
 /// The draws are the caller's, apart from the walk: the batch fill, out of line, and the
 /// reports' calls would otherwise see the walk's place, which then could not stay in
@@ -72,14 +62,22 @@ struct classified_draws {
 template <block_lanes lanes>
 class lane_walk {
 public:
-    /// A walk whose next draw is the one after `state`.
-    ZETPA_SCAN_TARGET lane_walk(classified_draws<lanes>& draws, std::uint32_t state)
-        : draws_(draws), batch_(draws.batch) {
+    /// A walk whose next draw is the one after `state`. Walks of one jackpot at a time
+    /// (`several` false) make their class draws by the plain rules, and their batches go
+    /// without the kakuhen classes that only walks of several jackpots read.
+    ZETPA_SCAN_TARGET lane_walk(classified_draws<lanes>& draws, std::uint32_t state, bool several)
+        : draws_(draws), batch_(draws.batch), classes_(several) {
         restart_at(state);
     }
 
     /// The generator state after the last draw consumed.
-    ZETPA_SCAN_TARGET std::uint32_t state() const { return state_after(batch_, block_, pos_); }
+    ZETPA_SCAN_TARGET std::uint32_t state() const { return state_at(batch_, place_); }
+
+    /// Blocks begin anew, so that the walk's next draw is the one after `state`.
+    ZETPA_SCAN_TARGET void restart_at(std::uint32_t state) {
+        place_ = start_batch(batch_, draws_.generator, state, classes_);
+        accepted_ = accepted_before_place(batch_, place_);
+    }
 
     /// A spin made alone, as the plain loop makes it, from the walk's place; the blocks
     /// then begin anew after it. Leaves `rng` at the state after the spin.
@@ -91,144 +89,245 @@ public:
         return r < threshold;
     }
 
-    /// The spins from the walk's place up to and including the next jackpot at the
-    /// threshold whose masks are `kind`, or the first `left` spins (at least 1) when they
-    /// come first.
-    ZETPA_SCAN_TARGET stretch walk_stretch(int kind, std::uint64_t left) {
-        assert(left >= 1);
-        std::uint64_t spins = 0;
+    /// Spins from the walk's place until `wanted` jackpots (at least 1) have been made and
+    /// settled, or `left` spins (at least 1), whichever comes first; `left` keeps the spins
+    /// not made. The totals are those of the plain loop after the last spin made, with
+    /// `dry_spins` not yet set back to 0 after a jackpot on it.
+    ///
+    /// The spins are counted from the places, not stretch by stretch: the accepted draws
+    /// consumed, less those that class draws took (one a jackpot, and the discarded ones of
+    /// a class draw that are accepted as spins). Only a batch in which the spins could run
+    /// out is walked counting each stretch (`careful`); the others cannot reach `left`.
+    ZETPA_SCAN_TARGET walked walk_jackpots(run_totals& totals, std::uint64_t& left,
+                                           std::int64_t wanted) {
+        assert(left >= 1 && wanted >= 1);
+        jackpot_tally tally(totals);
+        int place = place_;  // where the stretch under way begins, in this batch
+        // The accepted draws consumed, as counted from the walk's place on: this batch's
+        // before `place` less those before the walk began, and those of the batches left.
+        std::int64_t consumed = -static_cast<std::int64_t>(accepted_);
+        std::int64_t taken = 0;  // accepted draws taken by class draws, beyond one a jackpot
+        std::int64_t to_go = wanted;
+        // The spins of the stretch under way before this batch, while no jackpot has been
+        // made since they were counted (to_go still at `carried_at`).
+        std::int64_t carried = totals.dry_spins, carried_at = wanted;
+        std::uint64_t budget = 0;  // the spins left, kept up to date while careful
+        bool careful = false;
+        const auto spins_made = [&](int at) ZETPA_SCAN_TARGET {
+            return consumed + accepted_before_place(batch_, at) - (wanted - to_go) - taken;
+        };
+        // Whether the spins could run out before the batch's end, from `place` on, with
+        // `made` spins made so far.
+        const auto begin_batch = [&](std::uint64_t made, std::uint32_t accepted) ZETPA_SCAN_TARGET {
+            budget = left - made;
+            careful = batch_accepted(batch_) - accepted >= budget;
+        };
+        const auto dry_before = [&](int at) ZETPA_SCAN_TARGET {
+            return (to_go == carried_at ? carried : 0) +
+                   static_cast<std::int64_t>(accepted_before_place(batch_, at) -
+                                             accepted_before_place(batch_, place));
+        };
+        const auto cross_batch = [&]() ZETPA_SCAN_TARGET {
+            consumed += batch_accepted(batch_);
+            next_batch();
+        };
+        begin_batch(0, accepted_);
+        int end = next_jackpot(batch_, tally.kind(), place);
+        bool on_jackpot = false;
+        std::int64_t dry;
         for (;;) {
-            assert_between_steps();
-            const place end = stretch_end(kind);
-            if (end.block == batch_blocks) [[unlikely]] {
+            assert(place >= 0 && place <= end && end <= batch_draws);
+            if (end == batch_draws) [[unlikely]] {
                 // No jackpot in the rest of the batch: its spins, then the next batch.
-                const std::uint64_t losing =
-                    accepted_between(batch_, block_, pos_, batch_blocks - 1, block_draws);
-                if (losing >= left) return spins + walk_on(left);
-                spins += losing;
-                left -= losing;
-                next_batch();
+                const std::uint64_t rest =
+                    batch_accepted(batch_) - accepted_before_place(batch_, place);
+                if (careful && rest >= budget) {
+                    const int out = place_after_spins(batch_, place, budget);
+                    dry = dry_before(out);
+                    place = out;
+                    break;
+                }
+                carried = dry_before(batch_draws);
+                carried_at = to_go;
+                cross_batch();
+                place = 0;
+                begin_batch(static_cast<std::uint64_t>(spins_made(0)), 0);
+                end = next_jackpot(batch_, tally.kind(), 0);
                 continue;
             }
-            const std::uint64_t losing = accepted_between(batch_, block_, pos_, end.block, end.pos);
-            if (losing >= left) [[unlikely]]
-                return spins + walk_on(left);
-            block_ = end.block;
-            pos_ = end.pos + 1;
-            carry();
-            return {spins + losing + 1, true};
+            bool last = to_go == 1;
+            if (careful) [[unlikely]] {
+                const std::uint64_t losing =
+                    accepted_before_place(batch_, end) - accepted_before_place(batch_, place);
+                if (losing >= budget) {
+                    const int out = place_after_spins(batch_, place, budget);
+                    dry = dry_before(out);
+                    place = out;
+                    break;
+                }
+                budget -= losing + 1;
+                last = last || budget == 0;
+            }
+            if (last) [[unlikely]] {
+                // The jackpot that ends the walk, its class draw made by the plain rules.
+                dry = dry_before(end) + 1;
+                --to_go;
+                const class_draw c = draw_class(end);
+                taken += c.taken;
+                place = c.after;
+                for (; place > batch_draws; place -= batch_draws) cross_batch();
+                tally.settle(totals, c.klass);
+                on_jackpot = true;
+                break;
+            }
+            --to_go;
+            // The class draw, from the draw after the jackpot's, and the next jackpot at both
+            // thresholds from the draw after that: the guess that the class draw takes one
+            // raw value, which holds unless it is discarded or the batch ends first. (A guess
+            // past the end, at batch_draws + 1, reads within the masks a place it then drops.)
+            int after = end + 2;
+            int normal_end = next_jackpot(batch_, 0, after);
+            int kakuhen_end = next_jackpot(batch_, 1, after);
+            std::uint32_t state = state_at(batch_, after);
+            std::uint32_t value = raw_value(state);
+            if (value >= static_cast<std::uint32_t>(class_draw_limit) || after > batch_draws)
+                [[unlikely]] {
+                while (value >= static_cast<std::uint32_t>(class_draw_limit)) {
+                    taken += value < static_cast<std::uint32_t>(spin_draw_limit) ? 1 : 0;
+                    state = state * random_source::multiplier + random_source::increment;
+                    ++after;
+                    value = raw_value(state);
+                }
+                if (after > batch_draws) {
+                    for (; after > batch_draws; after -= batch_draws) cross_batch();
+                    place = after;
+                    carried = 0;
+                    carried_at = to_go;
+                    begin_batch(static_cast<std::uint64_t>(spins_made(place)),
+                                accepted_before_place(batch_, place));
+                }
+                normal_end = next_jackpot(batch_, 0, after);
+                kakuhen_end = next_jackpot(batch_, 1, after);
+            }
+            assert(state == state_at(batch_, after));
+            const std::uint64_t kakuhen = kakuhen_bit(after - 1, value);
+            end = normal_end;
+            move_if_odd(tally.kind_after(kakuhen), kakuhen_end, end);
+            const auto k = static_cast<std::uint32_t>(kakuhen & 1);
+            if (tally.needs_more_cells()) [[unlikely]]
+                tally.settle_in(totals, k ^ 1);
+            else
+                tally.settle(k);
+            place = after;
         }
+        place_ = place;
+        accepted_ = accepted_before_place(batch_, place);
+        const std::int64_t spins = consumed + accepted_ - (wanted - to_go) - taken;
+        assert(spins >= 1 && static_cast<std::uint64_t>(spins) <= left);
+        totals.spins += spins;
+        totals.jackpots += wanted - to_go;
+        totals.dry_spins = dry;
+        if (to_go != wanted) tally.store(totals);
+        left -= static_cast<std::uint64_t>(spins);
+        return {wanted - to_go, on_jackpot};
     }
 
-    /// The class draw of the jackpot just walked to, scalar, from the walk's place. Stepped
-    /// by hand rather than through draw_below, since the walk needs the count of draws; the
-    /// first comes straight from the block's state.
-    ZETPA_SCAN_TARGET class_result class_draw() {
-        std::uint32_t state = state_after(batch_, block_, pos_ + 1);
-        int drawn = 1;
-        std::uint32_t value = raw_value(state);
-        while (value >= static_cast<std::uint32_t>(class_draw_limit)) {
-            state = state * random_source::multiplier + random_source::increment;
-            ++drawn;
-            value = raw_value(state);
+    /// walk_jackpots for one jackpot, for events that want a call on every jackpot: the
+    /// totals stay where the events read them, stretch by stretch, as the plain loop keeps
+    /// them, and the class draw is made by the plain rules.
+    ZETPA_SCAN_TARGET walked walk_one(run_totals& totals, std::uint64_t& left) {
+        assert(left >= 1);
+        const int kind = totals.kakuhen_left != 0 ? 1 : 0;
+        int place = place_;
+        std::uint32_t accepted = accepted_;
+        for (;;) {
+            const int end = next_jackpot(batch_, kind, place);
+            const std::uint64_t losing = accepted_before_place(batch_, end) - accepted;
+            if (losing >= left) [[unlikely]] {
+                count_spins(totals, left);
+                place_ = place_after_spins(batch_, place, left);
+                accepted_ = accepted_before_place(batch_, place_);
+                left = 0;
+                return {0, false};
+            }
+            if (end == batch_draws) [[unlikely]] {
+                count_spins(totals, losing);
+                left -= losing;
+                next_batch();
+                place = 0;
+                accepted = 0;
+                continue;
+            }
+            count_spins(totals, losing + 1);
+            left -= losing + 1;
+            ++totals.jackpots;
+            const class_draw c = draw_class(end);
+            for (place = c.after; place > batch_draws; place -= batch_draws) next_batch();
+            settle_jackpot(totals, c.klass);
+            place_ = place;
+            accepted_ = accepted_before_place(batch_, place);
+            return {1, true};
         }
-        pos_ += drawn;
-        carry();
-        assert(state == this->state());
-        return {value % class_draw_divisor, state};
     }
 
 private:
-    /// A draw of the batch; `pos` may be 64, the end of the block.
-    struct place {
-        int block, pos;  // block 64: the end of the batch, without a jackpot before it
+    /// A class draw made by the plain rules.
+    struct class_draw {
+        std::uint32_t klass;
+        int after;  // the place after it, which may lie past the batch's end
+        int taken;  // its discarded raw values that are accepted as spins
     };
 
-    /// Where a stretch from the walk's place ends without a spin limit: at the next
-    /// jackpot, in the walk's block when it holds one at or after the walk's place, else in
-    /// the first later block that holds one; or, without a jackpot in the rest of the batch,
-    /// at the batch's end. The walk's block and the first later one with a jackpot are both
-    /// read, neither load waiting for the other, and the choice between them is a select:
-    /// whether the next jackpot is in the same block is a guess the processor often gets
-    /// wrong, and a branch would wait on the first load.
-    ZETPA_SCAN_TARGET place stretch_end(int kind) const {
-        const auto& jackpots = batch_.jackpot[kind];
-        const std::uint64_t here = jackpots[static_cast<std::size_t>(block_)] >> pos_;
-        const std::uint64_t later = batch_.holds_jackpot[kind] & (~std::uint64_t{1} << block_);
-        // 64 without a later block with a jackpot; the load then reads block 0, unused.
-        const int next = std::countr_zero(later);
-        const std::uint64_t there = jackpots[static_cast<std::size_t>(next % batch_blocks)];
-        assert(next == batch_blocks || there != 0);
-        int block = next, pos = std::countr_zero(there);
-        move_if_nonzero(here, block_, pos_ + std::countr_zero(here), block, pos);
-        return {block, pos};
-    }
-
-    /// The walk moved on past `spins` spins without a jackpot.
-    ZETPA_SCAN_TARGET stretch walk_on(std::uint64_t spins) {
-        walk_spins(batch_, block_, pos_, spins);
-        carry();
-        return {spins, false};
-    }
-
-    /// The place between steps: a draw of the batch, not the end of a block.
-    ZETPA_SCAN_TARGET void assert_between_steps() const {
-        assert(block_ >= 0 && block_ < batch_blocks);
-        assert(pos_ >= 0 && pos_ < block_draws);
-    }
-
-    /// Blocks begin anew, so that the walk's next draw is the one after `state`.
-    ZETPA_SCAN_TARGET void restart_at(std::uint32_t state) {
-        pos_ = start_batch(batch_, draws_.generator, state);
-        block_ = 0;
-    }
-
-    ZETPA_SCAN_TARGET void next_batch() {
-        fill_next(batch_, draws_.generator);
-        block_ = 0;
-        pos_ = 0;
-    }
-
-    /// A place past its block's end moved into the block it lies in.
-    ZETPA_SCAN_TARGET void carry() {
-        while (pos_ >= block_draws) [[unlikely]] {
-                pos_ -= block_draws;
-                if (++block_ == batch_blocks) {
-                    fill_next(batch_, draws_.generator);
-                    block_ = 0;
-                }
+    /// The class draw of the jackpot at `end`, raw value by raw value, the first from the
+    /// state of the draw after the jackpot's.
+    ZETPA_SCAN_TARGET class_draw draw_class(int end) const {
+        std::uint32_t state = state_at(batch_, end + 2);
+        class_draw c{0, end + 2, 0};
+        for (std::uint32_t value = raw_value(state);; value = raw_value(state)) {
+            if (value < static_cast<std::uint32_t>(class_draw_limit)) [[likely]] {
+                c.klass = value % static_cast<std::uint32_t>(class_draw_divisor);
+                return c;
             }
+            c.taken += value < static_cast<std::uint32_t>(spin_draw_limit) ? 1 : 0;
+            state = state * random_source::multiplier + random_source::increment;
+            ++c.after;
+        }
     }
+
+    /// Bit 0 set when the class draw whose accepted raw value `value` is the draw at `place`
+    /// makes a kakuhen jackpot; the other bits are of no meaning. From the batch's marks
+    /// where the lanes make them, which need not wait for the draw's state.
+    ZETPA_SCAN_TARGET std::uint64_t kakuhen_bit(int place, std::uint32_t value) const {
+        if constexpr (marks_kakuhen_classes<lanes>) {
+            assert(classes_);
+            // The shift's count is taken mod 64, as the instruction takes it.
+            const std::uint64_t marked =
+                batch_.kakuhen_class[block_of(place)] >> (static_cast<unsigned>(place) % 64);
+            assert((marked & 1) ==
+                   (value % static_cast<std::uint32_t>(class_draw_divisor) == 0 ? 1u : 0u));
+            return marked;
+        } else {
+            return value % static_cast<std::uint32_t>(class_draw_divisor) == 0 ? 1 : 0;
+        }
+    }
+
+    ZETPA_SCAN_TARGET void next_batch() { fill_next(batch_, draws_.generator, classes_); }
 
     classified_draws<lanes>& draws_;
-    batch_masks& batch_;  // draws_.batch
-    int block_;
-    int pos_;
+    batch_masks& batch_;      // draws_.batch
+    bool classes_;            // whether the batches have the kakuhen classes
+    int place_;               // the next draw
+    std::uint32_t accepted_;  // the accepted draws of the batch before it
 };
 
-/// The jackpot the walk has just reached, already counted: its class draw and its
-/// settling, and the events' calls where they want them. True when they were called,
-/// which may have asked the run to stop. `kind` becomes the masks of the threshold after
-/// it, found right after settle_jackpot: the compiler then knows it on each of
-/// settle_jackpot's branches, where a read at the next stretch would wait for it to pass
-/// through memory.
-template <block_lanes lanes>
-[[gnu::always_inline]] ZETPA_SCAN_TARGET inline bool settle_walked_jackpot(
-    lane_walk<lanes>& walk, run_totals& totals, int& kind, jackpot_calls& calls, random_source& rng,
-    run_events& events) {
-    const class_result c = walk.class_draw();
-    settle_jackpot(totals, c.klass);
-    // The threshold is the kakuhen one exactly while kakuhen has jackpots left, which each
-    // of settle_jackpot's branches knows without reading the totals back.
-    assert(run_masks::index_of(totals.jackpot_threshold) == (totals.kakuhen_left > 0 ? 1 : 0));
-    kind = totals.kakuhen_left > 0 ? 1 : 0;
-    if (!calls.due()) {
-        totals.dry_spins = 0;
-        return false;
-    }
-    rng.set_state(c.state);  // what the events see: the plain loop's state
-    call_on_jackpot(totals, events);
-    return true;
+/// Jackpots to make before the run has to look at them: the next that the events want a
+/// call on, or the jackpot limit, whichever comes first.
+inline std::int64_t jackpots_wanted(const run_limits& limits, const run_totals& totals,
+                                    const jackpot_calls& calls) {
+    std::int64_t wanted = calls.to_next();
+    if (limits.jackpot_limit > totals.jackpots)
+        wanted = std::min(wanted, limits.jackpot_limit - totals.jackpots);
+    return wanted;
 }
 
 /// The run with a vector lane type: the walk from jackpot to jackpot.
@@ -242,7 +341,9 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_limits& limits, random_source& rng
     events.run_started(totals);
     jackpot_calls calls(events);
     classified_draws<lanes> draws;
-    lane_walk<lanes> walk(draws, rng.state());
+    // Events that want every jackpot take the walk one jackpot at a time.
+    const bool several = events.jackpots_per_call() > 1;
+    lane_walk<lanes> walk(draws, rng.state(), several);
     // Only the first spin can find the run's end already there without a jackpot: after any
     // other, the stop test has just found the jackpot limit unmet and no stop requested.
     const bool alone = can_end_without_jackpot(at, totals);
@@ -250,26 +351,30 @@ ZETPA_SCAN_TARGET void run_in_lanes(const run_limits& limits, random_source& rng
         count_spins(totals, 1);
         if (walk.spin_alone(rng, totals.jackpot_threshold)) {
             ++totals.jackpots;
-            int kind;
-            settle_walked_jackpot(walk, totals, kind, calls, rng, events);
+            const std::uint32_t klass = rng.draw_below(class_draw_limit, class_draw_divisor);
+            walk.restart_at(rng.state());
+            handle_jackpot(totals, klass, events, calls);
         }
     }
     if (!alone || !run_ends(at, totals)) {
         do {
-            // The stretches up to the next look at the stop request. Between jackpots only
-            // the spin limit can end the run, which `left` keeps to; after one, the jackpot
+            // The walks up to the next look at the stop request. Between jackpots only the
+            // spin limit can end the run, which `left` keeps to; after one, the jackpot
             // limit, and a stop that the events' calls asked for.
             std::uint64_t left = spins_before_check(at, totals);
-            int kind = run_masks::index_of(totals.jackpot_threshold);
             for (;;) {
-                const stretch s = walk.walk_stretch(kind, left);
-                count_spins(totals, s.spins);
-                left -= s.spins;
-                if (!s.jackpot) break;
-                ++totals.jackpots;
-                if (settle_walked_jackpot(walk, totals, kind, calls, rng, events) &&
-                    stop_requested())
-                    break;
+                const walked w =
+                    several ? walk.walk_jackpots(totals, left, jackpots_wanted(at, totals, calls))
+                            : walk.walk_one(totals, left);
+                const bool due = calls.count(w.jackpots);
+                if (!w.on_jackpot) break;
+                if (due) {
+                    rng.set_state(walk.state());  // what the events see: the plain loop's state
+                    call_on_jackpot(totals, events);
+                    if (stop_requested()) break;
+                } else {
+                    totals.dry_spins = 0;
+                }
                 if (totals.jackpots == at.jackpot_limit || left == 0) break;
             }
         } while (!run_ends(at, totals));

@@ -145,6 +145,12 @@ TEST_P(FastRun, SampledSeedsAtLongLimits) {
         {777, {150000000, 600000}},  // whichever limit comes first
     };
     for (auto [seed, l] : runs) expect_same(seed, l);
+    // As the console's brief layout asks, a call every 1000 jackpots: the vector paths then
+    // walk from call to call through many batches, with the spin budget and the limits met
+    // inside them.
+    expect_same(1, {100000000, -1}, -1, 1000);
+    expect_same(65535, {-1, 500000}, -1, 1000);
+    expect_same(777, {150000000, 600000}, -1, 1000);
 }
 
 TEST_P(FastRun, EventsThatWantFewerCallsGetThemOnTheSameJackpots) {

@@ -57,8 +57,16 @@ public:
         : every_(events.jackpots_per_call()), left_(every_) {}
 
     /// Whether the jackpot just counted is one to call on.
-    bool due() {
-        if (--left_ != 0) return false;
+    bool due() { return count(1); }
+
+    /// The jackpots up to and including the next one to call on.
+    std::int64_t to_next() const { return left_; }
+
+    /// Whether the last of `jackpots` jackpots just counted (no more than to_next()) is one
+    /// to call on.
+    bool count(std::int64_t jackpots) {
+        left_ -= jackpots;
+        if (left_ != 0) return false;
         left_ = every_;
         return true;
     }

@@ -20,12 +20,17 @@ inline constexpr int batch_blocks = 64;  // one bit each in `holds_jackpot`
 
 /// The classification of a batch of consecutive blocks: a bit per draw, in draw order. A
 /// draw is accepted when its value is below 31941, so that it makes a spin; a jackpot
-/// when it is accepted and its value mod 1183 is below the threshold.
+/// when it is accepted and its value mod 1183 is below the threshold. The masks have an
+/// entry past the last block, the walk's sentinel for the batch's end (sim/lane_batch.h).
 struct batch_masks {
     std::uint32_t start;  // the state before the batch's first draw
-    std::array<std::uint64_t, batch_blocks> accepted;
-    std::array<std::uint64_t, batch_blocks> jackpot[2];  // at the normal, the kakuhen threshold
+    std::array<std::uint64_t, batch_blocks + 1> accepted;
+    std::array<std::uint64_t, batch_blocks + 1> jackpot[2];  // at the normal, the kakuhen threshold
     std::array<std::uint32_t, batch_blocks + 1> accepted_before;  // in the blocks before
+    std::array<std::uint32_t, batch_blocks + 1> block_start;      // the state before each block
+    /// On the paths whose lanes make it: a bit per draw whose value, taken by a class draw,
+    /// makes a kakuhen jackpot (below 30000 and a multiple of 3).
+    std::array<std::uint64_t, batch_blocks + 1> kakuhen_class;
     std::uint64_t holds_jackpot[2];  // bit i: block i has a jackpot at that threshold
 };
 

@@ -6,7 +6,6 @@
 
 #include <immintrin.h>
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -17,6 +16,7 @@
 
 #define ZETPA_SCAN_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
 #include "sim/lane_walk.h"
+#include "sim/packed_bytes.h"
 #include "sim/spin_scan_blocks.h"
 #include "sim/upper_half_lanes.h"
 
@@ -24,52 +24,12 @@ namespace zetpa {
 namespace {
 
 // The lanes hold the upper halves of the states as 16-bit words (sim/upper_half_lanes.h),
-// sixteen draws to a vector: a lane keeps 2 v for the draw's value v. One multiply, an add
-// and an and turn 2 v into a word that says both what a spin needs, and packing two vectors
-// of such words to bytes with signed saturation keeps both:
-//
-//   z = (upper half of 2 v * 28364 + 5120) & 0x83FF
-//
-// The upper half is v * 28364 / 2^15 rounded down, about 1024 v / 1183: its low ten bits
-// are v's remainder mod 1183 scaled to ten bits, and its bits above them count the periods
-// of 1183. The addend, a multiple of 1024, leaves the low bits as they are and carries into
-// the sign bit exactly from the first discarded value, 31941 = 27 * 1183, on; the and keeps
-// the sign and the fraction. As a signed byte, then, a discarded draw is negative, so the
-// bytes' sign bits are the discarded draws, with no compare; an accepted draw's byte is its
-// fraction (saturated at 127), below the limit of a threshold exactly when its remainder is
-// below the threshold. That holds with no margin, for this pair and for the thresholds 3
-// and 22 only: the check below goes through every value.
-constexpr std::uint32_t packed_multiplier = 28364;
-constexpr std::uint32_t packed_addend = 5120;
-constexpr std::uint32_t packed_mask = 0x83FF;
-
-/// The signed byte that classifies value `value`, as the lanes make it.
-constexpr std::int32_t packed_byte(std::uint32_t value) {
-    const std::uint32_t z = (((2 * value * packed_multiplier) >> 16) + packed_addend) & packed_mask;
-    const std::int32_t word =
-        z >= 0x8000 ? static_cast<std::int32_t>(z) - 0x10000 : static_cast<std::int32_t>(z);
-    return std::clamp(word, -128, 127);
-}
-
-/// The bytes of the jackpots at `threshold` lie below this one: the byte of the smallest
-/// value whose remainder is the threshold.
-constexpr std::int32_t packed_limit(std::int32_t threshold) {
-    return packed_byte(static_cast<std::uint32_t>(threshold));
-}
-
-constexpr bool packed_bytes_are_exact() {
-    for (std::uint32_t value = 0; value < 32768; ++value) {
-        const std::int32_t byte = packed_byte(value);
-        const bool discarded = value >= static_cast<std::uint32_t>(spin_draw_limit);
-        if ((byte < 0) != discarded) return false;
-        if (discarded) continue;
-        const auto r = static_cast<std::int32_t>(value % spin_draw_divisor);
-        for (std::int32_t threshold : {normal_threshold, kakuhen_threshold})
-            if ((byte < packed_limit(threshold)) != (r < threshold)) return false;
-    }
-    return true;
-}
-static_assert(packed_bytes_are_exact());
+// sixteen draws to a vector, and classify them as packed bytes (sim/packed_bytes.h): the
+// bytes' sign bits are the discarded draws, and a signed compare of the bytes against a
+// threshold's limit gives its jackpots once the accepted mask is and-ed in (AVX2 has no
+// unsigned byte compare). One chain of blocks, each stepped from the one before: the fill
+// is bound by its count of instructions here, not by the step's latency, and two chains, as
+// the AVX-512 path has, leave too few registers.
 
 /// The 16-bit word (vector * 16 + element) that holds draw `draw` of a block. Word w of a
 /// thirty-two's first vector holds draw w % 8 + w / 8 * 16, of its second draw 8 + the
@@ -80,8 +40,9 @@ constexpr std::size_t avx2_word_of(std::size_t draw) {
     return draw / 32 * 32 + r / 8 % 2 * 16 + r % 8 + r / 16 * 8;
 }
 
-// Worked out by the compiler: a run of any length starts without building it.
-constexpr addend_table<avx2_word_of> avx2_addends;
+// Worked out by the compiler: a run of any length starts without building it. Read at the
+// place of the block that the step makes, to which the lanes move their place first.
+constexpr addend_table<avx2_word_of, block_draws, 1> avx2_addends;
 
 /// Sixty-four draws a block, in four vectors of sixteen words (avx2_word_of says which
 /// draws), stepped a block at a time with the addends of the table.
@@ -101,7 +62,7 @@ public:
         w1_ = _mm256_load_si256(vectors + 1);
         w2_ = _mm256_load_si256(vectors + 2);
         w3_ = _mm256_load_si256(vectors + 3);
-        place_ = first.place;
+        offset_ = first.place * sizeof(std::uint16_t);
     }
 
     /// At the run's two thresholds: thirty-two draws a pack of two vectors' bytes, whose
@@ -119,12 +80,14 @@ public:
 
     ZETPA_SCAN_TARGET void next() {
         const __m256i multiplier = _mm256_set1_epi16(static_cast<short>(block_multiplier));
-        const auto* addends = reinterpret_cast<const __m256i*>(avx2_addends.words.data() + place_);
+        offset_ = (offset_ + sizeof avx2_addends.words / low_cycle * block_draws) %
+                  sizeof avx2_addends.words;
+        const auto* addends = reinterpret_cast<const __m256i*>(
+            reinterpret_cast<const char*>(avx2_addends.words.data()) + offset_);
         w0_ = _mm256_add_epi16(_mm256_mullo_epi16(w0_, multiplier), _mm256_load_si256(addends));
         w1_ = _mm256_add_epi16(_mm256_mullo_epi16(w1_, multiplier), _mm256_load_si256(addends + 1));
         w2_ = _mm256_add_epi16(_mm256_mullo_epi16(w2_, multiplier), _mm256_load_si256(addends + 2));
         w3_ = _mm256_add_epi16(_mm256_mullo_epi16(w3_, multiplier), _mm256_load_si256(addends + 3));
-        place_ = (place_ + block_draws) % low_cycle;
     }
 
     ZETPA_SCAN_TARGET void raw_values(std::uint16_t* out) const {
@@ -137,8 +100,21 @@ public:
         for (std::size_t d = 0; d < block_draws; ++d) out[d] = words[avx2_word_of(d)];
     }
 
+    /// Bit b set when `masks[b]` is not 0, for the 64 masks of a batch: four at a time.
+    static ZETPA_SCAN_TARGET std::uint64_t nonzero_masks(const std::uint64_t* masks) {
+        std::uint64_t zero = 0;
+        for (int i = 0; i < batch_blocks; i += 4) {
+            const __m256i four = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(masks + i));
+            const __m256i empty = _mm256_cmpeq_epi64(four, _mm256_setzero_si256());
+            zero |= std::uint64_t{static_cast<std::uint32_t>(
+                        _mm256_movemask_pd(_mm256_castsi256_pd(empty)))}
+                    << i;
+        }
+        return ~zero;
+    }
+
 private:
-    /// Each word's classifying word z (above).
+    /// Each word's classifying word (sim/packed_bytes.h).
     static ZETPA_SCAN_TARGET __m256i packed(__m256i words) {
         const __m256i fraction =
             _mm256_mulhi_epu16(words, broadcast(static_cast<std::int32_t>(packed_multiplier)));
@@ -171,7 +147,8 @@ private:
     }
 
     __m256i w0_, w1_, w2_, w3_;  // words 0 to 15, 16 to 31, ... (avx2_word_of)
-    std::uint32_t place_;        // of the block in the lower half's cycle: a multiple of 64
+    // Of the block in the lower half's cycle, in bytes of the addend table: a multiple of 128.
+    std::size_t offset_;
 };
 
 }  // namespace

@@ -141,6 +141,39 @@ concept block_lanes = std::semiregular<lanes> &&
     seen.raw_values(out);
 };
 
+/// Lanes that also mark, for each draw, whether its value would make a kakuhen jackpot as
+/// the first raw value of a class draw, so that the walk knows a jackpot's class without
+/// waiting for the state of its class draw.
+template <class lanes>
+concept marks_kakuhen_classes = block_lanes<lanes> && requires(const lanes& seen) {
+    { seen.kakuhen_classes() } -> std::same_as<std::uint64_t>;
+};
+
+// A class draw's value v is kakuhen when it is below 30000 and a multiple of 3. The lanes
+// keep w = 2 v, and w * 43691 (the inverse of 3 mod 2^16) mod 2^16 is w / 3 for a multiple
+// of 3 and above 21845 for any other word: so it is below 20000 exactly for the kakuhen
+// values, and 20000 less it, saturated at 0, is not 0 exactly for them, a word that signed
+// saturation keeps not 0 as a byte.
+constexpr std::uint16_t class_inverse = 43691;
+constexpr std::uint16_t kakuhen_class_words = 2 * class_draw_limit / 3;
+
+constexpr std::uint32_t kakuhen_class_word(std::uint32_t value) {
+    const std::uint32_t x = (2 * value * class_inverse) & 0xFFFF;
+    return x < kakuhen_class_words ? kakuhen_class_words - x : 0;
+}
+
+constexpr bool kakuhen_class_words_are_exact() {
+    static_assert(std::uint32_t{class_inverse} * 3 % 65536 == 1);
+    for (std::uint32_t value = 0; value < 32768; ++value) {
+        const bool kakuhen = value < static_cast<std::uint32_t>(class_draw_limit) &&
+                             value % static_cast<std::uint32_t>(class_draw_divisor) == 0;
+        if ((kakuhen_class_word(value) != 0) != kakuhen || kakuhen_class_word(value) >= 32768)
+            return false;
+    }
+    return true;
+}
+static_assert(kakuhen_class_words_are_exact());
+
 /// The state before the first block of the draws after `state`, and how many draws
 /// before `state` that block begins.
 template <block_lanes lanes>

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "sim/jackpot_tally.h"
 #include "sim/random_source.h"
+#include "sim/run_totals.h"
 #include "test_support/scan_path_tests.h"
 
 namespace zetpa {
@@ -174,6 +176,36 @@ TEST_P(LanePath, CountsAndWalksMatchScalar) {
 
 INSTANTIATE_TEST_SUITE_P(VectorPaths, LanePath, ::testing::ValuesIn(testing::table_paths(true)),
                          testing::path_name);
+
+TEST(KakuhenRules, TheWalksTableSettlesAsSettleJackpot) {
+    // Classes drawn at random, a kakuhen jackpot a third of the time as in a run and more
+    // often, so that chains grow long; from a histogram of the usual cells and from one of
+    // four, which chains outgrow, so that the walk's way through settle_jackpot for a chain
+    // longer than the cells is taken too. After every jackpot the totals that the table
+    // leaves equal those of settle_jackpot, the marker and the threshold included.
+    std::mt19937 pick(1183);
+    for (const std::size_t cells : {histogram_cells, std::size_t{4}}) {
+        for (const std::uint32_t kakuhen_percent : {33u, 60u, 85u}) {
+            run_totals plain, walked;
+            plain.chain_histogram.resize(cells);
+            walked.chain_histogram.resize(cells);
+            jackpot_tally tally(walked);
+            for (int jackpot = 1; jackpot <= 3000; ++jackpot) {
+                const std::uint32_t klass =
+                    pick() % 100 < kakuhen_percent ? 0 : 1 + static_cast<std::uint32_t>(pick() % 2);
+                settle_jackpot(plain, klass);
+                tally.settle(walked, klass);
+                run_totals seen = walked;
+                tally.store(seen);
+                ASSERT_EQ(seen, plain)
+                    << cells << " cells, kakuhen " << kakuhen_percent << "%, jackpot " << jackpot;
+            }
+            if (cells < histogram_cells) {
+                EXPECT_GT(plain.chain_histogram.size(), cells);
+            }
+        }
+    }
+}
 
 TEST(ScanPathTable, ChoosesTheFirstAvailableAndEndsWithThePortablePath) {
     const std::span<const scan_path> paths = scan_paths();

@@ -47,24 +47,35 @@ constexpr std::uint16_t lane_word(std::uint32_t state) {
     return static_cast<std::uint16_t>((state >> 15) & 0xFFFE);
 }
 
+/// The multiplier of the words over `draws` draws.
+constexpr std::uint16_t words_multiplier(std::uint64_t draws) {
+    return random_source::stride(draws).multiplier & 0xFFFF;
+}
+
 /// The addends of a block's words for every block that can begin: entry p + word_of(d) for
 /// the block that begins at place p of the lower half's cycle (a multiple of 64) and its
-/// draw d, whose lane holds the state at place p + d + 1. `word_of` is the lanes' order.
-template <std::size_t (*word_of)(std::size_t)>
+/// draw d, whose lane holds the state at place p + d + 1, stepped on by `stride_draws`
+/// draws (a block by default). `word_of` is the lanes' order. With `shift_blocks`, the
+/// entries of the block at place p are found at p + 64 * shift_blocks instead (mod 65536),
+/// so that lanes that move their place on before they step read them at their new place.
+template <std::size_t (*word_of)(std::size_t), std::uint64_t stride_draws = block_draws,
+          std::size_t shift_blocks = 0>
 struct addend_table {
     alignas(64) std::array<std::uint16_t, low_cycle> words{};
 
     constexpr addend_table() {
-        const std::uint32_t a_low = block_stride.multiplier & 0xFFFF;
-        const std::uint32_t a_high = block_stride.multiplier >> 16;
-        const std::uint32_t c_low = block_stride.increment & 0xFFFF;
-        const std::uint32_t c_high = block_stride.increment >> 16;
+        constexpr lcg_stride stride = random_source::stride(stride_draws);
+        const std::uint32_t a_low = stride.multiplier & 0xFFFF;
+        const std::uint32_t a_high = stride.multiplier >> 16;
+        const std::uint32_t c_low = stride.increment & 0xFFFF;
+        const std::uint32_t c_high = stride.increment >> 16;
         std::uint32_t low = 0;  // the lower half at place p + d + 1
         for (std::size_t p = 0; p < low_cycle; p += block_draws) {
             for (std::size_t d = 0; d < block_draws; ++d) {
                 low = (low * random_source::multiplier + random_source::increment) & 0xFFFF;
                 const std::uint32_t u = a_high * low + c_high + ((a_low * low + c_low) >> 16);
-                words[p + word_of(d)] = static_cast<std::uint16_t>(2 * u);
+                words[(p + shift_blocks * block_draws) % low_cycle + word_of(d)] =
+                    static_cast<std::uint16_t>(2 * u);
             }
         }
     }

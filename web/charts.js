@@ -26,6 +26,11 @@ export function histogram(title, values, marked, marked_label, expected) {
     if (v < low) low = v;
     if (v > high) high = v;
   }
+  // The marked run may be one the survey did not get to: its bin is drawn too.
+  if (marked !== null && marked !== undefined) {
+    low = Math.min(low, marked);
+    high = Math.max(high, marked);
+  }
   const width = bin_width(low, high, 40);
   const first = Math.floor(low / width) * width;
   const bins = Math.floor(high / width) - Math.floor(low / width) + 1;

@@ -3,7 +3,12 @@
 // them: wasm.js) and back, and the arguments as the address's fragment.
 
 export function split(text) {
-  return text.split(/[ \t]+/).filter((a) => a !== '');
+  return text.split(/[ \t\r\n]+/).filter((a) => a !== '');
+}
+
+// A NUL: no command line can hold one (an argument ends at it).
+export function holds_nul(args) {
+  return args.some((a) => a.includes('\0'));
 }
 
 // The clock as zetpa reads it: seconds since 1970, in 32 bits.
@@ -67,14 +72,31 @@ export function to_fragment(args) {
   return '#' + encodeURIComponent(args.join(' '));
 }
 
+// The arguments of a link's fragment as {args}, or {bad: text} for a fragment that is no
+// URL encoding; null for none.
 export function from_fragment(fragment) {
   const text = fragment.replace(/^#/, '');
   if (text === '') return null;
   try {
-    return split(decodeURIComponent(text));
+    return {args: split(decodeURIComponent(text))};
   } catch (e) {
-    return null;
+    return {bad: text};
   }
+}
+
+// zetpa-survey's options for a survey's limits (zetpa's, as the command line sets them):
+// -w after -n drops the spin limit, as --jackpots alone does.
+export function survey_args(limits) {
+  const args = [];
+  if (limits.jackpots >= 0) args.push('--jackpots', String(limits.jackpots));
+  if (limits.jackpots < 0 || limits.spins !== -1) args.push('--spins', String(limits.spins));
+  return args;
+}
+
+// The dry spells typed for a search as zetpa-survey's --find takes them: separated by
+// commas, where the page's field also takes blanks.
+export function find_value(typed) {
+  return typed.trim().replace(/[ \t]*,[ \t]*|[ \t]+/g, ',');
 }
 
 // zetpa's options for a survey's limits, as each of its runs is made.

@@ -2,9 +2,9 @@
 // sequences (ESC [ n ; ... m) as colours, CR LF as a line end. The bell is not shown.
 // Bytes arrive in pieces that may cut a character or a sequence anywhere. The run's exit
 // status is the console's data-status.
+import {plain_style, select} from './sgr.js';
+import {console_lines_kept} from './run_output.js';
 
-// Keeps this many lines, as a terminal keeps its scroll-back; the saved bytes are whole.
-const console_lines_kept = 5000;
 
 function is_letter(c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -13,16 +13,20 @@ function is_letter(c) {
 export class console_view {
   constructor(element) {
     this.element = element;
-    this.clear();
+    this.clear_screen();
   }
 
   // A new run: an empty screen and no status.
   clear() {
     delete this.element.dataset.status;
+    this.clear_screen();
+  }
+
+  clear_screen() {
     this.element.textContent = '';
     this.decoder = new TextDecoder('shift_jis');
     this.pending = '';          // a sequence not yet ended
-    this.style = {fg: null, bg: null, underline: false};
+    this.style = plain_style;
     this.line = this.new_line();
     this.lines = 1;
   }
@@ -68,6 +72,12 @@ export class console_view {
     this.append(run);
   }
 
+  // Bytes to be shown in place of what the console shows.
+  replace(bytes) {
+    this.clear_screen();
+    this.write(bytes);
+  }
+
   show_status(status) {
     this.element.dataset.status = String(status);
   }
@@ -83,14 +93,8 @@ export class console_view {
     });
   }
 
-  // Select Graphic Rendition: 0 resets, 4 underlines, 30-37 and 40-47 pick colours.
   select(parameters) {
-    for (const p of (parameters === '' ? '0' : parameters).split(';').map(Number)) {
-      if (p === 0) this.style = {fg: null, bg: null, underline: false};
-      else if (p === 4) this.style.underline = true;
-      else if (p >= 30 && p <= 37) this.style.fg = p - 30;
-      else if (p >= 40 && p <= 47) this.style.bg = p - 40;
-    }
+    this.style = select(this.style, parameters);
   }
 
   append(text) {

@@ -9,6 +9,23 @@ import {survey_module_of} from './wasm.js';
 
 const seed_of = (seed) => ((seed % survey_seeds) + survey_seeds) % survey_seeds;
 
+// The names that a run's files are saved as: their own, standard output and standard
+// error as stdout.txt and stderr.txt unless the run wrote a file of that name (a name
+// as a disk that ignores case sees it), which keeps its own.
+function save_names(files) {
+  const [stdout, stderr, ...written] = files;
+  const taken = new Set(written.map((f) => f.name.toLowerCase()));
+  const free = (first, second) => {
+    let name = first;
+    for (let i = 1; taken.has(name.toLowerCase()); ++i) name = i === 1 ? second : second.replace('.txt', `-${i}.txt`);
+    taken.add(name.toLowerCase());
+    return name;
+  };
+  return [{...stdout, name: free('stdout.txt', 'standard-output.txt'), key: 'stdout'},
+          {...stderr, name: free('stderr.txt', 'standard-error.txt'), key: 'stderr'},
+          ...written.map((f) => ({...f, key: null}))];
+}
+
 export class controller {
   // `calls`: the page's own instance of the module (wasm.js), `module_name` the module
   // that the workers load; `views`: {page, controls, screen, survey, find}; `label` a
@@ -31,6 +48,7 @@ export class controller {
     survey.bind_start(() => this.start_survey());
     survey.bind_stop(() => this.store.survey && this.store.survey.pool.stop());
     find.bind_find((text) => this.start_find(text));
+    find.bind_rank((args) => this.rank_found(args));
   }
 
   // The page as it opens: in `language`, and the run of its link made at once.
@@ -51,7 +69,11 @@ export class controller {
     const refused = this.store.refused_module;
     page.show_notice(refused === null ? '' : this.label('no_such_module', refused, this.module_name));
     this.show_hint();
+    this.show_survey_count();
     this.show_charts();
+    this.show_saves_state();
+    if (this.store.last_run && !this.store.run) this.views.controls.show_cut_notes(this.store.last_run.files);
+    this.show_found();
   }
 
   // ---- the controls and the command line ----
@@ -65,6 +87,7 @@ export class controller {
     controls.show_seed_from_clock(c.clock);
     controls.show_command(command_line.from_controls(c).join(' '));
     this.show_hint();
+    this.show_saves_state();
   }
 
   from_command_line(text) {
@@ -73,12 +96,21 @@ export class controller {
     this.views.controls.show_controls(
         command_line.to_controls(options, this.calls.uses_clock(args)));
     this.show_hint();
+    this.show_saves_state();
   }
 
-  show_hint() {
+  // The saves stay those of the last run; once the command line is another, they say so.
+  show_saves_state() {
+    const last = this.store.last_run;
+    const edited = last && !this.store.run && this.typed_args().join(' ') !== last.command;
+    this.views.controls.show_saves_of(edited ? last.command : null);
+  }
+
+  show_hint(...first) {
     const args = this.typed_args();
     const split = command_line.split_number(args);
-    const hints = [];
+    const hints = first;
+    if (command_line.holds_nul(args)) hints.push(this.label('nul_in_command'));
     if (split) hints.push(this.label('split_hint', split.letter, split.number));
     if (command_line.endless(this.calls.read_command_line(args, 0))) hints.push(this.label('endless'));
     this.views.controls.show_hint(hints.join(' '));
@@ -86,19 +118,31 @@ export class controller {
     this.set_limits(this.calls.read_command_line(args, command_line.clock_seed()));
   }
 
-  // The limits of the survey and the search, from zetpa's reading of the command line.
+  // The limits of the survey and the search, from zetpa's reading of the command line,
+  // and zetpa-survey's words when it refuses them.
   set_limits(options) {
     if (options.unknown) return;
     const limits = {spins: options.spins, jackpots: options.jackpots, seed: options.seed};
     this.store.limits = limits;
     const text = 'zetpa -s0…65535 ' + command_line.limit_args(limits);
-    const endless = command_line.endless(limits);
+    const refused = this.survey_refusal(command_line.survey_args(limits));
     const {survey, find} = this.views;
-    survey.show_limits(text);
-    survey.show_estimate(endless ? '' : this.survey_estimate(limits));
-    find.show_limits(text);
-    survey.show_can_start(!this.store.survey && !endless);
-    find.show_can_find(!this.store.find && !endless);
+    if (!this.store.survey) {
+      survey.show_limits(text, refused);
+      survey.show_estimate(refused ? '' : this.survey_estimate(limits));
+      survey.show_can_start(!refused);
+      this.forget_survey_unless(limits);
+    }
+    if (!this.store.find) {
+      find.show_limits(text, refused);
+      find.show_can_find(!refused);
+    }
+  }
+
+  // zetpa-survey's line on `args` when it refuses them, in the page's language, else ''.
+  survey_refusal(args) {
+    const {error} = this.calls.survey_options(args, this.store.language);
+    return error === null ? '' : this.label('survey_refuses', error);
   }
 
   // About how long a survey at `limits` takes, when that is long enough to say so before
@@ -127,6 +171,7 @@ export class controller {
     if (this.store.run) return;
     const {page, controls, screen} = this.views;
     let args = this.typed_args();
+    if (command_line.holds_nul(args)) return;
     // A run seeded from the clock puts its seed in front, so that its link replays it:
     // zetpa reads the same run from both, a later -s overriding the first as before.
     if (this.calls.uses_clock(args)) {
@@ -134,20 +179,20 @@ export class controller {
       controls.show_command(args.join(' '));
       this.from_command_line(args.join(' '));
     }
-    page.show_fragment(command_line.to_fragment(args));
+    const run = {fragment: command_line.to_fragment(args), command: args.join(' ')};
+    page.show_fragment(run.fragment);
     screen.clear();
     controls.show_saves(null);
+    controls.show_cut_notes([]);
     controls.show_running(true);
-    const run = {stdout: [], stderr: []};
+    const show = ({replace, bytes}) => {
+      if (replace) screen.replace(bytes);
+      else screen.write(bytes);
+      screen.scroll_to_end();
+    };
     run.process = new run_process(this.module_name, args, {
-      output: (chunks) => {
-        for (const [fd, bytes] of chunks) {
-          (fd === 1 ? run.stdout : run.stderr).push(bytes);
-          screen.write(bytes);
-        }
-        screen.scroll_to_end();
-      },
-      exit: (status, files) => this.finish_run(status, files),
+      screen: show,
+      exit: (end) => this.finish_run(run, end, show),
     });
     this.store.run = run;
   }
@@ -159,127 +204,168 @@ export class controller {
     return true;
   }
 
-  finish_run(status, files) {
+  // The end of `run`: its last lines, the saves of its files (standard output and
+  // standard error by their labels; a file past the page's cap is an exact prefix of it,
+  // and says so), its status; then the console's scroll-back whole, unless a new run has
+  // begun by then.
+  finish_run(run, {status, files, screen: last, scroll_back}, show) {
     const {page, controls, screen} = this.views;
-    const run = this.store.run;
     this.store.run = null;
+    if (last) show(last);
     controls.show_running(false);
-    controls.show_saves([
-      {name: 'stdout.txt', blob: new Blob(run.stdout), key: 'stdout'},
-      {name: 'stderr.txt', blob: new Blob(run.stderr), key: 'stderr'},
-      ...files.map((f) => ({name: f.name, blob: f.bytes, key: null})),
-    ], page.address());
+    const saves = save_names(files);
+    run.files = saves.map(({name, kept, written}) => ({name, kept, written}));
+    controls.show_saves(saves, page.address());
+    controls.show_cut_notes(run.files);
     screen.show_status(status);
+    this.store.last_run = run;
+    this.show_saves_state();
+    if (scroll_back) {
+      setTimeout(() => {
+        if (!this.store.run && this.store.last_run === run) show({replace: true, bytes: scroll_back});
+      }, 0);
+    }
   }
 
-  // A link's fragment opens its run at once.
+  // A link's fragment opens its run at once. While a run goes on, the address stays its
+  // own, so that the command line and the run's link are those of the run under way.
   open_link(fragment) {
-    const args = command_line.from_fragment(fragment);
-    if (!args) return;
-    this.views.page.show_tab('run');
-    this.views.controls.show_command(args.join(' '));
-    this.from_command_line(args.join(' '));
-    this.start_run();
+    const link = command_line.from_fragment(fragment);
+    if (!link) return;
+    const {page, controls} = this.views;
+    page.show_tab('run');
+    if (this.store.run) {
+      page.show_fragment(this.store.run.fragment);
+      this.show_hint(this.label('link_during_run'));
+    } else if (link.bad !== undefined) {
+      this.show_hint(this.label('bad_link', link.bad));
+    } else {
+      const text = link.args.join(' ');
+      controls.show_command(text);
+      this.from_command_line(text);
+      this.start_run();
+    }
   }
 
   // ---- every evening ----
 
   start_survey() {
     const limits = {...this.store.limits};
-    if (this.store.survey || command_line.endless(limits)) return;
+    if (this.store.survey || this.survey_refusal(command_line.survey_args(limits))) return;
     const {survey} = this.views;
     const state = {limits, results: new Map()};
+    this.store.survey = state;
+    this.store.last_survey = null;
     survey.show_started();
     survey.show_can_start(false);
-    let done = 0;
-    const module_name = survey_module_of(this.module_name);
+    this.show_survey_count();
     const work = {
       job: (first, count) => ({type: 'rows', limits, first, count}),
       done: (m) => {
-        state.results.set(m.first, {count: m.count, text: m.text});
-        done += m.count;
-        survey.show_progress(done);
+        state.results.set(m.first, {count: m.count, records: m.records});
+        this.show_survey_count();
       },
       end: () => this.finish_survey(),
     };
-    // Where zetpa-survey would walk the shared path, so does the page.
+    // Where zetpa-survey would walk the shared path, so does the page. The page's own
+    // instance is of the workers' module: they take its compiled code.
+    const module_name = survey_module_of(this.module_name);
     const plan = this.calls.survey_plan(limits, survey_seeds, pool_workers(), seeds_per_job);
-    // The page's own instance is of the workers' module: they take its compiled code.
     state.pool = plan.shared_path
         ? new path_survey(module_name, this.calls.path_stretches(), limits,
                           {...work, walked: (count, of) => survey.show_walked(count, of)},
                           this.calls.code)
         : new survey_pool(module_name, work, this.calls.code);
-    this.store.survey = state;
     // The theory at these limits, which the summary needs at the end, worked out here
     // while the workers start (the module keeps it for the latest limits).
-    this.calls.theory_share(0, limits, 0, 0);
+    this.calls.theory_share('jackpots', limits, 0, 0);
+  }
+
+  // The seeds done from 0 on, which are the ones a stopped survey sums up: the count never
+  // goes back when Stop drops the stretches under way.
+  show_survey_count() {
+    const s = this.store;
+    const count = s.survey ? s.survey_rows().count : s.last_survey ? s.last_survey.count : null;
+    this.views.survey.show_progress(count);
   }
 
   finish_survey() {
     const {survey} = this.views;
     const rows = this.store.survey_rows();
     const limits = this.store.survey.limits;
-    this.store.last_survey = {...rows, limits};
+    const ranked = seed_of(limits.seed);
     this.store.survey = null;
-    survey.show_can_start(!command_line.endless(this.store.limits));
-    // Each row's last field, the draws its run read, is the page's own: the CSV leaves it out.
-    const csv = new Blob([this.calls.csv_header(), rows.text.replace(/,\d+\n/g, '\n')]);
+    this.store.last_survey = {...rows, limits,
+                              table: this.calls.survey_table(rows.records, limits, survey_seeds, ranked)};
+    survey.show_can_start(!this.survey_refusal(command_line.survey_args(this.store.limits)));
+    const csv = new Blob([this.calls.survey_csv(rows.records)]);
     const summary = rows.count > 0
-        ? this.calls.survey_summary(rows.text, limits, survey_seeds, seed_of(limits.seed), 80)
+        ? this.calls.survey_summary(rows.records, limits, survey_seeds, ranked, 80)
         : '';
-    survey.show_finished(rows.count, csv, summary);
+    this.show_survey_count();
+    survey.show_finished(csv, summary);
     this.show_charts();
     survey.show_done(rows.count);
   }
 
+  // The results of a survey at other limits than these are cleared, so that no chart
+  // stands under limits it was not made at.
+  forget_survey_unless(limits) {
+    const last = this.store.last_survey;
+    if (!last || (last.limits.spins === limits.spins && last.limits.jackpots === limits.jackpots)) return;
+    this.store.last_survey = null;
+    this.views.survey.show_cleared();
+    this.show_survey_count();
+  }
+
   // The last survey's charts of the jackpots and the longest dry spell, this evening's
-  // seed marked when the survey made it.
+  // seed marked: its run's value, whether the survey got as far as its seed or not.
   show_charts() {
     const last = this.store.last_survey;
     if (!last || last.count === 0) {
       this.views.survey.show_charts([]);
       return;
     }
-    const jackpots = [], dry = [];
-    for (const line of last.text.split('\n')) {
-      if (line === '') continue;
-      const f = line.split(',');
-      jackpots.push(Number(f[2]));
-      dry.push(Number(f[7]));
-    }
     const seed = seed_of(last.limits.seed);
-    const marked = seed < last.count ? seed : null;
-    const charts = [['chart_jackpots', jackpots, 0], ['chart_dry', dry, 7]].map(([key, values, figure]) => {
-      const v = marked === null ? null : values[marked];
-      return {key, values, marked: v, mark_label: v === null ? '' : `-s${seed}: ${v}`,
-              theory: this.expected_counts(figure, last.limits, values.length)};
+    const charts = [['chart_jackpots', 'jackpots'], ['chart_dry', 'longest_dry_spell']].map(([title, key]) => {
+      const values = this.calls.survey_values(last.records, key);
+      const figure = last.table.figures.find((f) => f.key === key);
+      const v = figure && figure.ranked ? figure.ranked.value : null;
+      return {key: title, values, marked: v, mark_label: v === null ? '' : `-s${seed}: ${v}`,
+              theory: this.expected_counts(key, last.limits, values.length)};
     });
     this.views.survey.show_charts(charts);
   }
 
   // The counts a truly random machine gives in a bin, when the theory has the figure's law.
-  expected_counts(figure, limits, runs) {
-    const share = (low, high) => this.calls.theory_share(figure, limits, low, high);
+  expected_counts(key, limits, runs) {
+    const share = (low, high) => this.calls.theory_share(key, limits, low, high);
     if (share(0, 0) < 0) return null;
     return (low, high) => runs * share(low - 0.5, high + 0.5);
   }
 
   // ---- find my seed ----
 
+  // A search for the dry spells typed in, as zetpa-survey --find makes it at the
+  // survey's limits; what it refuses, the page refuses in its words.
   start_find(text) {
-    const asked = text.split(/[^0-9]+/).filter((s) => s !== '').map(Number);
-    const limits = {...this.store.limits};
-    if (this.store.find || asked.length === 0 || command_line.endless(limits)) return;
+    if (this.store.find) return;
     const {find} = this.views;
+    const args = [...command_line.survey_args(this.store.limits), '--find', command_line.find_value(text)];
+    const lang = this.store.language;
+    this.store.last_find = null;
+    const refused = this.survey_refusal(args);
+    if (refused) {
+      find.show_refusal(refused);
+      return;
+    }
     find.show_started();
-    const state = {found: []};
+    const state = {args, found: []};
     let done = 0;
     state.pool = new survey_pool(survey_module_of(this.module_name), {
-      job: (first, count) => ({type: 'find', limits, first, count, spells: asked.join(',')}),
+      job: (first, count) => ({type: 'find', args, first, count, lang}),
       done: (m) => {
-        for (const line of m.text.split('\n'))
-          if (line !== '') state.found.push(line.split(','));
+        state.found.push(...m.found);
         done += m.count;
         find.show_progress(done);
       },
@@ -289,11 +375,32 @@ export class controller {
   }
 
   finish_find() {
-    const found = this.store.find.found;
+    const {args, found} = this.store.find;
     this.store.find = null;
-    found.sort((a, b) => Number(a[0]) - Number(b[0]));
-    this.views.find.show_can_find(!command_line.endless(this.store.limits));
-    this.views.find.show_found(found.map(([seed, command]) => ({
-      seed, command, link: command_line.to_fragment(command.split(' ').slice(1))})));
+    found.sort((a, b) => a.seed - b.seed);
+    this.store.last_find = {args, found: found.map(({seed, replay}) => {
+      const run_args = replay.split(' ').slice(1);
+      return {seed, command: replay, args: run_args, link: command_line.to_fragment(run_args)};
+    })};
+    this.views.find.show_can_find(!this.survey_refusal(command_line.survey_args(this.store.limits)));
+    this.show_found();
+  }
+
+  // The last search's seeds, and zetpa-survey's words on how many it found (or why none).
+  show_found() {
+    const last = this.store.last_find;
+    if (!last) return;
+    const answer = this.calls.find_answer(last.args, last.found.length, this.store.language);
+    this.views.find.show_found(last.found, answer.count || answer.nothing.join('\n'));
+  }
+
+  // A seed found, ranked: its run's command line, and the survey of every evening at its
+  // limits, which ranks it.
+  rank_found(args) {
+    const text = args.join(' ');
+    this.views.controls.show_command(text);
+    this.from_command_line(text);
+    this.views.page.show_tab('survey');
+    this.start_survey();
   }
 }

@@ -82,14 +82,29 @@ export class controls_view {
     $('stop-button').disabled = !running;
   }
 
+  // Whether the saves are of the command line shown: null, or the last run's command line
+  // when another is typed.
+  show_saves_of(command) {
+    const heading = $('saves').querySelector('.save-heading');
+    if (!heading) return;
+    if (command === null) {
+      heading.textContent = this.label('save');
+      delete $('saves').dataset.stale;
+    } else {
+      heading.textContent = this.label('save_last', command);
+      $('saves').dataset.stale = command;
+    }
+  }
+
   // `saves`: {name, blob, key} each, a link that saves the blob as `name`, its text the
-  // label `key` or the name itself; `link` the address that replays the run.
+  // label `key` or the name itself; `link` the address of the run.
   show_saves(saves, link) {
     const box = $('saves');
     box.textContent = '';
+    delete box.dataset.stale;
     if (!saves) return;
     const heading = document.createElement('span');
-    heading.dataset.label = 'save';
+    heading.className = 'save-heading';
     heading.textContent = this.label('save');
     box.append(heading, ' ');
     for (const {name, blob, key} of saves) {
@@ -110,5 +125,20 @@ export class controls_view {
     a.textContent = this.label('link');
     a.id = 'run-link';
     box.append(a);
+  }
+
+  // A note for each file of `files` ({name, kept, written}) of which the page kept only
+  // the first `kept` of `written` bytes.
+  show_cut_notes(files) {
+    const notes = $('save-notes');
+    notes.textContent = '';
+    for (const {name, kept, written} of files) {
+      if (kept === written) continue;
+      const note = document.createElement('span');
+      note.className = 'cut';
+      note.dataset.file = name;
+      note.textContent = this.label('cut_note', name, kept, written);
+      notes.append(note, ' ');
+    }
   }
 }

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,19 +62,6 @@ const survey_theory* theory_for(const run_limits& limits) {
         cached->first.jackpot_limit != limits.jackpot_limit)
         cached.emplace(limits, theory_at(limits));
     return &cached->second;
-}
-
-// The dry spells typed in, as "12,340,5"; what is not a number ends the list.
-std::vector<std::int64_t> read_spells(const char* text) {
-    std::vector<std::int64_t> spells;
-    while (*text) {
-        char* end = nullptr;
-        long long v = std::strtoll(text, &end, 10);
-        if (end == text) break;
-        spells.push_back(v);
-        text = *end == ',' ? end + 1 : end;
-    }
-    return spells;
 }
 
 // The survey of the rows in `records` (in seed order, from the first seed on) out of
@@ -188,22 +174,6 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_rows(std::int32_t spin_limit,
 /// The CSV file of zetpa-survey --csv for the rows in `records`, its header first.
 EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_csv(const char* records) {
     return give(csv_of_records(records));
-}
-
-/// The seeds among `count` from `first_seed` on whose runs begin with `spells`, one
-/// "seed,replay command" line each; only the runs' first jackpots are made.
-EMSCRIPTEN_KEEPALIVE const char* zetpa_find_seeds(std::int32_t spin_limit,
-                                                  std::int32_t jackpot_limit,
-                                                  std::int32_t first_seed, std::int32_t count,
-                                                  const char* spells) {
-    run_limits limits = limits_of(spin_limit, jackpot_limit);
-    std::vector<std::int64_t> opening = read_spells(spells);
-    run_limits cut = opening_limits(limits, opening.size());
-    std::string out;
-    for (std::int32_t seed = first_seed; seed < first_seed + count; ++seed)
-        if (survey_seed(cut, seed, opening).begins_as_asked)
-            out += std::to_string(seed) + "," + replay_command(limits, seed) + "\n";
-    return give(std::move(out));
 }
 
 /// The summary's table of the rows in `records` as JSON (summary/table_json.h): the

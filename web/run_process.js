@@ -1,19 +1,23 @@
 // One run of zetpa as the page sees it: a worker (run_worker.js) that runs the module's
-// main with the arguments, as a process runs; what it writes comes back slice by slice,
-// its files and status at the end. The worker is ended with the run.
+// main with the arguments, as a process runs; what the console is to show comes back
+// slice by slice, the files and the status at the end. The worker is ended with the run.
 
 export class run_process {
-  // `output(chunks)` hears each slice's [fd, bytes] writes to the console, in order;
-  // `exit(status, files)` the end, once.
-  constructor(module_name, args, {output, exit}) {
+  // `screen({replace, bytes})` hears the bytes for the console, to be added to what it
+  // shows or to replace it; the worker sends more once the page has drawn them (at its
+  // next frame). `exit({status, files, screen, scroll_back})` hears the end, once: the
+  // files as {name, blob, kept, written}, standard output and standard error first; the
+  // console's last bytes (or null), and the whole scroll-back to show after them (or null).
+  constructor(module_name, args, {screen, exit}) {
     this.worker = new Worker(new URL('run_worker.js', import.meta.url), {type: 'module'});
     this.worker.onmessage = (event) => {
       const m = event.data;
-      if (m.type === 'output') {
-        output(m.chunks);
+      if (m.type === 'screen') {
+        screen(m);
+        requestAnimationFrame(() => this.worker && this.worker.postMessage({type: 'shown'}));
       } else if (m.type === 'exit') {
         this.end();
-        exit(m.status, m.files);
+        exit(m);
       }
     };
     this.worker.postMessage({type: 'run', module: module_name, args});

@@ -9,21 +9,24 @@ export class store {
     // What zetpa reads of the command line: the limits of a survey or a search, and the
     // seed that the survey ranks.
     this.limits = {spins: 100000, jackpots: -1, seed: 0};
-    this.run = null;          // {process, stdout, stderr}: the bytes written so far
-    this.survey = null;       // {pool, limits, results}: first seed -> {count, text}
-    this.last_survey = null;  // {text, count, limits}: the rows from seed 0 on
-    this.find = null;         // {pool, found}
+    this.run = null;          // {process, fragment, command}: the run under way
+    this.last_run = null;     // the run that ended last, with its files' {name, kept, written}
+    this.survey = null;       // {pool, limits, results}: first seed -> {count, records}
+    this.last_survey = null;  // {records, count, limits, table}: the rows from seed 0 on
+    this.find = null;         // {pool, args, found}: the search under way
+    this.last_find = null;    // {args, found}: the last search's zetpa-survey arguments,
+                              // and {seed, command, args, link} of each seed it found
   }
 
   // The rows of the survey under way of the seeds from 0 on that are all done, in order.
   survey_rows() {
     const results = this.survey.results;
-    let text = '', count = 0;
+    let records = '', count = 0;
     while (results.has(count)) {
       const r = results.get(count);
-      text += r.text;
+      records += r.records;
       count += r.count;
     }
-    return {text, count};
+    return {records, count};
   }
 }

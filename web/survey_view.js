@@ -19,8 +19,10 @@ export class survey_view {
     $('survey-stop').addEventListener('click', handler);
   }
 
-  show_limits(text) {
+  // The survey's limits as zetpa's options, and zetpa-survey's words when it refuses them.
+  show_limits(text, refused) {
     $('survey-limits').textContent = text;
+    $('survey-refused').textContent = refused;
   }
 
   // About how long the survey will take, or nothing when it is soon done.
@@ -48,15 +50,21 @@ export class survey_view {
     $('survey-count').textContent = this.label('path_walked', count, of);
   }
 
+  // The seeds done from 0 on, or null before any survey.
   show_progress(done) {
-    $('survey-progress').value = done;
-    $('survey-count').textContent = `${done} / ${survey_seeds} ${this.label('runs_done')}`;
+    $('survey-progress').value = done || 0;
+    $('survey-count').textContent = done === null ? '' : this.label('runs_done', done, survey_seeds);
   }
 
-  // The end of a survey: `done` seeds from 0 on, their `csv` to save and `summary` text.
-  show_finished(done, csv, summary) {
+  // No survey's results.
+  show_cleared() {
+    this.show_started();
     $('survey-stop').disabled = true;
-    $('survey-count').textContent = `${done} / ${survey_seeds} ${this.label('runs_done')}`;
+  }
+
+  // The end of a survey: its `csv` to save and its `summary` text.
+  show_finished(csv, summary) {
+    $('survey-stop').disabled = true;
     const a = document.createElement('a');
     a.href = URL.createObjectURL(csv);
     a.download = 'zetpa-survey.csv';

@@ -1,8 +1,8 @@
 // A worker of the survey and of the search for a seed: the page hands it stretches of
-// seeds, it makes their runs in the module and sends back the CSV rows, or the seeds whose
-// runs begin with the dry spells asked for. On the shared path, it walks stretches of the
-// path and sends back their bytes, or it is the one worker that joins them and makes the
-// rows from the path.
+// seeds, it makes their runs in the module and sends back their rows (as records), or the
+// seeds that a zetpa-survey search finds among them. On the shared path, it walks
+// stretches of the path and sends back their bytes, or it is the one worker that joins
+// them and makes the rows from the path.
 import {load_module} from './wasm.js';
 
 let loading = null;
@@ -12,8 +12,8 @@ onmessage = async (event) => {
   loading ||= load_module(job.module, {}, job.code);
   const calls = await loading;
   if (job.type === 'rows') {
-    const text = calls.survey_rows(job.limits, job.first, job.count);
-    postMessage({type: 'rows', first: job.first, count: job.count, text});
+    const records = calls.survey_rows(job.limits, job.first, job.count);
+    postMessage({type: 'rows', first: job.first, count: job.count, records});
   } else if (job.type === 'walk') {
     const bytes = calls.walk_stretch(job.stretch);
     postMessage({type: 'walked', stretch: job.stretch, bytes}, [bytes.buffer]);
@@ -22,10 +22,10 @@ onmessage = async (event) => {
   } else if (job.type === 'close') {
     postMessage({type: 'closed', ok: calls.path_close()});
   } else if (job.type === 'path_rows') {
-    const text = calls.path_rows(job.limits, job.first, job.count);
-    postMessage({type: 'rows', first: job.first, count: job.count, text});
+    const records = calls.path_rows(job.limits, job.first, job.count);
+    postMessage({type: 'rows', first: job.first, count: job.count, records});
   } else if (job.type === 'find') {
-    const text = calls.find_seeds(job.limits, job.first, job.count, job.spells);
-    postMessage({type: 'found', first: job.first, count: job.count, text});
+    const {found} = calls.find_evenings(job.args, job.first, job.count, job.lang);
+    postMessage({type: 'found', first: job.first, count: job.count, found});
   }
 };

@@ -76,16 +76,28 @@ export class zetpa_calls {
     return this.m.UTF8ToString(pointer);
   }
 
-  // What zetpa makes of `args`, as its own reader reads them, `clock_seed` for the clock.
-  read_command_line(args, clock_seed) {
+  // `read(argc, argv)` of `args` as C strings, its JSON answer read.
+  with_arguments(args, read) {
     const m = this.m;
     return this.with_c_strings(args, (...pointers) => {
       const argv = m._malloc(4 * Math.max(1, args.length));
       pointers.forEach((p, i) => m.HEAP32[(argv >> 2) + i] = p);
-      const json = this.text(m._zetpa_read_command_line(args.length, argv, clock_seed));
+      const json = this.text(read(args.length, argv));
       m._free(argv);
       return JSON.parse(json);
     });
+  }
+
+  // What zetpa makes of `args`, as its own reader reads them, `clock_seed` for the clock.
+  read_command_line(args, clock_seed) {
+    return this.with_arguments(args, (argc, argv) => this.m._zetpa_read_command_line(argc, argv, clock_seed));
+  }
+
+  // What zetpa-survey makes of its arguments `args`: {error}, null when it takes them,
+  // else its one-line reason in `lang` ("ja" or "en").
+  survey_options(args, lang) {
+    return this.with_c_strings([lang], (l) =>
+      this.with_arguments(args, (argc, argv) => this.m._zetpa_survey_options(argc, argv, l)));
   }
 
   // Whether the seed comes from the clock: a command line without a -s that is read.
@@ -97,11 +109,8 @@ export class zetpa_calls {
     return this.text(this.m._zetpa_scan_path());
   }
 
-  csv_header() {
-    return this.text(this.m._zetpa_csv_header());
-  }
-
-  // The CSV rows of `count` seeds from `first` on, each with the draws its run read.
+  // The rows of `count` seeds from `first` on, as records: the page joins them in seed
+  // order and hands them back to the calls below, and never reads one.
   survey_rows(limits, first, count) {
     return this.text(this.m._zetpa_survey_rows(limits.spins, limits.jackpots, first, count));
   }
@@ -144,23 +153,49 @@ export class zetpa_calls {
     return this.text(this.m._zetpa_path_rows(limits.spins, limits.jackpots, first, count));
   }
 
-  // "seed,replay command" lines of the seeds among `count` from `first` on whose runs
-  // begin with `spells` ("12,340,5").
-  find_seeds(limits, first, count, spells) {
-    return this.with_c_strings([spells], (p) =>
-      this.text(this.m._zetpa_find_seeds(limits.spins, limits.jackpots, first, count, p)));
+  // zetpa-survey's CSV file of the rows in `records`.
+  survey_csv(records) {
+    return this.with_c_strings([records], (p) => this.text(this.m._zetpa_survey_csv(p)));
   }
 
-  // zetpa-survey's summary of `rows` (as survey_rows writes them, from the first seed on).
-  survey_summary(rows, limits, seeds_asked, ranked_seed, width) {
-    return this.with_c_strings([rows], (p) => this.text(this.m._zetpa_survey_summary(
+  // The summary's table of `records` (in seed order from the first seed on) out of
+  // `seeds_asked`, `ranked_seed` ranked: the heading, the overlap and each figure, as data.
+  survey_table(records, limits, seeds_asked, ranked_seed) {
+    return JSON.parse(this.with_c_strings([records], (p) => this.text(this.m._zetpa_survey_table(
+        p, limits.spins, limits.jackpots, seeds_asked, ranked_seed))));
+  }
+
+  // The values of the figure `key` ("jackpots", "longest_dry_spell", …) of `records`, in
+  // seed order (null for a run without it).
+  survey_values(records, key) {
+    return JSON.parse(this.with_c_strings([records, key], (p, k) => this.text(this.m._zetpa_survey_values(p, k))));
+  }
+
+  // The seeds among `count` from `first` on that zetpa-survey's search `args` (--find and
+  // the limits) finds: {error, found: [{seed, line, replay, rank}]}, its words in `lang`.
+  find_evenings(args, first, count, lang) {
+    return this.with_c_strings([lang], (l) => this.with_arguments(args, (argc, argv) =>
+      this.m._zetpa_find_evenings(argc, argv, first, count, l)));
+  }
+
+  // What zetpa-survey says when the search `args` found `found` seeds, in `lang`:
+  // {count: its last line, or null; nothing: its messages when it found none}.
+  find_answer(args, found, lang) {
+    return this.with_c_strings([lang], (l) => this.with_arguments(args, (argc, argv) =>
+      this.m._zetpa_find_answer(argc, argv, found, l)));
+  }
+
+  // zetpa-survey's summary of `records` as its text, in lines of `width` columns.
+  survey_summary(records, limits, seeds_asked, ranked_seed, width) {
+    return this.with_c_strings([records], (p) => this.text(this.m._zetpa_survey_summary(
         p, limits.spins, limits.jackpots, seeds_asked, ranked_seed, width)));
   }
 
-  // A truly random machine's chance of a value of `figure` from `low` to `high`; below 0
-  // where the theory has no law of it.
-  theory_share(figure, limits, low, high) {
-    return this.m._zetpa_theory_share(figure, limits.spins, limits.jackpots, low, high);
+  // A truly random machine's chance of a value of the figure `key` from `low` to `high`;
+  // below 0 where the theory has no law of it.
+  theory_share(key, limits, low, high) {
+    return this.with_c_strings([key], (k) =>
+      this.m._zetpa_theory_share_of(k, limits.spins, limits.jackpots, low, high));
   }
 
   // zetpa's own main with `args`; it returns at the first slice's end and goes on from
