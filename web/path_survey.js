@@ -1,8 +1,9 @@
 // The survey on the shared path, as zetpa-survey makes it where the path costs less than
 // the runs made whole: a worker per core walks stretches of the path, each into bytes of
 // its own (the page's workers share no memory), and hands them to one more worker, which
-// joins them into the path (about 170 MiB) and makes every seed's row from it, a job of
-// seeds at a time. Should the path not close, the runs are made whole as without it.
+// joins them into the path (some 260 MiB of its memory) and makes every seed's row from
+// it, a job of seeds at a time. Should the path not close, the runs are made whole as
+// without it.
 import {survey_pool, survey_seeds, pool_workers} from './survey_pool.js';
 
 const seeds_per_path_job = 2048;
@@ -35,9 +36,12 @@ export class path_survey {
     for (const w of this.walkers) this.hand_out(w);
   }
 
+  // A worker that fails (its module out of memory, say) gives the path up: the runs are
+  // then made whole, as zetpa-survey makes them when the path's records do not fit.
   worker(heard) {
     const w = new Worker(new URL('survey_worker.js', import.meta.url), {type: 'module'});
     w.onmessage = (event) => heard(event.data);
+    w.onerror = () => this.rows_made_whole();
     return w;
   }
 
@@ -76,6 +80,9 @@ export class path_survey {
   }
 
   rows_made_whole() {
+    if (this.stopped || this.pool) return;
+    for (const w of this.walkers) w.terminate();
+    this.walkers = [];
     this.joiner.terminate();
     this.pool = new survey_pool(this.module_name, this.callbacks, this.code);
   }

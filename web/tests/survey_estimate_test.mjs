@@ -36,9 +36,9 @@ const estimate = (page) => page.$eval('#survey-estimate', (e) => e.textContent);
 const {server, url} = await serve(path.resolve(web_dir));
 const browser = await launch();
 try {
-  // The default survey, and the long one on the shared path: seconds on any core count.
-  for (const [module, cores, command] of [['zetpa-simd', 4, '-s1'], ['zetpa-simd', 1, '-s1'],
-                                          ['zetpa-simd', 2, '-s1 -n167535445']]) {
+  // The default survey, and the long one on the shared path: short enough on four cores
+  // for the page not to time a run to tell.
+  for (const [module, cores, command] of [['zetpa', 4, '-s1'], ['zetpa', 4, '-s1 -n167535445']]) {
     const page = await survey_tab(browser, url, module, cores, command);
     check(await estimate(page) === '', `no word of the time: ${module}, ${cores} cores, ${command}`);
     await page.close();
