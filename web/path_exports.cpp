@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/task_pool.h"
 #include "summary/csv.h"
 #include "survey/shared_path.h"
 #include "survey/survey_run.h"
@@ -89,7 +90,8 @@ EMSCRIPTEN_KEEPALIVE bool zetpa_path_put(int i, const std::uint8_t* bytes, std::
 /// Once every stretch is put in: joins them into the path; false when the path does not
 /// close (the rows are then made whole, as zetpa-survey makes them).
 EMSCRIPTEN_KEEPALIVE bool zetpa_path_close() {
-    path_closed = this_path().link(1);
+    task_pool on_this_thread(0);  // the module has no threads: the tasks run here
+    path_closed = this_path().close(on_this_thread);
     return path_closed;
 }
 
