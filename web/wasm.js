@@ -153,22 +153,41 @@ export class zetpa_calls {
     return this.text(this.m._zetpa_path_rows(limits.spins, limits.jackpots, first, count));
   }
 
+  // `records` in the module's memory as a C string. At a survey's end the page hands the
+  // same records (some 5 MB) to the table, the CSV, the summary and each chart in turn:
+  // they are copied in once, by the browser's own encoder, and kept until other records
+  // come.
+  records_at(records) {
+    const m = this.m;
+    if (this.records !== records) {
+      if (this.records_pointer) m._free(this.records_pointer);
+      this.records = null;
+      const bytes = new TextEncoder().encode(records);
+      this.records_pointer = m._malloc(bytes.length + 1);
+      m.HEAPU8.set(bytes, this.records_pointer);
+      m.HEAPU8[this.records_pointer + bytes.length] = 0;
+      this.records = records;
+    }
+    return this.records_pointer;
+  }
+
   // zetpa-survey's CSV file of the rows in `records`.
   survey_csv(records) {
-    return this.with_c_strings([records], (p) => this.text(this.m._zetpa_survey_csv(p)));
+    return this.text(this.m._zetpa_survey_csv(this.records_at(records)));
   }
 
   // The summary's table of `records` (in seed order from the first seed on) out of
   // `seeds_asked`, `ranked_seed` ranked: the heading, the overlap and each figure, as data.
   survey_table(records, limits, seeds_asked, ranked_seed) {
-    return JSON.parse(this.with_c_strings([records], (p) => this.text(this.m._zetpa_survey_table(
-        p, limits.spins, limits.jackpots, seeds_asked, ranked_seed))));
+    return JSON.parse(this.text(this.m._zetpa_survey_table(
+        this.records_at(records), limits.spins, limits.jackpots, seeds_asked, ranked_seed)));
   }
 
   // The values of the figure `key` ("jackpots", "longest_dry_spell", …) of `records`, in
   // seed order (null for a run without it).
   survey_values(records, key) {
-    return JSON.parse(this.with_c_strings([records, key], (p, k) => this.text(this.m._zetpa_survey_values(p, k))));
+    return JSON.parse(this.with_c_strings([key], (k) =>
+      this.text(this.m._zetpa_survey_values(this.records_at(records), k))));
   }
 
   // The seeds among `count` from `first` on that zetpa-survey's search `args` (--find and
@@ -187,8 +206,8 @@ export class zetpa_calls {
 
   // zetpa-survey's summary of `records` as its text, in lines of `width` columns.
   survey_summary(records, limits, seeds_asked, ranked_seed, width) {
-    return this.with_c_strings([records], (p) => this.text(this.m._zetpa_survey_summary(
-        p, limits.spins, limits.jackpots, seeds_asked, ranked_seed, width)));
+    return this.text(this.m._zetpa_survey_summary(
+        this.records_at(records), limits.spins, limits.jackpots, seeds_asked, ranked_seed, width));
   }
 
   // A truly random machine's chance of a value of the figure `key` from `low` to `high`;
