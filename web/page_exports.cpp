@@ -207,7 +207,10 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_rows(std::int32_t spin_limit,
 
 /// The CSV file of zetpa-survey --csv for the rows in `records`, its header first.
 EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_csv(const char* records) {
-    return give(csv_of_records(records));
+    // From the rows as read for the table, rather than read again.
+    std::string csv = csv_header();
+    for (const seed_row& row : rows_of(records)) csv += csv_row(row);
+    return give(std::move(csv));
 }
 
 /// The summary's table of the rows in `records` as JSON (summary/table_json.h): the
