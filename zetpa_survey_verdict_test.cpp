@@ -62,15 +62,17 @@ TEST(ZetpaSurveyVerdict, AnswersFirstAtShortDefaultAndLongLimits) {
 }
 
 TEST(ZetpaSurveyVerdict, TheLocaleChoosesTheLanguage) {
-    // As GNU tools read it: LC_ALL first, then LC_MESSAGES, then LANG; ja_* is Japanese.
+    // As GNU tools read it: LC_ALL first, then LC_MESSAGES, then LANG; ja_* is Japanese,
+    // but for a code set other than UTF-8, in which the Japanese texts would be garbage.
     scratch_dir dir;
     struct locale_case {
         const char* locale;
         bool japanese;
     };
     const locale_case cases[] = {
-        {"ja_JP.UTF-8", true}, {"ja", true},           {"ja_JP.eucJP", true},
-        {"C", false},          {"en_US.UTF-8", false}, {"jam", false},
+        {"ja_JP.UTF-8", true},  {"ja", true},          {"ja_JP.utf8", true},   {"ja_JP", true},
+        {"ja_JP.eucJP", false}, {"ja_JP.SJIS", false}, {"ja.EUC-JP@x", false}, {"C", false},
+        {"en_US.UTF-8", false}, {"jam", false},
     };
     for (const locale_case& c : cases) {
         process_result help = run_survey_in(c.locale, {"--help"}, dir);
