@@ -256,13 +256,20 @@ void append_legend(std::string& out, const survey_table& table, language lang) {
     // Two runs that read the same place on the cycle draw the same values from there on,
     // and once they are in step (the same draw in the same mode) they run alike to the
     // end of the shorter.
-    const std::string shared = format_real(table.shared_percent(), 0, 1) + "%";
-    entries.push_back(japanese ? "重なり: どの晩も 2^32 個の乱数の同じ周期の上で始まる。晩が"
-                                 "読む乱数の " +
-                                     shared + " は複数の晩が読むので、晩はすべてが独立ではない"
-                               : "overlap: the runs start on one cycle of 2^32 draws; " + shared +
-                                     " of the draws they read are read by more than one run, so "
-                                     "the runs are not all independent evenings");
+    const std::string shared = shared_text(table.shared_percent(), lang);
+    if (table.overlap.shared == 0)
+        entries.push_back(japanese ? "重なり: どの晩も 2^32 個の乱数の同じ周期の上で始まる。"
+                                     "複数の晩が読む乱数はない"
+                                   : "overlap: the runs start on one cycle of 2^32 draws; no "
+                                     "draw that one run reads is read by another");
+    else
+        entries.push_back(japanese
+                              ? "重なり: どの晩も 2^32 個の乱数の同じ周期の上で始まる。晩が"
+                                "読む乱数の " +
+                                    shared + " は複数の晩が読むので、晩はすべてが独立ではない"
+                              : "overlap: the runs start on one cycle of 2^32 draws; " + shared +
+                                    " of the draws they read are read by more than one "
+                                    "run, so the runs are not all independent evenings");
     out += "\n";
     for (const std::string& entry : entries) out += wrap(entry, line_width, "  ");
 }

@@ -127,24 +127,31 @@ TEST(Summary, SaysWhatItCoversAndWhatWasLeftOut) {
 
 TEST(Summary, LegendSaysHowMuchTheRunsOverlap) {
     // Two runs of the whole cycle read every place twice; runs of 1000 draws from seeds 0
-    // and 1 (far apart on the cycle) share none; one of them with a whole-cycle run shares
-    // 1000 of 2^32 places.
+    // and 1 (far apart on the cycle) share none, and the legend says they share none
+    // rather than that they are not independent; one of them with a whole-cycle run
+    // shares 1000 of 2^32 places, some, though a tenth of a percent would read none.
     struct overlap_case {
         std::vector<std::int64_t> draws;
         const char* line;
     };
     const overlap_case cases[] = {
         {{cycle_length, cycle_length},
-         "overlap: the runs start on one cycle of 2^32 draws; 100.0% "},
-        {{1000, 1000}, "overlap: the runs start on one cycle of 2^32 draws; 0.0% "},
-        {{cycle_length, 1000}, "overlap: the runs start on one cycle of 2^32 draws; 0.0% "},
+         "overlap: the runs start on one cycle of 2^32 draws; 100.0% of the draws they read "
+         "are read by more than one run, so the runs are not all independent evenings"},
+        {{1000, 1000},
+         "overlap: the runs start on one cycle of 2^32 draws; no draw that one run reads is "
+         "read by another"},
+        {{cycle_length, 1000},
+         "overlap: the runs start on one cycle of 2^32 draws; under 0.1% of the draws they "
+         "read are read by more than one run, so the runs are not all independent "
+         "evenings"},
     };
     for (const overlap_case& c : cases) {
         std::vector<seed_row> rows = {row(0, 9), row(1, 9)};
         rows[0].draws = c.draws[0];
         rows[1].draws = c.draws[1];
         std::string summary = survey_summary({{100000, -1}, 0, 2, false}, rows, 80, std::nullopt);
-        EXPECT_NE(summary.find(std::string("\n") + c.line), std::string::npos) << summary;
+        EXPECT_NE(testing::unwrapped(summary).find(c.line), std::string::npos) << summary;
         EXPECT_NE(summary.find("\npercentiles: the value that this share of the runs reach"),
                   std::string::npos);
     }

@@ -127,7 +127,7 @@ std::string evenings_phrase(std::size_t n, language lang) {
 // What the two columns say together.
 std::string conclusion(const survey_verdict& v, language lang) {
     const std::string n = evenings_phrase(v.evenings, lang);
-    const std::string shared = format_real(v.shared_percent, 0, 1) + "%";
+    const std::string shared = shared_text(v.shared_percent, lang);
     const bool japanese = lang == language::japanese;
     if (!v.any_differs)
         return japanese ? "2 つの列は " + std::to_string(v.evenings) +
@@ -156,6 +156,12 @@ std::string conclusion(const survey_verdict& v, language lang) {
                     : ", because they are all read off one cycle of 2^32 draws, and " + shared +
                           " of the draws these evenings read are read by more than one "
                           "of them: they are not independent evenings.";
+    else if (v.shared_percent == 0)
+        text += japanese ? "。ただし、複数の晩が読む乱数はありません。違いは、どの晩も読む 1 つの"
+                           "乱数の周期そのものにあります。"
+                         : ", though no draw that one of these evenings reads is read by "
+                           "another: the difference lies in the one cycle of draws they are "
+                           "all read off.";
     else
         text += japanese ? "。ただし、複数の晩が読む乱数は " + shared +
                                " しかありません。違いは、どの晩も読む 1 つの乱数の周期そのもの"
@@ -266,6 +272,13 @@ survey_verdict verdict_of(const survey_table& table) {
         v.any_differs = v.any_differs || v.lines.back().differs;
     }
     return v;
+}
+
+std::string shared_text(double percent, language lang) {
+    // A tenth of a percent is the figure's last digit: a share below half of one is told
+    // as below it, not as none.
+    if (percent > 0 && percent < 0.05) return in(lang, "under 0.1%", "0.1% 未満");
+    return format_real(percent, 0, 1) + "%";
 }
 
 std::string luck_text(const luck& l, language lang) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "summary/columns.h"
+#include "test_support/figures.h"
 
 namespace zetpa {
 namespace {
@@ -98,12 +99,7 @@ TEST(Verdict, RanksDifferOnlyBeyondTheSurveysSampling) {
     }
 }
 
-// The text with its lines joined again, as one paragraph.
-std::string unwrapped(std::string text) {
-    for (std::size_t at; (at = text.find('\n')) != std::string::npos;)
-        text.replace(at, text.compare(at, 3, "\n  ") == 0 ? 3 : 1, " ");
-    return text;
-}
+using testing::unwrapped;
 
 TEST(Verdict, SaysWhichQuestionEachColumnAnswers) {
     std::string differs =
@@ -129,6 +125,12 @@ TEST(Verdict, SaysWhichQuestionEachColumnAnswers) {
     few.overlap = {1000, 2};
     EXPECT_NE(unwrapped(verdict_text(verdict_of(few), language::english))
                   .find("though only 0.2% of the draws"),
+              std::string::npos);
+    // None shared, as among a few seeds far apart on the cycle: none is said, not 0.0%.
+    few.overlap = {1000, 0};
+    EXPECT_NE(unwrapped(verdict_text(verdict_of(few), language::english))
+                  .find("though no draw that one of these evenings reads is read by another: "
+                        "the difference lies in the one cycle of draws they are all read off."),
               std::string::npos);
     for (language lang : {language::english, language::japanese})
         for (const std::string& text :
