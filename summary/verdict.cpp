@@ -195,12 +195,17 @@ std::vector<std::string> legend(const survey_verdict& v, language lang) {
                            : "luck: more jackpots, kakuhen entries and chains and longer chains "
                              "are lucky; longer dry spells are unlucky");
     const std::string seed = std::to_string(v.seed);
+    std::string none;  // the figures the evening has not, for want of a jackpot
     for (const verdict_line& l : v.lines)
         if (!l.among_runs)
-            out.push_back(japanese ? "-: 乱数初期値 " + seed + " の晩には大当りがないので、" +
-                                         std::string(figure_name(l.f, lang)) + "もありません"
-                                   : "-: seed " + seed + "'s evening has no jackpot, so no " +
-                                         std::string(figure_name(l.f, lang)));
+            none += (none.empty() ? ""
+                     : japanese   ? "、"
+                                  : " and no ") +
+                    std::string(figure_name(l.f, lang));
+    if (!none.empty())
+        out.push_back(japanese ? "-: 乱数初期値 " + seed + " の晩には大当りがないので、" + none +
+                                     "もありません"
+                               : "-: seed " + seed + "'s evening has no jackpot, so no " + none);
     std::vector<figure> missing = v.without_random();
     if (!missing.empty())
         out.push_back(japanese ? "-: 完全にランダムな機械での値は、この制限ではまだ求められてい"
@@ -266,8 +271,15 @@ survey_verdict verdict_of(const survey_table& table) {
     v.limits = table.heading.limits;
     v.evenings = table.runs;
     v.shared_percent = table.shared_percent();
+    // An evening without a jackpot has no dry spell that ended: its longest, 0 in the rows,
+    // would read as the luckiest of all, where it waited the whole evening.
+    const std::optional<ranked_figure>& jackpots = table[figure::jackpots].ranked;
+    const bool no_jackpot = jackpots && jackpots->value == 0;
     for (figure f : verdict_figures) {
-        v.lines.push_back(line_of(table[f]));
+        verdict_line line =
+            no_jackpot && f == figure::longest_dry_spell ? verdict_line{} : line_of(table[f]);
+        line.f = f;
+        v.lines.push_back(line);
         v.any_random = v.any_random || v.lines.back().on_random.has_value();
         v.any_differs = v.any_differs || v.lines.back().differs;
     }

@@ -63,6 +63,7 @@ survey_table ranked_table(double percent, double random_percent, double equal,
         figure_entry& e = t.figures[static_cast<std::size_t>(f)];
         e.f = f;
         ranked_figure r;
+        r.value = 1;  // an evening with a jackpot
         r.percent = percent;
         r.among_runs.below = static_cast<std::size_t>(percent / 100 * static_cast<double>(runs));
         r.among_runs.above = runs - r.among_runs.below;
@@ -100,6 +101,29 @@ TEST(Verdict, RanksDifferOnlyBeyondTheSurveysSampling) {
 }
 
 using testing::unwrapped;
+
+TEST(Verdict, AnEveningWithoutAJackpotHasNoDrySpell) {
+    // Its longest dry spell, 0 in the rows, is no luck: it waited the whole evening.
+    survey_table t = ranked_table(30, 30, 0);
+    t.figures[static_cast<std::size_t>(figure::jackpots)].ranked->value = 0;
+    t.figures[static_cast<std::size_t>(figure::average_dry_spell)].ranked.reset();
+    const survey_verdict v = verdict_of(t);
+    for (const verdict_line& l : v.lines) {
+        const bool dry_spell = l.f == figure::average_dry_spell || l.f == figure::longest_dry_spell;
+        EXPECT_EQ(l.among_runs.has_value(), !dry_spell) << figure_name(l.f);
+        EXPECT_EQ(l.on_random.has_value(), !dry_spell) << figure_name(l.f);
+    }
+    const std::string text = unwrapped(verdict_text(v, language::english));
+    EXPECT_NE(text.find(" longest dry spell     -  -        "), std::string::npos) << text;
+    EXPECT_NE(text.find("-: seed 7's evening has no jackpot, so no average dry spell and no "
+                        "longest dry spell "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(
+        unwrapped(verdict_text(v, language::japanese))
+            .find("-: 乱数初期値 7 の晩には大当りがないので、平均ハマリ、最長ハマリもありません"),
+        std::string::npos);
+}
 
 TEST(Verdict, SaysWhichQuestionEachColumnAnswers) {
     std::string differs =
