@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "summary/columns.h"
 #include "test_support/plain_run.h"
 #include "test_support/run_survey.h"
 
@@ -139,6 +140,33 @@ TEST(ZetpaSurveyVerdict, FindsTheSeedFromTheEndOfAnEvening) {
     EXPECT_EQ(seeds_found(r.out).size(), 9u) << r.out;
     r = run_survey({"--spins", "2000", "--find-end", "58,207,153", "--find-at", "17"}, dir);
     EXPECT_EQ(seeds_found(r.out), (std::vector<std::int32_t>{1})) << r.out;
+}
+
+TEST(ZetpaSurveyVerdict, TooManySeedsFoundAskForMoreWithin80Columns) {
+    // Hundreds of evenings end with a dry spell of 30: after their count, what would tell
+    // the evening, in lines that fit the terminal, in either language.
+    scratch_dir dir;
+    struct language_case {
+        const char* locale;
+        const char* count;  // how the count line begins
+        const char* asks;   // how the request for more begins
+    };
+    const language_case cases[] = {
+        {"C", " of the 65536 seeds match.", "Too many to tell the evening by: give more"},
+        {"ja_JP.UTF-8", "乱数初期値 0-65535 のうち ", "多すぎて晩を決められません"},
+    };
+    for (const language_case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        process_result r = run_survey_in(c.locale, {"--find-end", "30"}, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> lines = lines_of(r.out);
+        std::size_t at = 0;
+        while (at < lines.size() && lines[at].find(c.count) == std::string::npos) ++at;
+        ASSERT_LT(at + 1, lines.size()) << r.out;
+        EXPECT_EQ(lines[at + 1].rfind(c.asks, 0), 0u) << lines[at + 1];
+        for (std::size_t i = at; i < lines.size(); ++i)
+            EXPECT_LE(columns_of(lines[i]), 80u) << lines[i];
+    }
 }
 
 TEST(ZetpaSurveyVerdict, SaysWhenTheEndCannotPlaceTheEvening) {

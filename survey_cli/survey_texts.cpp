@@ -1,11 +1,15 @@
 #include "survey_cli/survey_texts.h"
 
+#include "summary/columns.h"
 #include "summary/verdict.h"
 
 namespace zetpa {
 namespace {
 
 language chosen = language::english;
+
+// The width of the lines of the search's answer that are prose.
+constexpr std::size_t line_width = 80;
 
 const char help_english[] =
     "Usage: zetpa-survey [OPTION]...\n"
@@ -175,11 +179,12 @@ std::string found_count_text(const survey_options& o, std::size_t found, languag
                            : n + " of the " + plural(o.seed_count(), "seed", "seeds") + " match.\n";
     if (lang == language::english && o.seed_count() == 1) text = n + " of 1 seed matches.\n";
     if (found > many)
-        text += in(lang,
-                   "Too many to tell the evening by: give more of what it showed (more dry "
-                   "spells, its final statistics, where it ended).\n",
-                   "多すぎて晩を決められません: 晩が示したものをもっと与えてください "
-                   "(ハマリを増やす、統計、終わった所)。\n");
+        text += wrap(in(lang,
+                        "Too many to tell the evening by: give more of what it showed (more dry "
+                        "spells, its final statistics, where it ended).",
+                        "多すぎて晩を決められません: 晩が示したものをもっと与えてください "
+                        "(ハマリを増やす、統計、終わった所)。"),
+                     line_width);
     return text;
 }
 
