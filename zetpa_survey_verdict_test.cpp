@@ -63,6 +63,70 @@ TEST(ZetpaSurveyVerdict, AnswersFirstAtShortDefaultAndLongLimits) {
     expect_golden(verdict_of(ja.out, "調査: "), "survey_verdict_n167535445_seed44887_ja.txt");
 }
 
+// The text that follows `marker` in `document`, from `open` after it up to `close`; empty
+// when either is missing.
+std::string block_after(const std::string& document, const std::string& marker,
+                        const std::string& open, const std::string& close) {
+    std::size_t at = document.find(marker);
+    if (at == std::string::npos) return {};
+    std::size_t begin = document.find(open, at);
+    if (begin == std::string::npos) return {};
+    begin += open.size();
+    std::size_t end = document.find(close, begin);
+    return end == std::string::npos ? std::string() : document.substr(begin, end - begin);
+}
+
+// A manual page's lines as they render: its one escape in the examples, \-, a minus.
+std::string as_rendered(std::string roff) {
+    for (std::size_t at; (at = roff.find("\\-")) != std::string::npos;) roff.erase(at, 1);
+    return roff;
+}
+
+TEST(ZetpaSurveyVerdict, TheDocumentsShowWhatTheProgramWrites) {
+    // The README and the manual page quote the verdict and the summary as examples; each
+    // is the program's output at those limits, byte for byte, as the program says it now.
+    const fs::path source = fs::path(ZETPA_TESTDATA).parent_path();
+    const std::string readme = read_file(source / "README.md");
+    const std::string page = read_file(source / "zetpa-survey.1");
+    scratch_dir dir;
+    process_result seed1 = run_survey({"--rank", "1"}, dir);
+    process_result seed44887 = run_survey({"--spins", "167535445", "--rank", "44887"}, dir);
+    ASSERT_EQ(seed1.status, 0) << seed1.err;
+    ASSERT_EQ(seed44887.status, 0) << seed44887.err;
+    const std::string verdict1 = verdict_of(seed1.out, "Survey of ");
+    const std::string verdict44887 = verdict_of(seed44887.out, "Survey of ");
+    const std::string ranked1 = seed1.out.substr(
+        seed1.out.find("\n                                                           percentile"
+                       " rank\n") +
+        1);
+    const std::string legend1 = ranked1.substr(0, ranked1.find("\n\njackpots per run") + 1);
+    struct quote {
+        const char* where;
+        std::string quoted, written;
+    };
+    const quote quotes[] = {
+        {"README, the whole summary of seed 1",
+         block_after(readme, "`zetpa-survey --rank 1`:", "```\n", "```"), seed1.out},
+        {"README, the verdict of seed 44887",
+         block_after(readme, "answers in its first lines:", "```\n", "```"), verdict44887},
+        {"manual, the verdict of seed 44887",
+         as_rendered(block_after(page, "167535445 \\-\\-rank 44887\"", ".in 0\n", ".in\n")),
+         verdict44887},
+        {"manual, the verdict of seed 1",
+         as_rendered(block_after(page, "begins with the verdict:", ".in 0\n", ".in\n")), verdict1},
+        {"manual, seed 1's table and the legend",
+         as_rendered(block_after(page, "and then the two histograms:", ".in 0\n", ".in\n")),
+         legend1},
+    };
+    for (const quote& q : quotes) {
+        SCOPED_TRACE(q.where);
+        EXPECT_NE(q.quoted, "");
+        EXPECT_TRUE(q.quoted == q.written) << "quoted:\n"
+                                           << q.quoted << "\nwritten:\n"
+                                           << q.written;
+    }
+}
+
 TEST(ZetpaSurveyVerdict, TheLocaleChoosesTheLanguage) {
     // As GNU tools read it: LC_ALL first, then LC_MESSAGES, then LANG; ja_* is Japanese,
     // but for a code set other than UTF-8, in which the Japanese texts would be garbage.
