@@ -174,6 +174,11 @@ TEST(ZetpaSurveyVerdict, FindsTheSeedFromTheEndOfAnEvening) {
     EXPECT_EQ(r.out,
               "seed 1: zetpa -s1; zetpa-survey --rank 1\n"
               "1 of the 65536 seeds match.\n");
+    // The whole closing row of its table, "192 127 30 : 503 100000": its spins are the
+    // limit's, not the 503rd jackpot's.
+    r = run_survey({"--find-end", "192,127,30", "--find-at", "503/100000"}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(seeds_found(r.out), (std::vector<std::int32_t>{1})) << r.out;
     r = run_survey({"--find-end", "127,30"}, dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(seeds_found(r.out), (std::vector<std::int32_t>{1, 16025}));
