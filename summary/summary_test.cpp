@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "summary/columns.h"
 #include "test_support/figures.h"
 
 namespace zetpa {
@@ -21,13 +22,6 @@ seed_row row(std::int32_t seed, std::int64_t jackpots, std::int64_t chains = 0,
     r.chains = chains;
     r.chain_total = chain_total;
     return r;
-}
-
-// The columns a line takes: one per byte that does not continue a UTF-8 character.
-std::size_t columns_of(const std::string& line) {
-    std::size_t columns = 0;
-    for (char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return columns;
 }
 
 TEST(Summary, NearestRankPercentiles) {
@@ -123,6 +117,38 @@ TEST(Summary, SaysWhatItCoversAndWhatWasLeftOut) {
               "PARTIAL survey: no run of seeds 3-12 complete, each to 50 jackpots\n");
     EXPECT_EQ(survey_summary({{0, 50}, 7, 1, true}, {}, 80, std::nullopt),
               "PARTIAL survey: no run of seed 7 complete, each to 50 jackpots\n");
+}
+
+TEST(Summary, TablesFitIn80ColumnsAtTheWidestValues) {
+    // Runs to 2147483647 jackpots: the counts take ten digits, their mean thirteen, wider
+    // than their columns; each takes the blanks before it, the cells after it give up
+    // theirs, and the row keeps to 80 columns (a full-width character taking two) with
+    // each value whole.
+    std::vector<seed_row> rows;
+    for (std::int32_t seed = 0; seed < 3; ++seed) {
+        seed_row r = row(seed, 2147483647, 300000000 + seed, 1500000000);
+        r.spins = 440000000000 + seed;
+        r.kakuhen_entries = 715827882 + seed;
+        r.longest_chain = 40;
+        r.longest_dry_spell = 6201;
+        rows.push_back(r);
+    }
+    survey_table table =
+        table_of({{0, 2147483647}, 0, 3, false}, rows, std::optional<seed_row>(rows[1]), nullptr);
+    // A random machine's values beside them, as wide.
+    table.has_theory = true;
+    for (figure_entry& e : table.figures) {
+        e.theory = theory_figure{e.spread.mean, e.spread.deviation, std::nullopt};
+        if (e.ranked) e.ranked->random_percent = 50;
+    }
+    for (language lang : {language::english, language::japanese}) {
+        std::string summary = summary_text(table, rows, 80, rows[1], {}, lang);
+        for (const std::string& line : testing::lines_of(summary))
+            EXPECT_LE(columns_of(line), 80u) << line;
+        EXPECT_NE(summary.find(" 2147483647.00     0.00 2147483647   (0) 2147483647   (0)\n"),
+                  std::string::npos)
+            << summary;
+    }
 }
 
 TEST(Summary, LegendSaysHowMuchTheRunsOverlap) {
