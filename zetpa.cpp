@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     print_banner(err);
     if (cl.unknown_option) {
         print_usage(err);
-        end_process(exit_status::unknown_option);
+        end_process(zetpa_status::unknown_option);
     }
 
     text_stream* result_stream = &standard_output();
@@ -74,14 +74,14 @@ int main(int argc, char** argv) {
         if (!result_stream) {
             end_if_interrupted();  // the opening waited for a FIFO's reader
             print_log_file_error(err);
-            end_process(exit_status::log_file_failed);
+            end_process(zetpa_status::log_file_failed);
         }
         cl.layout.logging = true;
         print_log_file_notice(err, cl.log_file->c_str());
     }
     if (!report_stream) {
         print_info_file_error(err);
-        end_process(exit_status::info_file_failed);
+        end_process(zetpa_status::info_file_failed);
     }
 
     random_source rng;
@@ -93,6 +93,6 @@ int main(int argc, char** argv) {
 
     close_outputs();
     // Lost output outranks both a signal and a closed pipe.
-    if (report_write_failures(err, cl)) end_process(exit_status::write_failed);
-    end_process(exit_status::success);
+    if (report_write_failures(err, cl)) end_process(zetpa_status::write_failed);
+    end_process(zetpa_status::success);
 }

@@ -1,9 +1,12 @@
 // zetpa-survey short of threads and memory (ulimit -v): it falls back to the threads it
-// can get, down to its main one, with the same output; only when even that fails is the
-// output lost, said on standard error with status 3. Never an abort.
+// can get, down to its main one, and from the shared path to runs made whole only when
+// the path does not fit, with the same output and a line on standard error for each
+// fallback; only when even that fails is the output lost, said on standard error with
+// status 3. Never an abort.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,16 @@ process_result run_survey_limited(long kib, const std::vector<std::string>& args
     return finish_zetpa(spawn_program("/bin/sh", sh, dir), dir);
 }
 
+// `err` without a line on threads short of those chosen for every core: a machine with
+// more cores than a limit leaves stacks for says so.
+std::string without_short_threads(const std::string& err) {
+    const std::string start = "zetpa-survey: only ",
+                      end = " threads chosen could be had: the runs share them\n";
+    if (err.rfind(start, 0) != 0) return err;
+    const std::size_t at = err.find(end);
+    return at == std::string::npos ? err : err.substr(at + end.size());
+}
+
 TEST(SurveyResources, ShortOfThreadsOrMemoryItFallsBackOrSaysSo) {
 #ifdef ZETPA_UNDER_ADDRESS_SANITIZER
     GTEST_SKIP() << "AddressSanitizer needs more address space than any limit here leaves";
@@ -42,22 +55,31 @@ TEST(SurveyResources, ShortOfThreadsOrMemoryItFallsBackOrSaysSo) {
     struct case_ {
         long kib;
         std::vector<std::string> extra;
+        std::string err;  // besides a line on threads short of the chosen, with none asked for
     };
-    // From room for a thread per core (and the summary's eight) down to room for few or
-    // none beside the main one; a request for far more threads than the limit allows (and
-    // than there is work for), with either method; the shared path, which takes some
-    // 170 MiB, with room for it and without (the runs are then made whole).
-    const case_ cases[] = {{1'000'000, {}},
-                           {300'000, {}},
-                           {100'000, {}},
-                           {40'000, {}},
-                           {2'000'000, {"--threads", "100000"}},
-                           {300'000, {"--threads", "100000"}},
-                           {2'000'000, {"--threads", "100000", "--method", "path"}},
-                           {2'000'000, {"--method", "path"}},
-                           {300'000, {"--method", "path"}},
-                           {150'000, {"--method", "path"}},
-                           {60'000, {"--method", "path"}}};
+    const std::string made_whole =
+        "zetpa-survey: no memory for the shared path: every run is made whole instead\n";
+    // From room for a thread per core (and the theory and the summary's parts) down to room
+    // for few beside the main one; a request for far more threads than the limit allows
+    // (their stacks may take a quarter of it: 39 at 40000 KiB) and than there is work for
+    // (63 chunks of seeds and the theory's 5 parts), with either method; the shared path,
+    // which takes some 170 MiB, with room for it and without (the runs are then made
+    // whole, and it says so).
+    const case_ cases[] = {
+        {1'000'000, {}, ""},
+        {300'000, {}, ""},
+        {100'000, {}, ""},
+        {40'000, {}, ""},
+        {2'000'000, {"--threads", "100000"}, ""},
+        {300'000, {"--threads", "100000"}, ""},
+        {40'000,
+         {"--threads", "100000"},
+         "zetpa-survey: only 39 of the 68 threads chosen could be had: the runs share them\n"},
+        {2'000'000, {"--threads", "100000", "--method", "path"}, ""},
+        {2'000'000, {"--method", "path"}, ""},
+        {300'000, {"--method", "path"}, ""},
+        {150'000, {"--method", "path"}, made_whole},
+        {60'000, {"--method", "path"}, made_whole}};
     for (const case_& c : cases) {
         std::vector<std::string> args = survey;
         args.insert(args.end(), c.extra.begin(), c.extra.end());
@@ -65,6 +87,20 @@ TEST(SurveyResources, ShortOfThreadsOrMemoryItFallsBackOrSaysSo) {
         process_result r = run_survey_limited(c.kib, args, dir);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(r.out == reference.out) << "a summary other than the unlimited one";
+        const bool threads_given =
+            std::find(c.extra.begin(), c.extra.end(), "--threads") != c.extra.end();
+        EXPECT_EQ(threads_given ? r.err : without_short_threads(r.err), c.err);
+    }
+
+    // A survey whose path fits stays on it: a limit of some 1 GB is ample for its records
+    // once the threads share one heap (each of glibc's own would take 64 MiB of it).
+    {
+        const std::vector<std::string> long_runs = {"--seeds",  "0-999",    "--spins",
+                                                    "10000000", "--method", "path"};
+        process_result unlimited = run_survey(long_runs, dir);
+        process_result r = run_survey_limited(1'000'000, long_runs, dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out == unlimited.out) << "a summary other than the unlimited one";
         EXPECT_EQ(r.err, "");
     }
 
@@ -86,7 +122,7 @@ TEST(SurveyResources, ShortOfThreadsOrMemoryItFallsBackOrSaysSo) {
     }
     SCOPED_TRACE(std::to_string(kib) + " KiB");
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "zetpa-survey: out of memory\n");
+    EXPECT_EQ(without_short_threads(r.err), "zetpa-survey: out of memory\n");
 }
 
 }  // namespace

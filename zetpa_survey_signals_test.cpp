@@ -67,6 +67,58 @@ TEST(ZetpaSurvey, InterruptGivesTheLongestCompleteStretchOfSeeds) {
     EXPECT_EQ(r.out, "");
 }
 
+// A signal in each phase of a survey: while its runs are made, while its theory is
+// worked out (after its one run of 30 million spins, in some 50 ms, the theory of both
+// limits takes about a second), and while its summary is (right after the last of 65536
+// runs). Where the signal lands is the scheduler's to say; whichever phase it is, the
+// status and the output agree: 0 and the output of a survey that no signal reached, or
+// the signal's status and standard error saying what the signal cut.
+TEST(ZetpaSurvey, ASignalInAnyPhaseGivesAStatusThatTheOutputBearsOut) {
+    struct case_ {
+        const char* phase;
+        std::vector<std::string> args;
+        std::size_t rows_before_signal;  // in rows.csv, its header included
+    };
+    const case_ cases[] = {
+        {"runs",
+         {"--spins", "0", "--jackpots", "20000", "--threads", "3", "--method", "direct"},
+         21},
+        {"theory", {"--seeds", "0-0", "--spins", "30000000", "--jackpots", "146000"}, 2},
+        {"summary", {}, 65537},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.phase);
+        scratch_dir dir;
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--csv", "rows.csv"});
+        pid_t pid = spawn_program(ZETPA_SURVEY_BINARY, args, dir);
+        ASSERT_TRUE(wait_until([&] { return has_lines(dir / "rows.csv", c.rows_before_signal); }));
+        ::kill(pid, SIGTERM);  // it may have ended already
+        process_result r = finish_in_time(pid, dir);
+        if (r.status == 0) {
+            EXPECT_EQ(r.err, "");
+            scratch_dir whole_dir;
+            EXPECT_TRUE(r.out == run_survey(args, whole_dir).out)
+                << "a summary cut short: " << r.out;
+            continue;
+        }
+        EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+        const bool runs_cut = r.err.find("zetpa-survey: stopped after ") != std::string::npos;
+        const bool theory_cut =
+            r.err.find(
+                "zetpa-survey: stopped before the theory was worked out: the summary has "
+                "none\n") != std::string::npos;
+        EXPECT_TRUE(runs_cut || theory_cut) << r.err;
+        if (runs_cut) {
+            EXPECT_EQ(r.out.rfind("PARTIAL survey: ", 0), 0u) << r.out;
+        }
+        if (theory_cut) {
+            EXPECT_EQ(r.out.find("  theory "), std::string::npos) << r.out;
+        }
+        EXPECT_FALSE(r.out.empty());
+    }
+}
+
 TEST(ZetpaSurvey, InterruptWhileThePathIsWalkedGivesNoRun) {
     // The progress line on a terminal shows that the walk is under way; the signal then
     // stops it between two stretches, before any run is complete.
@@ -166,11 +218,12 @@ TEST(ZetpaSurvey, ProgressOnlyOnATerminalAndClearedAtTheEnd) {
         ::close(master);
         process_result r = finish_zetpa(pid, dir);
         EXPECT_EQ(r.status, 0);
-        EXPECT_NE(err.find("% of the draws walked"), std::string::npos) << err;
+        // 4000 runs of 3000 jackpots are made whole: the share is of the runs.
+        EXPECT_NE(err.find("% of the runs made"), std::string::npos) << err;
         EXPECT_NE(err.find(" s left"), std::string::npos) << err;
         EXPECT_EQ(err.substr(err.size() - 4), "\r\x1b[K");  // the line cleared
         // Each drawn line is redrawn or cleared before anything else comes after it.
-        for (std::size_t at = 0; (at = err.find(" walked", at)) != std::string::npos;) {
+        for (std::size_t at = 0; (at = err.find(" runs made", at)) != std::string::npos;) {
             at = err.find("\x1b[K", at);
             ASSERT_NE(at, std::string::npos);
             at += 3;

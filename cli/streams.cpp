@@ -79,7 +79,7 @@ void end_process(int status) {
 }
 
 void end_if_interrupted() {
-    if (interrupt_caught()) end_process(exit_status::success);
+    if (interrupt_caught()) end_process(zetpa_status::success);
 }
 
 }  // namespace zetpa

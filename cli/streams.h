@@ -3,17 +3,11 @@
 // zetpa's own outputs: standard output and standard error in Shift-JIS text with CR LF
 // ends, the log file and ZETPA.INF; and the end of its process with them closed.
 
+#include "cli/zetpa_status.h"
 #include "platform/process.h"
 #include "platform/text_stream.h"
 
 namespace zetpa {
-
-/// The statuses of zetpa's start-up failures, beside the process layer's own.
-namespace exit_status {
-inline constexpr int unknown_option = 1;
-inline constexpr int info_file_failed = 1;
-inline constexpr int log_file_failed = 2;
-}  // namespace exit_status
 
 /// The fixed name of the file that takes the final report after -T or -B.
 inline constexpr const char* info_file_name = "ZETPA.INF";

@@ -17,7 +17,7 @@ add_executable(zetpa_tests
   cli/command_line_test.cpp
   cli/console_texts_test.cpp
   platform/process_test.cpp
-  platform/side_by_side_test.cpp
+  platform/task_pool_test.cpp
   report/final_report_test.cpp
   report/real_format_test.cpp
   report/running_report_test.cpp
@@ -40,6 +40,7 @@ add_executable(zetpa_tests
   survey_cli/progress_test.cpp
   survey_cli/survey_options_test.cpp
   theory/theory_test.cpp
+  theory/work_out_test.cpp
   zetpa_survey_test.cpp
   zetpa_survey_verdict_test.cpp
   zetpa_test.cpp

@@ -1,7 +1,7 @@
 #pragma once
 
 // The few calls on file descriptors that the streams make, one half per platform:
-// descriptors_posix.cpp and descriptors_windows.cpp.
+// descriptors_posix.cpp, descriptors_windows.cpp and descriptors_web.cpp.
 
 #include <cstddef>
 

@@ -86,10 +86,11 @@ void with_interrupts_blocked(F&& start) {
 /// process. Output lost on `errors` turns a status that is no failure into 3. A closed
 /// pipe on any of them ends it by SIGPIPE (status 141 on Windows) unless `status` is a
 /// failure; a signal caught by catch_interrupts, even one during the closing, turns
-/// success into its own status. On Windows the console is put back last, once every
-/// stream is closed.
+/// success into its own status, unless `signal_counts` is false: the program has then
+/// found that the signal cut nothing short, and says so with success. On Windows the
+/// console is put back last, once every stream is closed.
 [[noreturn]] void end_process(int status, std::initializer_list<text_stream*> outputs,
-                              text_stream& errors);
+                              text_stream& errors, bool signal_counts = true);
 
 /// Closes `outputs` (null ones skipped) in their order, then `errors`; true when any of
 /// them found its pipe closed.

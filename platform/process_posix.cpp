@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -21,48 +20,12 @@ namespace {
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
 static_assert(SIGPIPE == process_half::broken_pipe_signal);
 
-// Signals this close to the first are one request: timeout(1), for one, sends its signal
-// to the process and then to its whole group, and a key press may reach several
-// processes of a pipeline at once.
-constexpr std::int64_t same_request_ns = 1'000'000'000;
-
-// The handler's state, in lock-free atomics: in the multi-threaded survey the handler may
-// run in two threads at once (a burst of signals before the threads that block them have
-// started, or the summary's).
-std::atomic<int> caught_signal_number{0};
-// What the first signal does; stored before the handlers are set.
-std::atomic<void (*)()> stop_on_interrupt{nullptr};
-// When the first signal came, in nanoseconds of the monotonic clock; 0 until the handler
-// of the first signal has stored it.
-std::atomic<std::int64_t> first_signal_at{0};
-static_assert(std::atomic<int>::is_always_lock_free);
-static_assert(std::atomic<void (*)()>::is_always_lock_free);
-static_assert(std::atomic<std::int64_t>::is_always_lock_free);
-
-std::int64_t monotonic_now() {
-    std::timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    std::int64_t ns = static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-    return ns > 0 ? ns : 1;
-}
-
 // The three signals block one another while it runs in one thread, so it never
-// interrupts itself; in two threads at once, the exchange makes exactly one of them the
-// first, and the first signal's status is the one kept.
+// interrupts itself.
 extern "C" void on_interrupt(int signal_number) {
-    std::int64_t now = monotonic_now();
-    int none = 0;
-    if (caught_signal_number.compare_exchange_strong(none, signal_number)) {
-        first_signal_at.store(now);
-        if (void (*stop)() = stop_on_interrupt.load()) stop();
-        return;
-    }
-    // A first signal whose time is not stored yet came just now; one whose handler read
-    // the clock a little later may even lie ahead of this one's.
-    std::int64_t first = first_signal_at.load();
-    if (first == 0 || now - first <= same_request_ns) return;
     // The user insists long after the run was asked to end: end now, by the signal.
-    end_by_signal(signal_number);
+    if (process_half::take_interrupt(signal_number) == process_half::interrupt_is::insisting)
+        end_by_signal(signal_number);
 }
 
 }  // namespace
@@ -86,7 +49,7 @@ void end_quietly_on_broken_pipe(void (*stop)()) {
 void fail_writes_past_file_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 void catch_interrupts(void (*stop)()) {
-    stop_on_interrupt.store(stop);
+    process_half::set_interrupt_stop(stop);
     struct sigaction action {};
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
@@ -101,8 +64,6 @@ void catch_interrupts(void (*stop)()) {
         if (inherited.sa_handler != SIG_IGN) ::sigaction(s, &action, nullptr);
     }
 }
-
-bool interrupt_caught() { return caught_signal_number.load() != 0; }
 
 void call_with_interrupts_blocked(void (*call)(void*), void* context) {
     sigset_t interrupts, saved;
@@ -126,7 +87,12 @@ void end_by_signal(int signal_number) {
     ::_exit(exit_status::interrupted(signal_number));
 }
 
-int process_half::caught_signal() { return caught_signal_number.load(); }
+std::int64_t process_half::monotonic_ns() {
+    std::timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    std::int64_t ns = static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    return ns > 0 ? ns : 1;
+}
 
 void process_half::exit_with(int status) { ::_exit(status); }
 

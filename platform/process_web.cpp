@@ -6,6 +6,7 @@
 #include <emscripten.h>
 
 #include <csignal>
+#include <cstdint>
 
 #include "platform/process.h"
 #include "platform/process_half.h"
@@ -14,8 +15,7 @@
 namespace zetpa {
 namespace {
 
-int caught_signal_number = 0;
-void (*stop_on_interrupt)() = nullptr;
+bool interrupts_caught = false;  // catch_interrupts has been called
 
 // clang-format off
 EM_JS(void, page_exit, (int status), {
@@ -31,9 +31,10 @@ void end_quietly_on_broken_pipe(void (*stop)()) { text_stream::on_broken_pipe(st
 
 void fail_writes_past_file_size_limit() {}
 
-void catch_interrupts(void (*stop)()) { stop_on_interrupt = stop; }
-
-bool interrupt_caught() { return caught_signal_number != 0; }
+void catch_interrupts(void (*stop)()) {
+    process_half::set_interrupt_stop(stop);
+    interrupts_caught = true;
+}
 
 // The module has one thread: there is nothing to block the interrupts in.
 void call_with_interrupts_blocked(void (*call)(void*), void* context) { call(context); }
@@ -44,7 +45,7 @@ void end_by_signal(int signal_number) {
 
 namespace process_half {
 
-int caught_signal() { return caught_signal_number; }
+std::int64_t monotonic_ns() { return static_cast<std::int64_t>(emscripten_get_now() * 1e6) + 1; }
 
 // The page hears of the end first; the module's stack is then unwound for good.
 void exit_with(int status) {
@@ -58,11 +59,10 @@ void exit_with(int status) {
 
 /// The page's Stop, as SIGINT: the run ends after the spin under way. Before the run has
 /// asked for interrupts it ends the process at once, as SIGINT's default action does; a
-/// second Stop is the same request as the first.
+/// second Stop is the same request as the first, however late: the page has no write
+/// that never finishes to end.
 extern "C" EMSCRIPTEN_KEEPALIVE void zetpa_interrupt() {
     using namespace zetpa;
-    if (!stop_on_interrupt) end_by_signal(SIGINT);
-    if (caught_signal_number != 0) return;
-    caught_signal_number = SIGINT;
-    stop_on_interrupt();
+    if (!interrupts_caught) end_by_signal(SIGINT);
+    process_half::take_interrupt(SIGINT);
 }

@@ -5,8 +5,8 @@
 #include <io.h>
 #include <windows.h>
 
-#include <atomic>
 #include <csignal>
+#include <cstdint>
 
 #include "platform/console.h"
 #include "platform/process.h"
@@ -30,32 +30,13 @@ int signal_for_event(unsigned long event) {
 
 namespace {
 
-// Events this close to the first are one request, as with signals on POSIX: a key held
-// down, or a tool that sends its event twice.
-constexpr ULONGLONG same_request_ms = 1000;
-
-// What the first event does; stored before the handler is set.
-std::atomic<void (*)()> stop_on_interrupt{nullptr};
-std::atomic<int> caught_signal_number{0};
-// 0 until the handler of the first event has stored its time.
-std::atomic<ULONGLONG> first_signal_at{0};
-
 // Runs on a thread that the system starts for the event.
 BOOL WINAPI on_control_event(DWORD event) {
     int signal_number = signal_for_event(event);
     if (signal_number == 0) return FALSE;
-    ULONGLONG now = GetTickCount64();
-    int none = 0;
-    if (caught_signal_number.compare_exchange_strong(none, signal_number)) {
-        first_signal_at.store(now);
-        if (void (*stop)() = stop_on_interrupt.load()) stop();
-    } else {
-        // A first event whose time is not stored yet came just now; one whose thread read
-        // the clock a little later may even lie ahead of this one's.
-        ULONGLONG first = first_signal_at.load();
-        // The user insists long after the run was asked to end: end now.
-        if (first != 0 && now > first + same_request_ms) end_by_signal(signal_number);
-    }
+    // The user insists long after the run was asked to end: end now.
+    if (process_half::take_interrupt(signal_number) == process_half::interrupt_is::insisting)
+        end_by_signal(signal_number);
     // For a closing window the system ends the process as soon as this returns; wait
     // here for the run to end it, its files written (the system allows a few seconds).
     if (event == CTRL_CLOSE_EVENT) Sleep(INFINITE);
@@ -87,7 +68,7 @@ void end_quietly_on_broken_pipe(void (*stop)()) { text_stream::on_broken_pipe(st
 void fail_writes_past_file_size_limit() {}
 
 void catch_interrupts(void (*stop)()) {
-    stop_on_interrupt.store(stop);
+    process_half::set_interrupt_stop(stop);
     // As early as the program can: an event once the console is changed must put it back,
     // and one before the run must end it with what was written so far, not by the
     // system's default, which writes nothing and runs the libraries' clean-up. A process
@@ -97,8 +78,6 @@ void catch_interrupts(void (*stop)()) {
     // the console not put back.
     SetConsoleCtrlHandler(on_control_event, TRUE);
 }
-
-bool interrupt_caught() { return caught_signal_number.load() != 0; }
 
 // Each event comes on a thread that the system starts for it, whatever the others do.
 void call_with_interrupts_blocked(void (*call)(void*), void* context) { call(context); }
@@ -114,7 +93,9 @@ void end_by_signal(int signal_number) {
     ExitProcess(status);
 }
 
-int process_half::caught_signal() { return caught_signal_number.load(); }
+std::int64_t process_half::monotonic_ns() {
+    return static_cast<std::int64_t>(GetTickCount64()) * 1'000'000 + 1;
+}
 
 // Windows has no SIGPIPE: a closed pipe ends the process through end_by_signal with the
 // status that a shell reports for SIGPIPE on POSIX, 141. The console is put back last,

@@ -24,6 +24,11 @@ int processors_available() {
     return n > 0 ? static_cast<int>(n) : 1;
 }
 
+// The process heap is one for all threads already, and a thread's stack is reserved at
+// the size the program's header gives.
+void spare_thread_address_space() {}
+int threads_within_limits(int wanted) { return wanted; }
+
 std::string messages_locale() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
         if (const char* value = std::getenv(name); value && *value) return value;

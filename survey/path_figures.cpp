@@ -5,8 +5,6 @@
 #include <cassert>
 #include <limits>
 
-#include "survey/parallel_for.h"
-
 namespace zetpa {
 namespace {
 
@@ -34,7 +32,7 @@ void add_levels(std::vector<std::vector<std::uint16_t>>& table) {
 }  // namespace
 
 path_figures::path_figures(std::size_t n, std::unique_ptr<std::uint16_t[]> dry_spells,
-                           std::unique_ptr<std::uint8_t[]> marks, int threads)
+                           std::unique_ptr<std::uint8_t[]> marks, task_pool& pool)
     : n_(n), dry_(std::move(dry_spells)), marks_(std::move(marks)) {
     assert(n_ > 0);
     const std::size_t blocks = (n_ + block - 1) / block;
@@ -43,17 +41,14 @@ path_figures::path_figures(std::size_t n, std::unique_ptr<std::uint16_t[]> dry_s
     chain_maxima_.assign(1, std::vector<std::uint16_t>(blocks));
     // Each block's own sums and maxima, in parallel; the sums then run on from block to
     // block.
-    parallel_for(threads, (blocks + blocks_per_job - 1) / blocks_per_job, [&](std::size_t job) {
+    parallel_for(pool, (blocks + blocks_per_job - 1) / blocks_per_job, [&](std::size_t job) {
         for (std::size_t b = job * blocks_per_job; b < std::min(blocks, (job + 1) * blocks_per_job);
              ++b) {
             block_sums s{};
             std::uint16_t dry = 0, chain = 0;
             for (std::size_t j = b * block; j < std::min(n_, (b + 1) * block); ++j) {
                 assert(dry_[j] >= 1);
-                s.spins += dry_[j];
-                s.kakuhen_entries += (marks_[j] & jackpot_marks::kakuhen) != 0;
-                s.chains += (marks_[j] & jackpot_marks::chain_begun) != 0;
-                s.chain_total += chain_end_of(marks_[j]);
+                s += block_sums::of(dry_[j], marks_[j]);
                 dry = std::max(dry, dry_[j]);
                 chain = std::max(chain, chain_end_of(marks_[j]));
             }
@@ -62,12 +57,7 @@ path_figures::path_figures(std::size_t n, std::unique_ptr<std::uint16_t[]> dry_s
             chain_maxima_[0][b] = chain;
         }
     });
-    for (std::size_t b = 1; b <= blocks; ++b) {
-        sums_[b].spins += sums_[b - 1].spins;
-        sums_[b].kakuhen_entries += sums_[b - 1].kakuhen_entries;
-        sums_[b].chains += sums_[b - 1].chains;
-        sums_[b].chain_total += sums_[b - 1].chain_total;
-    }
+    for (std::size_t b = 1; b <= blocks; ++b) sums_[b] += sums_[b - 1];
     add_levels(dry_maxima_);
     add_levels(chain_maxima_);
 }
@@ -76,12 +66,7 @@ path_figures::block_sums path_figures::sums_before(std::size_t at) const {
     assert(at <= n_);
     const std::size_t b = at / block;
     block_sums s = sums_[b];
-    for (std::size_t j = b * block; j < at; ++j) {
-        s.spins += dry_[j];
-        s.kakuhen_entries += (marks_[j] & jackpot_marks::kakuhen) != 0;
-        s.chains += (marks_[j] & jackpot_marks::chain_begun) != 0;
-        s.chain_total += chain_end_of(marks_[j]);
-    }
+    for (std::size_t j = b * block; j < at; ++j) s += block_sums::of(dry_[j], marks_[j]);
     return s;
 }
 
@@ -91,17 +76,9 @@ path_figures::block_sums path_figures::sums_of(std::int64_t first, std::int64_t 
     const auto n = static_cast<std::int64_t>(n_);
     const block_sums& lap = sums_.back();
     auto from_start = [&](std::int64_t i) {
-        const std::int64_t laps = i / n;
-        block_sums s = sums_before(static_cast<std::size_t>(i % n));
-        s.spins += laps * lap.spins;
-        s.kakuhen_entries += laps * lap.kakuhen_entries;
-        s.chains += laps * lap.chains;
-        s.chain_total += laps * lap.chain_total;
-        return s;
+        return sums_before(static_cast<std::size_t>(i % n)) += i / n * lap;
     };
-    const block_sums a = from_start(first), b = from_start(first + count);
-    return {b.spins - a.spins, b.kakuhen_entries - a.kakuhen_entries, b.chains - a.chains,
-            b.chain_total - a.chain_total};
+    return from_start(first + count) - from_start(first);
 }
 
 // The most jackpots from `start` on whose dry spells add up to no more than `spins`.

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/task_pool.h"
+
 namespace zetpa {
 
 /// A jackpot's marks, one byte: the length of the chain it ends (0 when it ends none) in
@@ -41,9 +43,9 @@ public:
 
     path_figures() = default;
     /// From each of `n` jackpots' dry spell (at least 1) and marks, in the path's order;
-    /// the blocks are summed up on `threads` threads.
+    /// the blocks are summed up on `pool`'s threads and this one.
     path_figures(std::size_t n, std::unique_ptr<std::uint16_t[]> dry_spells,
-                 std::unique_ptr<std::uint8_t[]> marks, int threads = 1);
+                 std::unique_ptr<std::uint8_t[]> marks, task_pool& pool);
 
     std::size_t jackpots() const { return n_; }
     std::uint16_t dry_spell(std::size_t at) const { return dry_[at]; }
@@ -55,9 +57,28 @@ public:
                           std::optional<std::int64_t> jackpots) const;
 
 private:
-    /// Running sums from the path's first jackpot up to a block's first.
+    /// Running sums from the path's first jackpot up to a block's first, or the sums of
+    /// any stretch of jackpots.
     struct block_sums {
-        std::int64_t spins, kakuhen_entries, chains, chain_total;
+        std::int64_t spins = 0, kakuhen_entries = 0, chains = 0, chain_total = 0;
+
+        /// One jackpot's.
+        static block_sums of(std::uint16_t dry_spell, std::uint8_t marks) {
+            return {dry_spell, (marks & jackpot_marks::kakuhen) != 0,
+                    (marks & jackpot_marks::chain_begun) != 0, marks & jackpot_marks::chain_end};
+        }
+        block_sums& operator+=(const block_sums& b) {
+            spins += b.spins;
+            kakuhen_entries += b.kakuhen_entries;
+            chains += b.chains;
+            chain_total += b.chain_total;
+            return *this;
+        }
+        friend block_sums operator*(std::int64_t times, const block_sums& b) {
+            return {times * b.spins, times * b.kakuhen_entries, times * b.chains,
+                    times * b.chain_total};
+        }
+        friend block_sums operator-(block_sums a, const block_sums& b) { return a += -1 * b; }
     };
     // Level k, entry b: the largest value in blocks b to b + 2^k - 1.
     using maxima_table = std::vector<std::vector<std::uint16_t>>;

@@ -28,12 +28,13 @@ struct closed_path {
     std::vector<std::uint16_t> dry;
     std::vector<std::uint8_t> marks;
 
-    path_figures figures(int threads = 1) const {
+    path_figures figures(int threads = 0) const {
         std::unique_ptr<std::uint16_t[]> d(new std::uint16_t[dry.size()]);
         std::unique_ptr<std::uint8_t[]> m(new std::uint8_t[marks.size()]);
         std::copy(dry.begin(), dry.end(), d.get());
         std::copy(marks.begin(), marks.end(), m.get());
-        return path_figures(dry.size(), std::move(d), std::move(m), threads);
+        task_pool pool(threads);
+        return path_figures(dry.size(), std::move(d), std::move(m), pool);
     }
     std::int64_t lap_spins() const {
         std::int64_t s = 0;

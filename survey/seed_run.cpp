@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "sim/opening_check.h"
 #include "sim/random_source.h"
 #include "sim/run.h"
 
@@ -17,20 +18,17 @@ public:
     void run_started(const run_totals&) override {}
     void jackpot_drawn(const run_totals& t) override {
         row_.longest_dry_spell = std::max(row_.longest_dry_spell, t.dry_spins);
-        auto index = static_cast<std::size_t>(t.jackpots - 1);
-        if (index < opening_.size() && opening_[index] != t.dry_spins) mismatch_ = true;
+        opening_.jackpot_drawn(t);
     }
     void jackpot_settled(const run_totals&) override {}
     void run_finished(run_totals& t) override {
         copy_counts(t, row_);
-        row_.begins_as_asked =
-            !mismatch_ && t.jackpots >= static_cast<std::int64_t>(opening_.size());
+        row_.begins_as_asked = opening_.begins_as_asked(t.jackpots);
     }
 
 private:
     seed_row& row_;
-    std::span<const std::int64_t> opening_;
-    bool mismatch_ = false;
+    opening_check opening_;
 };
 
 }  // namespace

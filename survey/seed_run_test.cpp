@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/no_events.h"
 #include "summary/csv.h"
 #include "test_support/capture.h"
 #include "test_support/figures.h"
@@ -81,14 +82,6 @@ TEST(SeedRun, RowsEqualWhatZetpaReports) {
         }
     }
 }
-
-class no_events : public run_events {
-public:
-    void run_started(const run_totals&) override {}
-    void jackpot_drawn(const run_totals&) override {}
-    void jackpot_settled(const run_totals&) override {}
-    void run_finished(run_totals&) override {}
-};
 
 TEST(SeedRun, DrawsAreTheStepsThePlainLoopTook) {
     // The plain loop's last state, found again from the seed one step at a time.

@@ -4,11 +4,19 @@
 #include <cassert>
 #include <limits>
 
+#include "sim/no_events.h"
+#include "sim/opening_check.h"
 #include "sim/random_source.h"
 #include "survey/cycle_place.h"
-#include "survey/parallel_for.h"
 
 namespace zetpa {
+
+struct shared_path::meeting {
+    std::size_t at;  // the path's jackpot
+    std::int64_t spins, jackpots, kakuhen_entries, chains, chain_total, longest_chain,
+        longest_dry_spell;
+};
+
 namespace {
 
 constexpr std::uint64_t cycle_draws = std::uint64_t{1} << 32;
@@ -87,49 +95,26 @@ std::optional<meeting_point> find_meeting(const shared_path::walked_stretch& fro
 }
 
 // A run from a seed's state, up to where it meets the path: the run's counts at the first
-// jackpot it shares with the path, with the path's jackpot there.
-struct meeting {
-    std::size_t at;  // the path's jackpot
-    std::int64_t spins, jackpots, kakuhen_entries, chains, chain_total, longest_chain,
-        longest_dry_spell;
-};
-
+// jackpot it shares with the path, and the counts at its end.
 class meeting_sink final : public run_events {
 public:
     meeting_sink(const random_source& rng, const shared_path& path,
-                 std::span<const std::int64_t> opening)
-        : rng_(rng), path_(path), opening_(opening) {}
+                 std::span<const std::int64_t> asked)
+        : opening(asked), rng_(rng), path_(path) {}
 
-    std::optional<meeting> met;
+    std::optional<shared_path::meeting> met;
     seed_row last;  // the run's counts at its end
     std::int64_t longest_dry_spell = 0;
-    bool mismatch = false;  // a jackpot came after another dry spell than `opening` says
+    opening_check opening;
 
     void run_started(const run_totals&) override {}
-    void jackpot_drawn(const run_totals& t) override {
-        longest_dry_spell = std::max(longest_dry_spell, t.dry_spins);
-        auto index = static_cast<std::size_t>(t.jackpots - 1);
-        if (index < opening_.size() && opening_[index] != t.dry_spins) mismatch = true;
-        if (met || t.kakuhen_left != 0) return;
-        if (std::optional<std::size_t> at = path_.fresh_start_at(rng_.state()))
-            met = meeting{*at,      t.spins,       t.jackpots,      t.kakuhen_entries,
-                          t.chains, t.chain_total, t.longest_chain, longest_dry_spell};
-    }
+    void jackpot_drawn(const run_totals& t) override;
     void jackpot_settled(const run_totals&) override {}
     void run_finished(run_totals& t) override { copy_counts(t, last); }
 
 private:
     const random_source& rng_;
     const shared_path& path_;
-    std::span<const std::int64_t> opening_;
-};
-
-class no_events final : public run_events {
-public:
-    void run_started(const run_totals&) override {}
-    void jackpot_drawn(const run_totals&) override {}
-    void jackpot_settled(const run_totals&) override {}
-    void run_finished(run_totals&) override {}
 };
 
 // The start of a run is looked at for this many jackpots at first: nearly every run meets
@@ -138,6 +123,15 @@ public:
 constexpr std::int32_t first_look = 16;
 
 }  // namespace
+
+void meeting_sink::jackpot_drawn(const run_totals& t) {
+    longest_dry_spell = std::max(longest_dry_spell, t.dry_spins);
+    opening.jackpot_drawn(t);
+    if (met || t.kakuhen_left != 0) return;
+    if (std::optional<std::size_t> at = path_.fresh_start_at(rng_.state()))
+        met = shared_path::meeting{*at,      t.spins,       t.jackpots,      t.kakuhen_entries,
+                                   t.chains, t.chain_total, t.longest_chain, longest_dry_spell};
+}
 
 shared_path::shared_path(int stretches, std::int32_t overlap)
     : walked_(static_cast<std::size_t>(std::max(stretches, 2))) {
@@ -181,80 +175,96 @@ void shared_path::walk_stretch(int i) {
         // No room for the records: the path will not close, and the runs are made whole.
         out = walked_stretch();
         out.unfit = true;
+        short_of_memory_.store(true, std::memory_order_relaxed);
     }
     walked_[static_cast<std::size_t>(i)] = std::move(out);
     spins_walked_.fetch_add(spins_per_stretch_, std::memory_order_relaxed);
 }
 
-bool shared_path::link(int threads) {
+bool shared_path::close(task_pool& pool) {
     try {
-        return close(threads);
+        parts p;
+        if (std::none_of(walked_.begin(), walked_.end(), [](const auto& w) { return w.unfit; }) &&
+            meet_stretches(pool, p) && join_stretches(pool, p) && index_fresh_starts())
+            return true;
     } catch (const std::bad_alloc&) {
-        // No room for the closed path: what it took goes back, and the runs are made whole.
-        walked_.clear();
-        fresh_starts_.reset();
-        directory_.clear();
-        return false;
+        short_of_memory_.store(true, std::memory_order_relaxed);
     }
+    // The path does not close, or there is no room for it: what it took goes back, and
+    // the runs are made whole.
+    for (walked_stretch& w : walked_) w = walked_stretch();
+    fresh_starts_.reset();
+    fresh_count_ = 0;
+    directory_ = std::vector<std::uint32_t>();
+    figures_ = path_figures();
+    return false;
 }
 
-bool shared_path::close(int threads) {
+// Stretch i's part of the path: its jackpots after its fresh start entry[i], where
+// stretch i - 1 falls into step with it, up to and including its fresh start leave[i],
+// where it falls into step with stretch i + 1 (indexes into its list of fresh starts).
+bool shared_path::meet_stretches(task_pool& pool, parts& p) const {
     const std::size_t n = walked_.size();
-    for (const walked_stretch& w : walked_)
-        if (w.unfit) return false;
-    // Stretch i's part of the path: its jackpots after its fresh start entry[i], where
-    // stretch i - 1 falls into step with it, up to and including its fresh start
-    // leave[i], where it falls into step with stretch i + 1 (indexes into its list of
-    // fresh starts).
-    std::vector<std::size_t> entry(n), leave(n);
+    p.entry.assign(n, 0);
+    p.leave.assign(n, 0);
     std::vector<char> met(n);
-    parallel_for(threads, n, [&](std::size_t i) {
+    parallel_for(pool, n, [&](std::size_t i) {
         const std::size_t next = (i + 1) % n;
         auto m = find_meeting(walked_[i], walked_[next], meeting_spins_, spins_before_meeting_);
         if (!m) return;
         met[i] = 1;
-        leave[i] = m->from;
-        entry[next] = m->to;
+        p.leave[i] = m->from;
+        p.entry[next] = m->to;
     });
     if (std::find(met.begin(), met.end(), 0) != met.end()) return false;
     // Where each part begins in the path, in jackpots and in fresh starts.
-    std::vector<std::size_t> jackpots_before(n + 1), fresh_before(n + 1);
-    auto jackpot_of = [&](std::size_t i, std::size_t k) {
-        return std::size_t{walked_[i].fresh_starts[k].jackpot};
-    };
+    p.jackpots_before.assign(n + 1, 0);
+    p.fresh_before.assign(n + 1, 0);
     for (std::size_t i = 0; i < n; ++i) {
-        if (entry[i] >= leave[i]) return false;
-        jackpots_before[i + 1] =
-            jackpots_before[i] + jackpot_of(i, leave[i]) - jackpot_of(i, entry[i]);
-        fresh_before[i + 1] = fresh_before[i] + leave[i] - entry[i];
+        if (p.entry[i] >= p.leave[i]) return false;
+        const auto& starts = walked_[i].fresh_starts;
+        p.jackpots_before[i + 1] =
+            p.jackpots_before[i] + starts[p.leave[i]].jackpot - starts[p.entry[i]].jackpot;
+        p.fresh_before[i + 1] = p.fresh_before[i] + p.leave[i] - p.entry[i];
     }
-    const std::size_t length = jackpots_before[n];
-    if (length > std::numeric_limits<std::uint32_t>::max()) return false;
+    return p.jackpots_before[n] <= std::numeric_limits<std::uint32_t>::max();
+}
 
+// The parts copied into the path's records side by side; each stretch's own records go
+// back as soon as they are copied.
+bool shared_path::join_stretches(task_pool& pool, const parts& p) {
+    const std::size_t n = walked_.size(), length = p.jackpots_before[n];
     // The path ends at stretch n - 1's jackpot where it meets stretch 0: its place comes
     // last, and every other one lies after it, once around.
-    base_place_ = walked_[n - 1].fresh_starts[leave[n - 1]].place + 1;
+    base_place_ = walked_[n - 1].fresh_starts[p.leave[n - 1]].place + 1;
     std::unique_ptr<std::uint16_t[]> dry(new std::uint16_t[length]);
     std::unique_ptr<std::uint8_t[]> marks(new std::uint8_t[length]);
-    fresh_count_ = fresh_before[n];
+    fresh_count_ = p.fresh_before[n];
     fresh_starts_.reset(new fresh_start[fresh_count_]);
-    parallel_for(threads, n, [&](std::size_t i) {
+    parallel_for(pool, n, [&](std::size_t i) {
         walked_stretch& w = walked_[i];
-        const std::size_t first = jackpot_of(i, entry[i]) + 1, last = jackpot_of(i, leave[i]);
+        const std::size_t first = w.fresh_starts[p.entry[i]].jackpot + std::size_t{1};
+        const std::size_t last = w.fresh_starts[p.leave[i]].jackpot;
         std::copy(w.dry_spells.begin() + static_cast<std::ptrdiff_t>(first),
                   w.dry_spells.begin() + static_cast<std::ptrdiff_t>(last + 1),
-                  dry.get() + jackpots_before[i]);
+                  dry.get() + p.jackpots_before[i]);
         std::copy(w.marks.begin() + static_cast<std::ptrdiff_t>(first),
                   w.marks.begin() + static_cast<std::ptrdiff_t>(last + 1),
-                  marks.get() + jackpots_before[i]);
-        for (std::size_t k = entry[i] + 1; k <= leave[i]; ++k)
-            fresh_starts_[fresh_before[i] + k - entry[i] - 1] = {
+                  marks.get() + p.jackpots_before[i]);
+        for (std::size_t k = p.entry[i] + 1; k <= p.leave[i]; ++k)
+            fresh_starts_[p.fresh_before[i] + k - p.entry[i] - 1] = {
                 w.fresh_starts[k].place - base_place_,
-                static_cast<std::uint32_t>(jackpots_before[i] + w.fresh_starts[k].jackpot - first)};
-        walked_stretch().fresh_starts.swap(w.fresh_starts);  // no longer needed
+                static_cast<std::uint32_t>(p.jackpots_before[i] + w.fresh_starts[k].jackpot -
+                                           first)};
         w = walked_stretch();
     });
-    // Going once around, the places only increase; anything else is a fault.
+    figures_ = path_figures(length, std::move(dry), std::move(marks), pool);
+    return true;
+}
+
+// The directory of the fresh starts by the upper bits of their places. Going once around,
+// the places only increase; anything else is a fault.
+bool shared_path::index_fresh_starts() {
     directory_.resize((std::size_t{1} << directory_bits) + 1);
     std::size_t bucket = 0;
     for (std::size_t k = 0; k < fresh_count_; ++k) {
@@ -264,11 +274,12 @@ bool shared_path::close(int threads) {
     }
     for (; bucket < directory_.size(); ++bucket)
         directory_[bucket] = static_cast<std::uint32_t>(fresh_count_);
-    figures_ = path_figures(length, std::move(dry), std::move(marks), threads);
     return true;
 }
 
 std::optional<std::size_t> shared_path::fresh_start_at(std::uint32_t state) const {
+    // The directory has an entry past the last bucket, which ends it.
+    assert(directory_.size() == (std::size_t{1} << directory_bits) + 1);
     const std::uint32_t place = cycle_places::table().place(state) - base_place_;
     const fresh_start* begin = fresh_starts_.get() + directory_[place >> directory_shift];
     const fresh_start* end = fresh_starts_.get() + directory_[(place >> directory_shift) + 1];
@@ -281,6 +292,8 @@ std::optional<std::size_t> shared_path::fresh_start_at(std::uint32_t state) cons
 // Walked again from the last fresh start at or before `last`, a few jackpots back at most:
 // the path keeps the states of its fresh starts alone.
 std::uint32_t shared_path::state_at_end(std::size_t last, std::int64_t more) const {
+    // A lap holds at least one fresh start, which the look-up below falls back on.
+    assert(fresh_count_ > 0);
     const fresh_start* begin = fresh_starts_.get();
     const fresh_start* end = begin + fresh_count_;
     const fresh_start* after = std::upper_bound(
@@ -306,6 +319,20 @@ std::uint32_t shared_path::state_at_end(std::size_t last, std::int64_t more) con
     return rng.state();
 }
 
+namespace {
+
+// The row of a run that ended before it met the path, from its start's sink.
+seed_row row_before_meeting(std::int32_t seed, const random_source& rng, const meeting_sink& sink) {
+    seed_row row = sink.last;
+    row.seed = seed;
+    row.draws = draws_read(static_cast<std::uint16_t>(seed), rng.state(), row.spins + row.jackpots);
+    row.longest_dry_spell = sink.longest_dry_spell;
+    row.begins_as_asked = sink.opening.begins_as_asked(row.jackpots);
+    return row;
+}
+
+}  // namespace
+
 seed_row shared_path::row(const run_limits& limits, std::int32_t seed,
                           std::span<const std::int64_t> opening) const {
     // A jackpot limit of 0 is met before the first spin, which the path has no part in.
@@ -321,65 +348,57 @@ seed_row shared_path::row(const run_limits& limits, std::int32_t seed,
         rng.seed_random(static_cast<std::uint16_t>(seed));
         meeting_sink sink(rng, *this, opening);
         simulate_run(start, rng, sink);
-
-        seed_row row;
-        row.seed = seed;
-        if (!sink.met) {
-            const bool ended_by_spins = spin_limit && sink.last.spins == limits.spin_limit;
-            if (cut && !ended_by_spins) continue;  // the run goes on: look further
-            // The whole run, before it met the path.
-            row = sink.last;
-            row.seed = seed;
-            row.draws =
-                draws_read(static_cast<std::uint16_t>(seed), rng.state(), row.spins + row.jackpots);
-            row.longest_dry_spell = sink.longest_dry_spell;
-            row.begins_as_asked =
-                !sink.mismatch && row.jackpots >= static_cast<std::int64_t>(opening.size());
-            return row;
-        }
-        // From the meeting on, the run is the path's window after the path's jackpot there.
-        const meeting& m = *sink.met;
-        std::optional<std::int64_t> spins_left, jackpots_left;
-        if (spin_limit) spins_left = limits.spin_limit - m.spins;
-        if (jackpot_limit) jackpots_left = limits.jackpot_limit - m.jackpots;
-        const std::size_t first = (m.at + 1) % figures_.jackpots();
-        const window_figures w = figures_.window(first, spins_left, jackpots_left);
-        row.jackpots = m.jackpots + w.jackpots;
-        // The run ends at its last jackpot when that is the one the jackpot limit asks
-        // for, else at the spin limit.
-        row.spins =
-            jackpots_left && w.jackpots == *jackpots_left ? m.spins + w.spins : limits.spin_limit;
-        row.kakuhen_entries = m.kakuhen_entries + w.kakuhen_entries;
-        row.chains = m.chains + w.chains;
-        row.chain_total = m.chain_total + w.chain_total;
-        row.longest_chain = std::max(m.longest_chain, w.longest_chain);
-        row.longest_dry_spell = std::max(m.longest_dry_spell, w.longest_dry_spell);
-        // The draws it read, from the state where it ends, unless it read the whole cycle.
-        const std::int64_t accepted = row.spins + row.jackpots;
-        if (accepted >= cycle_length) {
-            row.draws = cycle_length;
-        } else {
-            const std::size_t last =
-                w.jackpots > 0
-                    ? (first +
-                       static_cast<std::size_t>((w.jackpots - 1) %
-                                                static_cast<std::int64_t>(figures_.jackpots()))) %
-                          figures_.jackpots()
-                    : m.at;
-            row.draws = draws_read(static_cast<std::uint16_t>(seed),
-                                   state_at_end(last, row.spins - m.spins - w.spins), accepted);
-        }
-        // The opening's dry spells beyond the jackpots that the start made are the path's.
-        bool as_asked = !sink.mismatch && row.jackpots >= static_cast<std::int64_t>(opening.size());
-        for (auto q = static_cast<std::size_t>(sink.last.jackpots); as_asked && q < opening.size();
-             ++q) {
-            const std::size_t at =
-                (m.at + q + 1 - static_cast<std::size_t>(m.jackpots)) % figures_.jackpots();
-            as_asked = figures_.dry_spell(at) == opening[q];
-        }
-        row.begins_as_asked = as_asked;
-        return row;
+        if (sink.met)
+            return row_from_meeting(limits, seed, *sink.met, sink.opening.mismatch(),
+                                    sink.last.jackpots, opening);
+        const bool ended_by_spins = spin_limit && sink.last.spins == limits.spin_limit;
+        if (cut && !ended_by_spins) continue;  // the run goes on: look further
+        return row_before_meeting(seed, rng, sink);
     }
+}
+
+// From the meeting on, the run is the path's window after the path's jackpot there.
+seed_row shared_path::row_from_meeting(const run_limits& limits, std::int32_t seed,
+                                       const meeting& m, bool mismatch, std::int64_t checked,
+                                       std::span<const std::int64_t> opening) const {
+    std::optional<std::int64_t> spins_left, jackpots_left;
+    if (limits.spin_limit > 0) spins_left = limits.spin_limit - m.spins;
+    if (limits.jackpot_limit > 0) jackpots_left = limits.jackpot_limit - m.jackpots;
+    const std::size_t n = figures_.jackpots(), first = (m.at + 1) % n;
+    const window_figures w = figures_.window(first, spins_left, jackpots_left);
+    seed_row row;
+    row.seed = seed;
+    row.jackpots = m.jackpots + w.jackpots;
+    // The run ends at its last jackpot when that is the one the jackpot limit asks for,
+    // else at the spin limit.
+    row.spins =
+        jackpots_left && w.jackpots == *jackpots_left ? m.spins + w.spins : limits.spin_limit;
+    row.kakuhen_entries = m.kakuhen_entries + w.kakuhen_entries;
+    row.chains = m.chains + w.chains;
+    row.chain_total = m.chain_total + w.chain_total;
+    row.longest_chain = std::max(m.longest_chain, w.longest_chain);
+    row.longest_dry_spell = std::max(m.longest_dry_spell, w.longest_dry_spell);
+    // The draws it read, from the state where it ends, unless it read the whole cycle.
+    const std::int64_t accepted = row.spins + row.jackpots;
+    if (accepted >= cycle_length) {
+        row.draws = cycle_length;
+    } else {
+        const std::size_t last =
+            w.jackpots > 0 ? (first + static_cast<std::size_t>((w.jackpots - 1) %
+                                                               static_cast<std::int64_t>(n))) %
+                                 n
+                           : m.at;
+        row.draws = draws_read(static_cast<std::uint16_t>(seed),
+                               state_at_end(last, row.spins - m.spins - w.spins), accepted);
+    }
+    // The opening's dry spells beyond the `checked` jackpots that the start made are the
+    // path's.
+    bool as_asked = !mismatch && row.jackpots >= static_cast<std::int64_t>(opening.size());
+    for (auto q = static_cast<std::size_t>(checked); as_asked && q < opening.size(); ++q)
+        as_asked = figures_.dry_spell((m.at + q + 1 - static_cast<std::size_t>(m.jackpots)) % n) ==
+                   opening[q];
+    row.begins_as_asked = as_asked;
+    return row;
 }
 
 }  // namespace zetpa

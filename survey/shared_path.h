@@ -20,6 +20,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/task_pool.h"
 #include "sim/run.h"
 #include "survey/path_figures.h"
 #include "survey/seed_run.h"
@@ -45,14 +46,17 @@ public:
     std::int64_t spins_walked() const { return spins_walked_.load(std::memory_order_relaxed); }
 
     /// Once every stretch is walked: closes them into one path and sets up its look-ups,
-    /// on `threads` threads; false when two neighbouring stretches did not fall into step
-    /// within their overlap, a figure did not fit its record (a dry spell above 65535
-    /// spins, a chain above 63 jackpots) or the memory for the records could not be had,
-    /// and the path then gives no rows.
-    bool link(int threads = 1);
+    /// with `pool`'s threads and this one; false when two neighbouring stretches did not
+    /// fall into step within their overlap, a figure did not fit its record (a dry spell
+    /// above 65535 spins, a chain above 63 jackpots) or the memory for the records could
+    /// not be had, and the path then gives no rows.
+    bool close(task_pool& pool);
+    /// Whether the path did not close for want of memory, rather than for a figure or a
+    /// meeting: after close() gave false.
+    bool short_of_memory() const { return short_of_memory_.load(std::memory_order_relaxed); }
 
     /// The row that survey_seed gives for `seed` at `limits`, field for field. Only after
-    /// link() gave true; safe from several threads at once.
+    /// close() gave true; safe from several threads at once.
     seed_row row(const run_limits& limits, std::int32_t seed,
                  std::span<const std::int64_t> opening = {}) const;
 
@@ -68,6 +72,9 @@ public:
         std::uint32_t place;    // of the generator's state after the class draw, in its cycle
         std::uint32_t jackpot;  // its index in the stretch, or in the path
     };
+    /// A run from a seed's state at the first jackpot it shares with the path: its counts
+    /// there, and the path's jackpot (shared_path.cpp).
+    struct meeting;
     /// What the walk of a stretch keeps until the path is closed.
     struct walked_stretch {
         std::vector<std::uint16_t> dry_spells;
@@ -78,16 +85,31 @@ public:
 
 private:
     std::uint32_t stretch_start(int i) const;
-    bool close(int threads);  // link(), which makes up for a lack of memory
+    /// The steps of close(), which makes up for a lack of memory: where each stretch falls
+    /// into step with the next (each stretch's fresh starts of entry and of leave), and
+    /// the stretches' parts joined into the path; false where they do not close.
+    struct parts {
+        std::vector<std::size_t> entry, leave;
+        std::vector<std::size_t> jackpots_before, fresh_before;  // each part's first in the path
+    };
+    bool meet_stretches(task_pool& pool, parts& p) const;
+    bool join_stretches(task_pool& pool, const parts& p);
+    bool index_fresh_starts();
     /// The generator's state after the path's jackpot `last` and `more` spins after it
     /// that make no jackpot.
     std::uint32_t state_at_end(std::size_t last, std::int64_t more) const;
+    /// row() for a run whose start met the path at `m`; `mismatch` when the `checked`
+    /// jackpots that the start made did not begin with the opening.
+    seed_row row_from_meeting(const run_limits& limits, std::int32_t seed, const meeting& m,
+                              bool mismatch, std::int64_t checked,
+                              std::span<const std::int64_t> opening) const;
 
     std::int32_t spins_per_stretch_;
     std::int64_t spins_before_meeting_;  // that a stretch makes before it can meet the next
     std::int64_t meeting_spins_;         // how far into a stretch the one before can meet it
     std::vector<walked_stretch> walked_;
     std::atomic<std::int64_t> spins_walked_{0};
+    std::atomic<bool> short_of_memory_{false};
 
     path_figures figures_;
     // The path's fresh starts in the path's order, which goes once around the cycle, their

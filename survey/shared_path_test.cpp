@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "summary/csv.h"
-#include "survey/parallel_for.h"
 #include "test_support/plain_run.h"
 
 namespace zetpa {
@@ -19,17 +18,20 @@ namespace {
 
 constexpr std::int32_t most = 2147483647;
 
-int threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+task_pool& pool() {
+    static task_pool p(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    return p;
+}
 
 // One path for all the checks of a test: walking it takes a lap of the cycle, some 85
 // CPU seconds under the sanitizers.
 const shared_path& walked_path() {
     static const shared_path& path = [&]() -> const shared_path& {
         static shared_path p;
-        parallel_for(threads(), static_cast<std::size_t>(p.stretches()),
+        parallel_for(pool(), static_cast<std::size_t>(p.stretches()),
                      [&](std::size_t i) { p.walk_stretch(static_cast<int>(i)); });
         EXPECT_EQ(p.spins_walked(), p.spins_to_walk());
-        EXPECT_TRUE(p.link(threads()));
+        EXPECT_TRUE(p.close(pool()));
         return p;
     }();
     return path;
@@ -49,7 +51,7 @@ struct limit_case {
 void expect_rows_alike(const shared_path& path, const limit_case& c,
                        const std::vector<std::int64_t>& opening = {}) {
     std::vector<seed_row> fast(c.seeds.size()), whole(c.seeds.size());
-    parallel_for(threads(), c.seeds.size(), [&](std::size_t i) {
+    parallel_for(pool(), c.seeds.size(), [&](std::size_t i) {
         fast[i] = path.row(c.limits, c.seeds[i], opening);
         whole[i] = survey_seed(c.limits, c.seeds[i], opening);
     });
@@ -124,7 +126,8 @@ TEST(SharedPath, StretchesNotAllWalkedDoNotClose) {
     path.walk_stretch(0);
     path.walk_stretch(2);
     EXPECT_LT(path.spins_walked(), path.spins_to_walk());
-    EXPECT_FALSE(path.link());
+    task_pool none(0);
+    EXPECT_FALSE(path.close(none));
 }
 
 }  // namespace

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <limits>
 #include <new>
-#include <system_error>
 
-#include "platform/process.h"
 #include "platform/system.h"
+#include "sim/odds.h"
 
 namespace zetpa {
 namespace {
@@ -16,7 +15,7 @@ namespace {
 constexpr std::int32_t chunk_seeds = 16;
 
 // Spins per jackpot in the long run: (4/9)(1183/3) + (5/9)(1183/22).
-constexpr double spins_per_jackpot = 121849.0 / 594.0;
+constexpr double spins_per_jackpot = odds::mean_spins_per_jackpot;
 
 // What a seed's row costs after the path is walked, in spins walked: its start, up to
 // where it meets the path, and the look-ups (measured).
@@ -46,133 +45,108 @@ survey_method method_for(const run_limits& limits, std::int32_t seeds, int threa
 }
 
 survey_run::survey_run(const run_limits& limits, std::int32_t first_seed, std::int32_t seed_count,
-                       std::vector<std::int64_t> opening, survey_method method, int threads,
+                       std::vector<std::int64_t> opening, survey_method method, task_pool& pool,
                        const std::atomic<bool>& stop)
     : limits_(limits),
       first_seed_(first_seed),
       seed_count_(seed_count),
       opening_(std::move(opening)),
       stop_(stop),
-      threads_wanted_(threads),
-      rows_(static_cast<std::size_t>(seed_count)),
-      done_(new std::atomic<bool>[static_cast<std::size_t>(seed_count)]) {
+      pool_(pool),
+      workers_(std::max(pool.threads(), 1)),
+      rows_(std::allocator<seed_row>().allocate(static_cast<std::size_t>(seed_count)),
+            free_rows{static_cast<std::size_t>(seed_count)}),
+      done_(new std::atomic<bool>[static_cast<std::size_t>(seed_count)]),
+      phase_(phase::rows),
+      workers_group_(pool) {
     for (std::int32_t i = 0; i < seed_count; ++i) done_[static_cast<std::size_t>(i)] = false;
     if (method == survey_method::shared_path && limits.jackpot_limit != 0)
         path_ = std::make_unique<shared_path>();
-    threads_.reserve(static_cast<std::size_t>(threads));
-    bool started;
-    {
-        // Held until every thread is counted, so that none can end before it is.
-        std::lock_guard lock(mutex_);
-        // The workers leave the interrupt signals to the main thread.
-        with_interrupts_blocked([&] {
-            for (int i = 0; i < threads; ++i) {
-                try {
-                    threads_.emplace_back([this] { work(); });
-                } catch (const std::system_error&) {
-                    break;  // the system has no more threads: the ones started share the work
-                } catch (const std::bad_alloc&) {
-                    break;  // nor the memory to start another
-                }
-                ++threads_running_;
-            }
-        });
-        started = threads_running_ > 0;
-        if (!started) threads_running_ = 1;
+    if (!path_) {
+        start_rows();
+        return;
     }
-    // Not even one thread: the runs are made here, before the constructor returns.
-    if (!started) work();
+    phase_ = phase::walking;
+    for (int i = 0; i < workers_; ++i) workers_group_.run([this] { walk_path(); });
 }
 
-survey_run::~survey_run() {
-    for (std::thread& t : threads_)
-        if (t.joinable()) t.join();
-}
-
-// Each thread takes the next stretch until none is left; the one that walked the last
-// closes the path while the others wait for it.
+// Each worker takes the next stretch until none is left (or a stop is seen). A want of
+// memory in a stretch is the stretch's own: the path will not close.
 void survey_run::walk_path() {
     const int stretches = path_->stretches();
-    for (;;) {
-        if (stop_.load(std::memory_order_relaxed)) break;
+    while (!stop_.load(std::memory_order_relaxed)) {
         const int i = next_path_stretch_.fetch_add(1, std::memory_order_relaxed);
         if (i >= stretches) break;
         path_->walk_stretch(i);
-        if (path_stretches_walked_.fetch_add(1, std::memory_order_acq_rel) + 1 == stretches) {
-            const bool linked = path_->link(threads_wanted_);
-            std::lock_guard lock(mutex_);
-            path_state_ = linked ? path_state::linked : path_state::unlinked;
-            path_closed_.notify_all();
-        }
     }
-    // A signal handler cannot wake the others: they look at the stop now and then.
-    std::unique_lock lock(mutex_);
-    while (path_state_ == path_state::walking && !stop_.load(std::memory_order_relaxed))
-        path_closed_.wait_for(lock, std::chrono::milliseconds(20));
 }
 
-// A worker that runs out of memory ends here, not the process: the path, if still being
-// walked, is given up (its stretches would wait for it forever), and the runs it leaves
-// are made on the main thread by wait().
-void survey_run::work() {
-    try {
-        if (path_) walk_path();
-        make_rows();
-    } catch (const std::bad_alloc&) {
-        std::lock_guard lock(mutex_);
-        worker_failed_ = true;
-        if (path_state_ == path_state::walking) {
-            path_state_ = path_state::unlinked;
-            path_closed_.notify_all();
-        }
-    }
-    std::lock_guard lock(mutex_);
-    if (--threads_running_ == 0) ended_.notify_all();
+void survey_run::start_rows() {
+    for (int i = 0; i < workers_; ++i) workers_group_.run([this] { make_rows(); });
 }
 
+// A worker that runs out of memory ends here, not the process: the runs it leaves are made
+// by wait(), on the thread that waits.
 void survey_run::make_rows() {
-    for (;;) {
-        std::int32_t begin = next_chunk_.fetch_add(chunk_seeds, std::memory_order_relaxed);
-        if (begin >= seed_count_) break;
-        std::int32_t end = std::min(begin + chunk_seeds, seed_count_);
-        bool stopped = false;
-        for (std::int32_t i = begin; i < end; ++i) {
-            if (stop_.load(std::memory_order_relaxed)) {
-                stopped = true;
-                break;
+    try {
+        for (;;) {
+            const std::int32_t begin =
+                next_chunk_.fetch_add(chunk_seeds, std::memory_order_relaxed);
+            if (begin >= seed_count_) return;
+            const std::int32_t end = std::min(begin + chunk_seeds, seed_count_);
+            for (std::int32_t i = begin; i < end; ++i) {
+                if (stop_.load(std::memory_order_relaxed)) return;
+                make_row(i);
             }
-            auto at = static_cast<std::size_t>(i);
-            rows_[at] = path_ready() ? path_->row(limits_, first_seed_ + i, opening_)
-                                     : survey_seed(limits_, first_seed_ + i, opening_);
-            done_[at].store(true, std::memory_order_release);
-            done_count_.fetch_add(1, std::memory_order_relaxed);
         }
-        if (stopped) break;
+    } catch (const std::bad_alloc&) {
+        worker_failed_.store(true, std::memory_order_relaxed);
     }
 }
 
 bool survey_run::wait(std::chrono::milliseconds timeout) {
-    {
-        std::unique_lock lock(mutex_);
-        if (!ended_.wait_for(lock, timeout, [this] { return threads_running_ == 0; })) return false;
-    }
-    // Their stacks go back to the system now, for whatever comes after the runs.
-    for (std::thread& t : threads_)
-        if (t.joinable()) t.join();
-    // The runs that a worker short of memory left, here on one thread, with the others'
-    // memory back; a want of memory here is the caller's.
-    if (worker_failed_) {
-        worker_failed_ = false;
-        for (std::int32_t i = 0; i < seed_count_; ++i) {
-            auto at = static_cast<std::size_t>(i);
-            if (done_[at].load(std::memory_order_acquire)) continue;
-            if (stop_.load(std::memory_order_relaxed)) break;
-            rows_[at] = row_of(first_seed_ + i);
-            done_[at].store(true, std::memory_order_release);
-            done_count_.fetch_add(1, std::memory_order_relaxed);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto left = [&deadline] {
+        return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now()),
+                        std::chrono::milliseconds(0));
+    };
+    if (phase_ == phase::walking) {
+        if (!workers_group_.wait_for(timeout)) return false;
+        // Every stretch walked, unless a stop came first: the path is closed here, its
+        // memory taken by this thread, on the pool's threads, which the walk has left.
+        if (path_->spins_walked() == path_->spins_to_walk()) {
+            path_closed_ = path_->close(pool_);
+            path_given_up_ = !path_closed_;
         }
+        phase_ = phase::rows;
+        start_rows();
+    }
+    if (phase_ == phase::rows) {
+        if (!workers_group_.wait_for(left())) return false;
+        phase_ = phase::ended;
+        make_rows_left();
     }
     return true;
+}
+
+// The runs that a worker short of memory left, here on one thread, with the others'
+// memory back; a want of memory here is the caller's.
+void survey_run::make_rows_left() {
+    if (!worker_failed_.exchange(false)) return;
+    for (std::int32_t i = 0; i < seed_count_; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (done_[at].load(std::memory_order_acquire)) continue;
+        if (stop_.load(std::memory_order_relaxed)) break;
+        make_row(i);
+    }
+}
+
+void survey_run::make_row(std::int32_t i) {
+    const auto at = static_cast<std::size_t>(i);
+    std::construct_at(&rows_[at], row_of(first_seed_ + i));
+    done_[at].store(true, std::memory_order_release);
+    done_count_.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::int32_t survey_run::complete_stretch() {
@@ -191,12 +165,12 @@ double survey_run::share_done() const {
 }
 
 seed_row survey_run::row_of(std::int32_t seed) const {
-    return path_ready() ? path_->row(limits_, seed, opening_)
+    return path_closed_ ? path_->row(limits_, seed, opening_)
                         : survey_seed(limits_, seed, opening_);
 }
 
 seed_row survey_run::row_at(const run_limits& limits, std::int32_t seed) const {
-    return path_ready() ? path_->row(limits, seed) : survey_seed(limits, seed);
+    return path_closed_ ? path_->row(limits, seed) : survey_seed(limits, seed);
 }
 
 int thread_count(std::int32_t asked, std::int32_t seeds, survey_method method) {

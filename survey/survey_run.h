@@ -2,14 +2,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <span>
-#include <thread>
 #include <vector>
 
+#include "platform/task_pool.h"
 #include "survey/seed_run.h"
 #include "survey/shared_path.h"
 #include "survey/survey_method.h"
@@ -36,27 +34,27 @@ double expected_spins(const run_limits& limits);
 /// laps spread over all threads, else every run made whole.
 survey_method method_for(const run_limits& limits, std::int32_t seeds, int threads);
 
-/// The runs of a stretch of seeds, made by a pool of threads that take the seeds in
-/// chunks, in seed order. Each run is made whole or not at all: a stop is honoured only
+/// The runs of a stretch of seeds, made as tasks of a pool by workers that take the seeds
+/// in chunks, in seed order. Each run is made whole or not at all: a stop is honoured only
 /// between runs, so every row that is done is the row of a complete run. With the shared
-/// path, the threads first walk the path's stretches (a stop is then honoured between
-/// stretches, and no row is done), and then find each seed's row from its start and the
-/// path.
+/// path, the workers first walk the path's stretches (a stop is then honoured between
+/// stretches, and no row is done), the path is closed, and they then find each seed's row
+/// from its start and the path.
 class survey_run {
 public:
     /// `stop` is looked at before every run and every stretch; nothing here sets it.
-    /// `method` is direct or shared_path.
+    /// `method` is direct or shared_path. The survey takes as many workers as `pool` has
+    /// threads (one, run by wait(), for a pool without threads); the pool must outlive it.
     survey_run(const run_limits& limits, std::int32_t first_seed, std::int32_t seed_count,
-               std::vector<std::int64_t> opening, survey_method method, int threads,
+               std::vector<std::int64_t> opening, survey_method method, task_pool& pool,
                const std::atomic<bool>& stop);
-    ~survey_run();
     survey_run(const survey_run&) = delete;
     survey_run& operator=(const survey_run&) = delete;
 
-    /// Waits until every thread has ended or `timeout` has passed; true once they have all
-    /// ended (every seed done, or a stop seen), and then joined. The runs that a worker
-    /// left when it ran out of memory are then made here, on the calling thread; a
-    /// std::bad_alloc from them is thrown here.
+    /// Waits until every worker has ended or `timeout` has passed (longer while the path
+    /// is closed, here, or while the work runs here for want of threads); true once they
+    /// have all ended (every seed done, or a stop seen). The runs that a worker left when
+    /// it ran out of memory are then made here; a std::bad_alloc from them is thrown here.
     bool wait(std::chrono::milliseconds timeout);
 
     /// The number of seeds from the first on, in seed order, whose runs are all done.
@@ -66,11 +64,18 @@ public:
     /// The share of the survey's work done, 0 to 1: of the runs with every run made whole,
     /// of the path's spins and the seeds' starts with the shared path.
     double share_done() const;
+    /// Whether the survey walks the shared path (and the share done counts its draws).
+    bool walks_path() const { return path_ != nullptr; }
+    /// Whether the survey walked the whole shared path and it did not close, so that every
+    /// run is made whole instead (set on the thread that waits, before the rows are made).
+    bool path_given_up() const { return path_given_up_; }
+    /// Whether the path was given up for want of memory.
+    bool path_short_of_memory() const { return path_ && path_->short_of_memory(); }
 
     /// The rows of the first `count` seeds, in seed order; only for a count up to the
     /// complete stretch.
     std::span<const seed_row> rows(std::int32_t count) const {
-        return {rows_.data(), static_cast<std::size_t>(count)};
+        return {rows_.get(), static_cast<std::size_t>(count)};
     }
 
     /// The row of any seed at the survey's limits, by the survey's method once its path
@@ -80,37 +85,45 @@ public:
     seed_row row_at(const run_limits& limits, std::int32_t seed) const;
 
 private:
-    void work();
-    void walk_path();
-    void make_rows();
-    bool path_ready() const { return path_state_.load() == path_state::linked; }
+    enum class phase { walking, rows, ended };
+    void walk_path();  // a worker's task while the path is walked
+    void make_rows();  // a worker's task once it is closed, or with every run made whole
+    void start_rows();
+    void make_rows_left();
+    void make_row(std::int32_t i);
 
     run_limits limits_;
     std::int32_t first_seed_;
     std::int32_t seed_count_;
     std::vector<std::int64_t> opening_;
     const std::atomic<bool>& stop_;
-    int threads_wanted_;
+    task_pool& pool_;
+    int workers_;
 
-    std::vector<seed_row> rows_;
+    // Room for a row per seed, left unwritten: each page of it is first touched by the
+    // worker that writes a row there, not by the thread that starts the survey (65536
+    // rows are 5 MiB).
+    struct free_rows {
+        std::size_t count;
+        void operator()(seed_row* rows) const {
+            std::allocator<seed_row>().deallocate(rows, count);
+        }
+    };
+    std::unique_ptr<seed_row[], free_rows> rows_;
     std::unique_ptr<std::atomic<bool>[]> done_;  // set, with release, once a row is written
     std::atomic<std::int32_t> next_chunk_{0};
     std::atomic<std::int32_t> done_count_{0};
     std::int32_t stretch_ = 0;
+    std::atomic<bool> worker_failed_{false};  // a worker ran out of memory and left runs undone
 
     // With the shared path only.
-    enum class path_state { walking, linked, unlinked };
     std::unique_ptr<shared_path> path_;
     std::atomic<int> next_path_stretch_{0};
-    std::atomic<int> path_stretches_walked_{0};
-    std::atomic<path_state> path_state_{path_state::walking};  // set under mutex_
-    std::condition_variable path_closed_;
+    bool path_closed_ = false;  // set before the rows' workers are handed out
+    bool path_given_up_ = false;
 
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    int threads_running_ = 0;
-    bool worker_failed_ = false;  // a worker ran out of memory and left runs undone
-    std::vector<std::thread> threads_;
+    phase phase_;
+    task_group workers_group_;  // last: its tasks end before the rest goes
 };
 
 /// The number of threads that `--threads` asks for, 0 meaning one per core the process may

@@ -61,11 +61,11 @@ void stop_when(survey_run& run, std::atomic<bool>& stop, const condition& when) 
 
 TEST(SurveyRun, StoppedWithThePathGivesOnlyWholeRunsRows) {
     const run_limits limits{.spin_limit = 1000000, .jackpot_limit = -1};
-    const int threads = 4;
+    task_pool pool(4);
     {
         // Before the walk: nothing is walked.
         std::atomic<bool> stop{true};
-        survey_run run(limits, 0, 65536, {}, survey_method::shared_path, threads, stop);
+        survey_run run(limits, 0, 65536, {}, survey_method::shared_path, pool, stop);
         EXPECT_TRUE(run.wait(std::chrono::seconds(60)));
         EXPECT_EQ(run.share_done(), 0);
         EXPECT_EQ(run.complete_stretch(), 0);
@@ -73,7 +73,7 @@ TEST(SurveyRun, StoppedWithThePathGivesOnlyWholeRunsRows) {
     {
         // While the path is walked: no row is done, and the rest of the walk is left.
         std::atomic<bool> stop{false};
-        survey_run run(limits, 0, 65536, {}, survey_method::shared_path, threads, stop);
+        survey_run run(limits, 0, 65536, {}, survey_method::shared_path, pool, stop);
         stop_when(run, stop, [](const survey_run& r) { return r.share_done() > 0; });
         EXPECT_EQ(run.complete_stretch(), 0);
         EXPECT_EQ(run.runs_done(), 0);
@@ -82,7 +82,7 @@ TEST(SurveyRun, StoppedWithThePathGivesOnlyWholeRunsRows) {
     // While the rows are found: those of the complete stretch are the whole runs' rows.
     // (How far the stretch goes depends on how the threads were scheduled.)
     std::atomic<bool> stop{false};
-    survey_run run(limits, 100, 65000, {}, survey_method::shared_path, threads, stop);
+    survey_run run(limits, 100, 65000, {}, survey_method::shared_path, pool, stop);
     stop_when(run, stop, [](const survey_run& r) { return r.runs_done() >= 500; });
     const std::int32_t stretch = run.complete_stretch();
     EXPECT_LE(stretch, run.runs_done());

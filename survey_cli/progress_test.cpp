@@ -15,6 +15,8 @@ TEST(Progress, LineRoundsAsTheSummaryDoes) {
     EXPECT_EQ(progress_line(0, 1), "  0.0% of the draws walked");
     EXPECT_EQ(progress_line(0.05, 0), "  5.0% of the draws walked");
     EXPECT_EQ(progress_line(1.5, 3), "100.0% of the draws walked  0.0 s left");
+    // With every run made whole, the share is of the runs.
+    EXPECT_EQ(progress_line(0.25, 1, runs_made), " 25.0% of the runs made  3.0 s left");
 }
 
 }  // namespace

@@ -37,4 +37,8 @@ void end_survey(int status, text_stream* file) {
     end_process(status, {file, &survey_output()}, survey_errors());
 }
 
+void end_survey_whole(int status, text_stream* file) {
+    end_process(status, {file, &survey_output()}, survey_errors(), false);
+}
+
 }  // namespace zetpa

@@ -36,7 +36,10 @@ bool survey_pipe_closed();
 void catch_survey_interrupts();
 
 /// Closes `file` (when given), standard output and standard error, and ends the process
-/// as end_process does.
+/// as end_process does: a signal caught turns success into its status.
 [[noreturn]] void end_survey(int status, text_stream* file = nullptr);
+/// end_survey for an output that is whole: a signal caught since cut nothing short, and
+/// leaves the status as it is.
+[[noreturn]] void end_survey_whole(int status, text_stream* file = nullptr);
 
 }  // namespace zetpa

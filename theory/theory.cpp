@@ -10,63 +10,121 @@ namespace {
 
 using theory_parts::run_length;
 
-void add_longest_figures(const run_length& run, survey_theory& t) {
-    figure_theory& chain = t.figures[static_cast<std::size_t>(figure::longest_chain)];
-    chain.law = theory_parts::longest_chain_law(run);
-    theory_parts::fill_moments(chain);
-    figure_theory& dry = t.figures[static_cast<std::size_t>(figure::longest_dry_spell)];
-    dry.law = theory_parts::longest_dry_spell_law(run);
-    theory_parts::fill_moments(dry);
-}
-
-survey_theory theory_of_run(const run_length& run) {
-    survey_theory t;
-    theory_parts::count_figures(run, t);
-    add_longest_figures(run, t);
-    return t;
-}
-
-// A limit that a run meets with a chance below this is one that never ends it, to
+// A limit that a run meets first with a chance below this is one that never ends it, to
 // every digit the theory shows.
 constexpr double never = 1e-15;
 
+constexpr figure jackpot_part_figures[] = {figure::jackpots, figure::average_dry_spell,
+                                           figure::entry_rate};
+constexpr figure entry_part_figures[] = {figure::kakuhen_entries};
+constexpr figure chain_part_figures[] = {figure::chains, figure::average_chain_length};
+constexpr figure longest_chain_figures[] = {figure::longest_chain};
+constexpr figure longest_dry_spell_figures[] = {figure::longest_dry_spell};
+
+void add_longest(figure_theory& t, figure_law law) {
+    t.law = std::move(law);
+    theory_parts::fill_moments(t);
+}
+
+/// A part of runs that one limit ends.
+void work_out_one_limit(const run_length& run, theory_part part, survey_theory& out,
+                        const theory_stop& stop) {
+    switch (part) {
+        case theory_part::jackpots: return theory_parts::jackpot_figures(run, out, stop);
+        case theory_part::kakuhen_entries: return theory_parts::entry_figures(run, out, stop);
+        case theory_part::chains: return theory_parts::chain_figures(run, out, stop);
+        case theory_part::longest_chain:
+            return add_longest(out[figure::longest_chain],
+                               theory_parts::longest_chain_law(run, stop));
+        case theory_part::longest_dry_spell:
+            return add_longest(out[figure::longest_dry_spell],
+                               theory_parts::longest_dry_spell_law(run, stop));
+    }
+}
+
+/// A part of runs that either limit may end.
+void work_out_both_limits(const run_limits& limits, theory_part part, survey_theory& out,
+                          const theory_stop& stop) {
+    const std::int64_t n = limits.spin_limit, w = limits.jackpot_limit;
+    switch (part) {
+        case theory_part::jackpots: return theory_parts::jackpots_to_both_limits(n, w, out, stop);
+        case theory_part::kakuhen_entries:
+            return theory_parts::entries_to_both_limits(n, w, out, stop);
+        case theory_part::chains: return theory_parts::chains_to_both_limits(n, w, out, stop);
+        case theory_part::longest_chain:
+        case theory_part::longest_dry_spell: return;  // no method yet
+    }
+}
+
+/// Gives the missing parts of the part's figures `gap`, where they have none yet.
+void mark_missing(survey_theory& out, theory_part part, theory_gap gap) {
+    for (figure f : figures_of(part)) {
+        figure_theory& t = out[f];
+        if (!t.mean && t.moments_gap == theory_gap::none) t.moments_gap = gap;
+        if (!t.law && t.law_gap == theory_gap::none) t.law_gap = gap;
+    }
+}
+
 }  // namespace
 
-survey_theory theory_at(const run_limits& limits) {
-    bool spins = limits.spin_limit > 0, jackpots = limits.jackpot_limit >= 1;
-    if (!jackpots) return theory_of_run({limits.spin_limit, false});
-    if (!spins) return theory_of_run({limits.jackpot_limit, true});
+bool survey_theory::stopped() const {
+    return std::any_of(figures.begin(), figures.end(), [](const figure_theory& t) {
+        return t.moments_gap == theory_gap::stopped || t.law_gap == theory_gap::stopped;
+    });
+}
+
+theory_plan plan_theory(const run_limits& limits) {
+    theory_plan plan;
+    plan.limits = limits;
+    const bool spins = limits.spin_limit > 0, jackpots = limits.jackpot_limit >= 1;
+    if (!jackpots) return plan;
+    plan.ends = ending_limits::jackpots;
+    if (!spins) return plan;
     // Both limits: the first met ends the run. Where one of them is all but never met
     // first, the theory is that of the other alone.
-    // The longest figures of the spin limit alone only where that is the answer.
-    const run_length spins_alone{limits.spin_limit, false};
-    survey_theory by_spins;
-    theory_parts::count_figures(spins_alone, by_spins);
-    const figure_law& j = *by_spins[figure::jackpots].law;
-    double reached = 1 - law_share(j, -1, static_cast<double>(limits.jackpot_limit) - 0.5);
-    if (reached < never) {
-        add_longest_figures(spins_alone, by_spins);
-        return by_spins;
+    const theory_parts::ending_chances c =
+        theory_parts::bounds_of_ending(limits.spin_limit, limits.jackpot_limit);
+    plan.ends = c.by_jackpots < never ? ending_limits::spins
+                : c.by_spins < never  ? ending_limits::jackpots
+                                      : ending_limits::both;
+    return plan;
+}
+
+std::span<const figure> figures_of(theory_part part) {
+    switch (part) {
+        case theory_part::jackpots: return jackpot_part_figures;
+        case theory_part::kakuhen_entries: return entry_part_figures;
+        case theory_part::chains: return chain_part_figures;
+        case theory_part::longest_chain: return longest_chain_figures;
+        case theory_part::longest_dry_spell: return longest_dry_spell_figures;
     }
-    if (1 - reached < never) return theory_of_run({limits.jackpot_limit, true});
-    // Otherwise the jackpots are those of the spin limit, capped, and the averages of dry
-    // spells and entries, and the laws of kakuhen entries and chains, are summed over the
-    // runs each limit ends.
-    survey_theory both;
-    figure_theory& capped = both.figures[static_cast<std::size_t>(figure::jackpots)];
-    figure_law law;
-    law.first = std::min<std::int64_t>(j.first, limits.jackpot_limit);
-    law.chance.assign(static_cast<std::size_t>(limits.jackpot_limit - law.first + 1), 0);
-    for (std::size_t i = 0; i < j.chance.size(); ++i) {
-        std::int64_t v =
-            std::min<std::int64_t>(j.first + static_cast<std::int64_t>(i), limits.jackpot_limit);
-        law.chance[static_cast<std::size_t>(v - law.first)] += j.chance[i];
+    return {};
+}
+
+void work_out(const theory_plan& plan, theory_part part, survey_theory& out,
+              const theory_stop& stop) {
+    try {
+        theory_parts::stop_point(stop);
+        switch (plan.ends) {
+            case ending_limits::spins:
+                work_out_one_limit({plan.limits.spin_limit, false}, part, out, stop);
+                break;
+            case ending_limits::jackpots:
+                work_out_one_limit({plan.limits.jackpot_limit, true}, part, out, stop);
+                break;
+            case ending_limits::both: work_out_both_limits(plan.limits, part, out, stop); break;
+        }
+        mark_missing(out, part, theory_gap::no_method);
+    } catch (const theory_parts::stopped_early&) {
+        mark_missing(out, part, theory_gap::stopped);
     }
-    capped.law = law;
-    theory_parts::fill_moments(capped);
-    theory_parts::averages_to_both_limits(limits.spin_limit, limits.jackpot_limit, both);
-    theory_parts::counts_to_both_limits(limits.spin_limit, limits.jackpot_limit, both);
-    return both;
+}
+
+survey_theory theory_at(const run_limits& limits, const theory_stop& stop) {
+    const theory_plan plan = plan_theory(limits);
+    survey_theory t;
+    for (theory_part part : all_theory_parts) work_out(plan, part, t, stop);
+    return t;
 }
 
 std::array<double, percentile_points.size()> law_percentiles(const figure_law& law) {

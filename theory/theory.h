@@ -6,10 +6,18 @@
 // the percentiles, the standing of a value and the expected share of a histogram's bin
 // follow. Plain arithmetic only (no threads, no files, no platform calls), so that any
 // front end can call it: limits in, numbers out.
+//
+// Every entry point is safe to call from any thread, several at once: the theory keeps no
+// state between calls and shares nothing mutable. Its work comes in parts that do not
+// depend on each other (theory_part): whoever has threads may plan the theory once and
+// work the parts out side by side into one survey_theory, each part writing its own
+// figures alone; theory_at does it all on the calling thread.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "sim/run.h"
@@ -48,13 +56,24 @@ struct figure_law {
     }
 };
 
-/// What the theory says of one figure; each part is empty where it is not worked out.
+/// Why a part of a figure's theory is missing.
+enum class theory_gap : std::uint8_t {
+    none,        // it is given
+    no_method,   // the theory has no method for it at such limits
+    too_costly,  // its method would pass the theory's bounds of time or memory here
+    stopped,     // a stop was requested before it was worked out
+};
+
+/// What the theory says of one figure; each part is empty where it is not worked out,
+/// and its gap says why.
 struct figure_theory {
     std::optional<double> mean;
     std::optional<double> deviation;  // the population standard deviation
     // For the count figures, and the average dry spell when the spin limit alone ends
     // the runs: the law over the runs that have the figure.
     std::optional<figure_law> law;
+    theory_gap moments_gap = theory_gap::none;  // why the mean and deviation are missing
+    theory_gap law_gap = theory_gap::none;      // why the law (and so the percentiles) is
 };
 
 /// The theory of every figure at `limits`, indexed by figure. The averages are taken
@@ -63,11 +82,66 @@ struct figure_theory {
 struct survey_theory {
     std::array<figure_theory, all_figures.size()> figures;
     const figure_theory& operator[](figure f) const { return figures[static_cast<std::size_t>(f)]; }
+    figure_theory& operator[](figure f) { return figures[static_cast<std::size_t>(f)]; }
+    /// Whether a stop request left any of it undone.
+    bool stopped() const;
 };
 
-/// Works out the theory at `limits`: a positive spin limit, a jackpot limit of 1 or more,
-/// or both.
-survey_theory theory_at(const run_limits& limits);
+/// A request to give up the theory. Whoever works it out may set the flag at any time,
+/// from a signal handler or another thread; the theory only reads it, between the steps
+/// of its long loops (a few milliseconds apart at most), and then returns at once with
+/// what it has: the figures not yet worked out have the gap `stopped`.
+class theory_stop {
+public:
+    theory_stop() = default;  // never requested
+    explicit theory_stop(const std::atomic<bool>& flag) : flag_(&flag) {}
+    bool requested() const noexcept {
+        return flag_ != nullptr && flag_->load(std::memory_order_relaxed);
+    }
+
+private:
+    const std::atomic<bool>* flag_ = nullptr;
+};
+
+/// Which limits can end the runs, to every digit the theory shows: a limit that a run
+/// meets first with a chance below 1e-15 is taken as one that never ends it.
+enum class ending_limits : std::uint8_t { spins, jackpots, both };
+
+/// What every part of the theory needs first: the limits (a positive spin limit, a jackpot
+/// limit of 1 or more, or both) and which of them can end the runs.
+struct theory_plan {
+    run_limits limits;
+    ending_limits ends = ending_limits::spins;
+};
+
+/// Plans the theory at `limits`: a bound on the chance that each limit ends a run, from
+/// some hundred powers of a 3 by 3 matrix (well under a millisecond).
+theory_plan plan_theory(const run_limits& limits);
+
+/// The parts of the theory, independent of each other, each writing its own figures.
+enum class theory_part : std::uint8_t {
+    jackpots,           // the jackpots, the average dry spell and the entry rate
+    kakuhen_entries,    // the kakuhen entries
+    chains,             // the chains and the average chain length
+    longest_chain,      // the longest chain
+    longest_dry_spell,  // the longest dry spell
+};
+inline constexpr std::array all_theory_parts = {
+    theory_part::jackpots,      theory_part::kakuhen_entries,   theory_part::chains,
+    theory_part::longest_chain, theory_part::longest_dry_spell,
+};
+
+/// The figures that `part` works out; every figure is some part's, and only one part's.
+std::span<const figure> figures_of(theory_part part);
+
+/// Works out `part` of `plan` into `out`, writing only the figures of that part (their
+/// values and gaps), so that parts may run on several threads at once into one `out`.
+/// A want of memory is thrown as std::bad_alloc, as anywhere else.
+void work_out(const theory_plan& plan, theory_part part, survey_theory& out,
+              const theory_stop& stop = {});
+
+/// Plans the theory at `limits` and works out every part, one after another.
+survey_theory theory_at(const run_limits& limits, const theory_stop& stop = {});
 
 /// The nearest-rank percentiles of a law: for each point p, the smallest value v with
 /// P(X <= v) >= p/100.

@@ -1,6 +1,8 @@
 #pragma once
 
-// The pieces of the theory (theory/theory.h), each for runs that one limit ends.
+// The pieces that the parts of the theory (theory/theory.h) are made of: the counts'
+// figures and the longest figures of runs that one limit ends, and the counts' figures
+// of runs that either limit may end.
 
 #include <cstdint>
 
@@ -8,11 +10,14 @@
 
 namespace zetpa::theory_parts {
 
-/// The machine's odds: a spin is a jackpot with the chance 3/1183 in normal mode and
-/// 22/1183 in kakuhen; a jackpot is a kakuhen jackpot with the chance 1/3.
-inline constexpr double normal_chance = 3.0 / 1183;
-inline constexpr double kakuhen_chance = 22.0 / 1183;
-inline constexpr double kakuhen_share = 1.0 / 3;
+/// Thrown where a stop is requested, and caught where the part began: what the part had
+/// not finished is left out.
+struct stopped_early {};
+
+/// A place in a long loop where a stop request ends the work.
+inline void stop_point(const theory_stop& stop) {
+    if (stop.requested()) throw stopped_early{};
+}
 
 /// The length of a run: `length` spins, or `length` jackpots.
 struct run_length {
@@ -20,24 +25,42 @@ struct run_length {
     bool in_jackpots = false;
 };
 
-/// Jackpots, average dry spell, kakuhen entries, entry rate, chains and average chain
-/// length, into `out`.
-void count_figures(const run_length& run, survey_theory& out);
+/// Of runs that one limit ends: the jackpots, the average dry spell and the entry rate;
+/// the kakuhen entries; the chains and the average chain length.
+void jackpot_figures(const run_length& run, survey_theory& out, const theory_stop& stop);
+void entry_figures(const run_length& run, survey_theory& out, const theory_stop& stop);
+void chain_figures(const run_length& run, survey_theory& out, const theory_stop& stop);
 
-/// The average dry spell and the entry rate of runs that either limit may end.
-void averages_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out);
+/// Of runs to both limits, bounds above the chances that each limit ends one: that N
+/// spins make fewer than W jackpots, and at least W.
+struct ending_chances {
+    double by_spins = 0, by_jackpots = 0;
+};
+ending_chances bounds_of_ending(std::int64_t spins, std::int64_t jackpots);
+
+/// Of runs that either limit may end: the jackpots (the spin limit's, capped), the average
+/// dry spell and the entry rate.
+void jackpots_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out,
+                             const theory_stop& stop);
 
 /// Kakuhen entries, chains and the average chain length of runs that either limit may end:
 /// spin by spin where that is short work and `spin_by_spin` allows it, else by transforms
 /// (the tests hold each to a walk over every state).
-void counts_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out,
-                           bool spin_by_spin = true);
+void entries_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out,
+                            const theory_stop& stop, bool spin_by_spin = true);
+void chains_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out,
+                           const theory_stop& stop, bool spin_by_spin = true);
+inline void counts_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out,
+                                  bool spin_by_spin = true) {
+    entries_to_both_limits(spins, jackpots, out, {}, spin_by_spin);
+    chains_to_both_limits(spins, jackpots, out, {}, spin_by_spin);
+}
 
 /// The law of the longest finished chain.
-figure_law longest_chain_law(const run_length& run);
+figure_law longest_chain_law(const run_length& run, const theory_stop& stop = {});
 
 /// The law of the longest dry spell (of a jackpot; 0 without one).
-figure_law longest_dry_spell_law(const run_length& run);
+figure_law longest_dry_spell_law(const run_length& run, const theory_stop& stop = {});
 
 /// P(every dry spell of a jackpot <= x) over n spins, by the exact recursion and by the
 /// renewal root that long runs use (the tests hold one to the other).

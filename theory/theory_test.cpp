@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "report/real_format.h"
+#include "sim/odds.h"
 #include "summary/summary.h"
 #include "theory/theory_parts.h"
 
 namespace zetpa {
 namespace {
 
-using theory_parts::kakuhen_chance;
-using theory_parts::normal_chance;
+using odds::kakuhen_chance;
+using odds::normal_chance;
 
 // ---- the slow exact computations the theory is held to -------------------------------
 

@@ -28,14 +28,15 @@
 #include <functional>
 #include <vector>
 
+#include "sim/odds.h"
 #include "theory/theory_parts.h"
 
 namespace zetpa::theory_parts {
 namespace {
 
-constexpr double p0 = normal_chance, r0 = 1 - normal_chance;
-constexpr double pk = kakuhen_chance, rk = 1 - kakuhen_chance;
-constexpr double third = kakuhen_share, two_thirds = 1 - kakuhen_share;
+constexpr double p0 = odds::normal_chance, r0 = 1 - odds::normal_chance;
+constexpr double pk = odds::kakuhen_chance, rk = 1 - odds::kakuhen_chance;
+constexpr double third = odds::kakuhen_share, two_thirds = 1 - odds::kakuhen_share;
 
 // Below these lengths the exact recursions are used.
 constexpr std::int64_t long_run_spins = 12000;
@@ -324,13 +325,14 @@ double chains_within_by_root(std::int64_t n, int y, bool in_jackpots) {
     return chains_within_long(n, y, in_jackpots, chain_length_law(std::max(y, 3)));
 }
 
-figure_law longest_dry_spell_law(const run_length& run) {
+figure_law longest_dry_spell_law(const run_length& run, const theory_stop& stop) {
     std::vector<double> cumulative;
     const std::int64_t n = run.length;
     // x = 0: no jackpot at all.
     cumulative.push_back(run.in_jackpots ? 0 : std::pow(r0, static_cast<double>(n)));
     std::array<double, lanes> exact{};
     for (std::int64_t x = 1;; ++x) {
+        stop_point(stop);
         double c;
         if (run.in_jackpots)
             c = dry_spells_within_jackpots(n, x);
@@ -347,12 +349,13 @@ figure_law longest_dry_spell_law(const run_length& run) {
     return law_from_cumulative(cumulative);
 }
 
-figure_law longest_chain_law(const run_length& run) {
+figure_law longest_chain_law(const run_length& run, const theory_stop& stop) {
     std::vector<double> cumulative;
     chain_lengths law = chain_length_law(1000);
     const std::int64_t n = run.length;
     bool exact = run.in_jackpots ? n < long_run_jackpots : n < long_run_spins;
     for (int y = 0; y < 1000; ++y) {
+        stop_point(stop);
         double c;
         if (y < 2 && !cumulative.empty())
             c = cumulative.back();  // no chain is shorter than 3

@@ -1,0 +1,252 @@
+#include "theory/transforms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "theory/series_matrix.h"
+#include "theory/theory_parts.h"
+
+namespace zetpa::theory_parts {
+namespace {
+
+/// In place, of a power-of-two length: out[k] = sum over j of in[j] e^(-2 pi i j k / L).
+void fft(std::vector<cplx>& v) {
+    const std::size_t n = v.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(v[i], v[j]);
+    }
+    for (std::size_t len = 2; len <= n; len <<= 1) {
+        const double angle = -2 * std::numbers::pi / static_cast<double>(len);
+        for (std::size_t i = 0; i < n; i += len)
+            for (std::size_t k = 0; k < len / 2; ++k) {
+                // Each twiddle from its own angle, not by repeated products: no drift.
+                cplx w = std::polar(1.0, angle * static_cast<double>(k));
+                cplx a = v[i + k], b = v[i + k + len / 2] * w;
+                v[i + k] = a + b;
+                v[i + k + len / 2] = a - b;
+            }
+    }
+}
+
+/// A transform's terms at the roots of unity, for the inverse FFT.
+struct root_values {
+    std::array<std::vector<cplx>, 3> f;
+    int terms;
+    root_values(std::size_t size, int t) : terms(t) {
+        for (int k = 0; k < terms; ++k) f[static_cast<std::size_t>(k)].assign(size, 0);
+    }
+    /// The value at the m-th root; the root's mirror image, size - m, takes the conjugate.
+    void set(std::size_t m, const std::array<cplx, 3>& e) {
+        for (int k = 0; k < terms; ++k) {
+            std::vector<cplx>& v = f[static_cast<std::size_t>(k)];
+            v[m] = e[static_cast<std::size_t>(k)];
+            if (m != 0 && m != v.size() - m)
+                v[v.size() - m] = std::conj(e[static_cast<std::size_t>(k)]);
+        }
+    }
+    /// The count's law over low .. high, by the inverse FFT of each term.
+    count_law read_out(std::int64_t low, std::int64_t high) {
+        count_law out;
+        out.first = low;
+        std::array<std::vector<double>*, 3> into = {&out.chance, &out.y1, &out.y2};
+        for (int k = 0; k < terms; ++k) {
+            std::vector<cplx>& v = f[static_cast<std::size_t>(k)];
+            fft(v);
+            const auto size = static_cast<std::int64_t>(v.size());
+            std::vector<double>& r = *into[static_cast<std::size_t>(k)];
+            r.resize(static_cast<std::size_t>(high - low + 1));
+            for (std::int64_t x = low; x <= high; ++x)
+                r[static_cast<std::size_t>(x - low)] =
+                    v[static_cast<std::size_t>(((x % size) + size) % size)].real() /
+                    static_cast<double>(size);
+        }
+        // A chance below zero is rounding around a true zero.
+        for (double& p : out.chance) p = std::max(p, 0.0);
+        return out;
+    }
+};
+
+/// Past this angle a law of this variance has fallen below e^-90 at every root.
+double reach_of(double variance) { return std::sqrt(180 / std::max(variance, 1e-300)); }
+
+}  // namespace
+
+std::size_t covering(std::int64_t values) {
+    std::size_t size = 2;
+    while (static_cast<std::int64_t>(size) < values) size *= 2;
+    return size;
+}
+
+count_law law_of_count(const marked_chain& c, std::uint64_t n, std::int64_t low, std::int64_t high,
+                       double variance, int terms, const theory_stop& stop) {
+    const std::size_t size = covering(high - low + 1);
+    root_values roots(size, terms);
+    const double full = 2 * std::numbers::pi / static_cast<double>(size);
+    const double reach = reach_of(variance);
+    for (std::size_t m = 0; m <= size / 2; ++m) {
+        stop_point(stop);
+        double theta = full * static_cast<double>(m);
+        std::array<cplx, 3> e = evaluate(c, theta, n, terms);
+        roots.set(m, e);
+        if (theta > reach && std::abs(e[0]) < 1e-40) break;
+    }
+    return roots.read_out(low, high);
+}
+
+// The sum over the roots of the terms times sum over x = low .. cut of e^(-i theta x),
+// with no FFT.
+std::array<double, 3> sum_up_to(const marked_chain& c, std::uint64_t n, std::int64_t low,
+                                std::int64_t high, std::int64_t cut, double variance, int terms,
+                                const theory_stop& stop) {
+    const std::size_t size = covering(high - low + 1);
+    const double full = 2 * std::numbers::pi / static_cast<double>(size);
+    const double reach = reach_of(variance);
+    const auto count = static_cast<double>(cut - low + 1);
+    std::array<double, 3> out{};
+    for (std::size_t m = 0; m <= size / 2; ++m) {
+        stop_point(stop);
+        double theta = full * static_cast<double>(m);
+        std::array<cplx, 3> e = evaluate(c, theta, n, terms);
+        cplx h = m == 0 ? cplx{count}
+                        : std::polar(1.0, -theta * static_cast<double>(low)) *
+                              (1.0 - std::polar(1.0, -theta * count)) /
+                              (1.0 - std::polar(1.0, -theta));
+        // The root and its mirror image, size - m, give conjugate terms.
+        double twice = m == 0 || m == size / 2 ? 1 : 2;
+        for (int k = 0; k < terms; ++k)
+            out[static_cast<std::size_t>(k)] +=
+                twice * (e[static_cast<std::size_t>(k)] * h).real() / static_cast<double>(size);
+        if (theta > reach && std::abs(e[0]) < 1e-40) break;
+    }
+    return out;
+}
+
+// ---- the law of a count over the runs whose cut lies in a range ----------------------
+//
+// A transform in two variables, summed over the cut's roots against the range's own sum
+// of roots (as sum_up_to does) and inverted over the count's roots by one FFT. Only the
+// roots where the transform is in reach are visited: along each row of the count's roots,
+// outward from the ridge of a Gaussian fitted to the transform's first roots, until past
+// its reach and below 1e-25; and rows until the same holds for a whole row (the transform
+// falls off away from its ridge and does not rise again, as in law_of_count). Error
+// bounds: each root's value has the relative error of its power, 2 n 2^-53 (2e-11 at
+// 100000 spins, 1e-13 over 500 jackpots); the sum over the cut's L1 roots and the FFT
+// over the count's L2 add log2 L1 + log2 L2 roundings of the largest term, 1 over L1 L2
+// of the transform at 0. A chance is thus off by at most about 2 n 2^-53 times the mean
+// of |transform| times |range sum| / L1 over the roots visited, below 1e-12 where the
+// tests hold the laws to a walk over every state, and near 1e-10 at 100000 spins, well
+// below the last digit shown of any mean or deviation built on the laws. Left-out roots
+// add less than L1 1e-25 in all, below 1e-19 for any L1 up to 2^20, under the 1e-18
+// at which the laws end.
+
+namespace {
+
+// A root whose transform is below this, past the reach, is left out with all beyond it.
+constexpr double left_out = 1e-25;
+
+/// The two-variable transform of a chain at the cut's m1-th root and the count's angle.
+struct cut_transform {
+    const marked_chain& c;
+    std::uint64_t n;
+    int terms;
+    double s1, s2;  // the angles between neighbouring roots of the cut and of the count
+    std::array<cplx, 3> at(std::int64_t m1, double theta2) const {
+        return power_transform(c, cut_step_matrix(c, s1 * static_cast<double>(m1), theta2, terms),
+                               n, terms);
+    }
+};
+
+/// A Gaussian fitted to the transform's first roots: the variances of cut and count and
+/// their covariance give the ridge's slope and how far each variable's roots reach.
+struct ridge_fit {
+    double slope, reach1, reach2;
+};
+
+ridge_fit fit_ridge(const cut_transform& t) {
+    auto spread = [](cplx e, double angle) {
+        return -2 * std::log(std::max(std::abs(e), 1e-300)) / (angle * angle);
+    };
+    const double s1 = t.s1, s2 = t.s2;
+    const double v1 = std::max(spread(t.at(1, 0)[0], s1), 1e-300);
+    const double v2 = std::max(spread(t.at(0, s2)[0], s2), 1e-300);
+    const double both = -2 * std::log(std::max(std::abs(t.at(1, s2)[0]), 1e-300));
+    const double cov = (both - v1 * s1 * s1 - v2 * s2 * s2) / (2 * s1 * s2);
+    const double slope = cov / v1;
+    return {slope, std::sqrt(120 / v1), std::sqrt(120 / std::max(v2 - cov * slope, 1e-6 * v2))};
+}
+
+/// The sum over x = lo .. hi of e^(-i theta x) at the cut's m-th root of l1, its angles
+/// reduced exactly in whole numbers.
+struct range_sum {
+    std::int64_t lo, values, big1;
+    double s1;
+    cplx operator()(std::int64_t m) const {
+        std::int64_t r = ((m % big1) + big1) % big1;
+        if (r == 0) return static_cast<double>(values);
+        auto angle = [&](std::int64_t x) {
+            return s1 * static_cast<double>((r * (((x % big1) + big1) % big1)) % big1);
+        };
+        return std::polar(1.0, -angle(lo)) * (1.0 - std::polar(1.0, -angle(values))) /
+               (1.0 - std::polar(1.0, -s1 * static_cast<double>(r)));
+    }
+};
+
+/// One row of the count's roots summed over the cut's, outward from the ridge both ways;
+/// `top` is the largest |transform| met.
+struct row_sum {
+    std::array<cplx, 3> sum{};
+    double top = 0;
+};
+
+row_sum sum_row(const cut_transform& t, const ridge_fit& fit, const range_sum& h, double theta2,
+                const theory_stop& stop) {
+    const double ridge = -fit.slope * theta2;
+    const auto centre = static_cast<std::int64_t>(std::llround(ridge / t.s1));
+    const std::int64_t big1 = h.big1;
+    row_sum row;
+    for (int dir : {1, -1})
+        for (std::int64_t i = dir > 0 ? 0 : 1; dir > 0 ? i <= big1 / 2 : i < big1 / 2; ++i) {
+            stop_point(stop);
+            std::int64_t m1 = centre + dir * i;
+            std::array<cplx, 3> e = t.at(m1, theta2);
+            cplx hm = h(m1);
+            for (int k = 0; k < t.terms; ++k)
+                row.sum[static_cast<std::size_t>(k)] += e[static_cast<std::size_t>(k)] * hm;
+            row.top = std::max(row.top, std::abs(e[0]));
+            if (std::abs(t.s1 * static_cast<double>(m1) - ridge) > fit.reach1 &&
+                std::abs(e[0]) < left_out)
+                break;
+        }
+    return row;
+}
+
+}  // namespace
+
+count_law law_within_cut(const marked_chain& c, std::uint64_t n, window cut, std::int64_t lo,
+                         std::int64_t hi, window count, int terms, const theory_stop& stop) {
+    const std::size_t l1 = covering(cut.high - cut.low + 1);
+    const std::size_t l2 = covering(count.high - count.low + 1);
+    const cut_transform t{c, n, terms, 2 * std::numbers::pi / static_cast<double>(l1),
+                          2 * std::numbers::pi / static_cast<double>(l2)};
+    const ridge_fit fit = fit_ridge(t);
+    const range_sum h{lo, hi - lo + 1, static_cast<std::int64_t>(l1), t.s1};
+    root_values roots(l2, terms);
+    for (std::size_t m2 = 0; m2 <= l2 / 2; ++m2) {
+        const double theta2 = t.s2 * static_cast<double>(m2);
+        row_sum row = sum_row(t, fit, h, theta2, stop);
+        std::array<cplx, 3> v{};
+        for (int k = 0; k < terms; ++k)
+            v[static_cast<std::size_t>(k)] =
+                row.sum[static_cast<std::size_t>(k)] / static_cast<double>(l1);
+        roots.set(m2, v);
+        if (theta2 > fit.reach2 && row.top < left_out) break;
+    }
+    return roots.read_out(count.low, count.high);
+}
+
+}  // namespace zetpa::theory_parts
