@@ -74,16 +74,17 @@ constexpr std::size_t line_width = 80;
 
 std::string whole(double v) { return format_real(v, 0, 0); }
 
+// Past one in 10^15 a share is more than the figures can tell: on the lucky side it is
+// 1 less a share within 1e-16 of 1 (a value beyond every evening of a law gives 0), and
+// a law leaves out chances below 1e-18 in all.
+constexpr double rarest_told = 1e15;
+
 // "1 in N" for a share `t` of 10% or less: N to two figures, and from a million on in
 // words to one figure, so that the cell stays short.
 std::string one_in(double t, language lang) {
     const bool japanese = lang == language::japanese;
     double n = 1 / t;
-    if (n >= 1e15) {
-        const std::string power =
-            "10^" + std::to_string(static_cast<int>(std::floor(std::log10(n))));
-        return japanese ? power + "晩に1度" : "1 in " + power;
-    }
+    if (!(n <= rarest_told)) return japanese ? "10^15晩に1度より稀" : "1 in over 10^15";
     const double step = n < 100 ? 1 : std::pow(10, std::floor(std::log10(n)) - 1);
     n = std::round(n / step) * step;
     struct scale {

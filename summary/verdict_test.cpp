@@ -33,7 +33,11 @@ TEST(Verdict, LuckIsToldTheLuckyWay) {
         {100 - 1e-4, false, false, "lucky, 1 in 1 million", "ツキあり、100万晩に1度"},
         {3e-8, false, false, "unlucky, 1 in 3 billion", "ツキなし、30億晩に1度"},
         {1e-11, false, false, "unlucky, 1 in 10 trillion", "ツキなし、10兆晩に1度"},
-        {1e-20, false, false, "unlucky, 1 in 10^22", "10^22晩に1度"},
+        // Rarer than the figures can tell (a lucky side's share within 1e-16 of 1 is 1,
+        // and the laws leave out less than 1e-18): told as beyond 1 in 10^15.
+        {1e-20, false, false, "unlucky, 1 in over 10^15", "ツキなし、10^15晩に1度より稀"},
+        {0, false, false, "unlucky, 1 in over 10^15", "ツキなし、10^15晩に1度より稀"},
+        {100, false, false, "lucky, 1 in over 10^15", "ツキあり、10^15晩に1度より稀"},
         // Among the runs, none further out.
         {99.99, true, false, "lucky, the luckiest", "ツキあり、最も幸運"},
         {0.01, false, true, "unlucky, the unluckiest", "ツキなし、最も不運"},
