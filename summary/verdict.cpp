@@ -343,16 +343,19 @@ std::string verdict_text(const survey_verdict& v, language lang) {
     const verdict_words w = words_of(v, lang);
     std::vector<std::array<std::string, 4>> rows = {{"", w.columns[0], w.columns[1], w.columns[2]}};
     rows.insert(rows.end(), w.lines.begin(), w.lines.end());
-    // The columns as wide as their widest cells.
-    std::array<std::size_t, 3> widths{};
+    // The columns as wide as their widest cells, two blanks apart; at the widest values
+    // and words, one blank apart in every row, so that the columns stay in line.
+    std::array<std::size_t, 4> widths{};
     for (const auto& r : rows)
         for (std::size_t i = 0; i < widths.size(); ++i)
             widths[i] = std::max(widths[i], columns_of(r[i]));
+    const std::size_t widest = widths[0] + 1 + widths[1] + 2 + widths[2] + 2 + widths[3];
+    const std::string gap(widest > line_width ? 1 : 2, ' ');
     std::string out = wrap(w.heading, line_width, "  ");
     for (const auto& r : rows) {
-        std::string line = pad_right(r[0], widths[0] + 1) + pad_left(r[1], widths[1]) + "  " +
-                           pad_right(r[2], widths[2]) + "  " + r[3];
-        // At the widest values and words the blanks between the columns give way first.
+        std::string line = pad_right(r[0], widths[0] + 1) + pad_left(r[1], widths[1]) + gap +
+                           pad_right(r[2], widths[2]) + gap + r[3];
+        // Wider still, the blanks between the columns give way in this row.
         while (columns_of(line) > line_width && line.find("   ") != std::string::npos)
             line.erase(line.find("   "), 1);
         out += line + "\n";

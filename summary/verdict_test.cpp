@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include "summary/columns.h"
@@ -127,6 +128,39 @@ TEST(Verdict, AnEveningWithoutAJackpotHasNoDrySpell) {
         unwrapped(verdict_text(v, language::japanese))
             .find("-: 乱数初期値 7 の晩には大当りがないので、平均ハマリ、最長ハマリもありません"),
         std::string::npos);
+}
+
+TEST(Verdict, ColumnsStayAlignedAtTheWidestCells) {
+    // Ten digits of a value, the longest luck among the runs and the rarest on a random
+    // machine: at two blanks between the columns a row would take 81 columns. Every row
+    // keeps within 80, each column where the others have it.
+    survey_table t = ranked_table(18, 1e-20, 0);
+    t.figures[static_cast<std::size_t>(figure::jackpots)].ranked->value = 2147483647;
+    const survey_verdict v = verdict_of(t);
+    for (language lang : {language::english, language::japanese}) {
+        const std::string text = verdict_text(v, lang);
+        const verdict_words w = words_of(v, lang);
+        std::vector<std::string> lines = testing::lines_of(text);
+        ASSERT_GT(lines.size(), 1 + w.lines.size());
+        // The figures' rows, after the heading and the columns' heads: where each value
+        // ends and where each luck begins.
+        std::set<std::size_t> value_ends, runs_starts, random_starts;
+        for (std::size_t i = 0; i < w.lines.size(); ++i) {
+            const std::string& line = lines[2 + i];
+            EXPECT_LE(columns_of(line), 80u) << line;
+            const std::size_t value = line.find(" " + w.lines[i][1] + " ");
+            const std::size_t runs = line.find(w.lines[i][2], value);
+            const std::size_t random = line.rfind(w.lines[i][3]);
+            ASSERT_NE(value, std::string::npos) << line;
+            ASSERT_NE(runs, std::string::npos) << line;
+            value_ends.insert(columns_of(line.substr(0, value + 1 + w.lines[i][1].size())));
+            runs_starts.insert(columns_of(line.substr(0, runs)));
+            random_starts.insert(columns_of(line.substr(0, random)));
+        }
+        EXPECT_EQ(value_ends.size(), 1u) << text;
+        EXPECT_EQ(runs_starts.size(), 1u) << text;
+        EXPECT_EQ(random_starts.size(), 1u) << text;
+    }
 }
 
 TEST(Verdict, SaysWhichQuestionEachColumnAnswers) {
