@@ -37,8 +37,8 @@ TEST(ZetpaSurveyVerdict, AnswersFirstAtShortDefaultAndLongLimits) {
     // At 2000 and 100000 spins zetpa's evenings spread as a random machine's; at 167535445
     // spins (an evening stopped after that many) the rankings part, the runs sharing all
     // their draws; 400 seeds are ranked among as 400 evenings; to a jackpot limit the
-    // average dry spell has no random rank, and at 300 spins seed 5 has no jackpot, so no dry
-    // spell at all.
+    // jackpots are every evening's, and at 300 spins seed 5 has no jackpot, so no dry spell
+    // at all.
     const verdict_case cases[] = {
         {{"--spins", "2000", "--rank", "1"}, "survey_verdict_n2000_seed1.txt"},
         {{"--rank", "44887"}, "survey_verdict_default_seed44887.txt"},
