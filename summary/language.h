@@ -10,7 +10,8 @@ namespace zetpa {
 enum class language { english, japanese };
 
 /// The language of a locale's name as GNU tools read it: Japanese for "ja", "ja_JP",
-/// "ja_JP.UTF-8" and the like, English for any other (and for none).
+/// "ja_JP.UTF-8" and the like, English for any other (and for none), and for a Japanese
+/// one of a code set other than UTF-8 ("ja_JP.eucJP"), which the texts are not in.
 language language_of_locale(std::string_view locale);
 
 /// `english` or `japanese`, as `lang` asks.
