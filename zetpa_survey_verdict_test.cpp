@@ -154,6 +154,27 @@ TEST(ZetpaSurveyVerdict, TheLocaleChoosesTheLanguage) {
                                : "zetpa-survey: --spins 'x': not a whole number from 0 to "
                                  "2147483647 (see zetpa-survey --help)\n")
             << c.locale;
+    }  // LANGUAGE's list comes before the locale's own language, as gettext reads it, but
+    // not in the C locale.
+    const struct {
+        const char* locale;
+        const char* languages;
+        bool japanese;
+    } lists[] = {
+        {"en_US.UTF-8", "ja", true},
+        {"en_US.UTF-8", "fr:ja_JP:en", true},
+        {"ja_JP.UTF-8", "en:ja", false},
+        {"C", "ja", false},
+    };
+    for (const auto& l : lists) {
+        set_survey_locale(l.locale);
+        set_survey_environment("LANGUAGE", l.languages);
+        process_result help =
+            finish_zetpa(spawn_program(ZETPA_SURVEY_BINARY, {"--help"}, dir), dir);
+        set_survey_locale("C");
+        EXPECT_EQ(help.out.rfind(l.japanese ? "使い方: zetpa-survey" : "Usage: zetpa-survey", 0),
+                  0u)
+            << l.locale << " LANGUAGE=" << l.languages;
     }
 }
 

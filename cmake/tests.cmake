@@ -27,6 +27,7 @@ add_executable(zetpa_tests
   sim/spin_scan_test.cpp
   sim/theory_test.cpp
   summary/histogram_test.cpp
+  summary/language_test.cpp
   summary/overlap_test.cpp
   summary/summary_test.cpp
   summary/table_test.cpp
