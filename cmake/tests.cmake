@@ -27,6 +27,7 @@ add_executable(zetpa_tests
   sim/spin_scan_test.cpp
   sim/theory_test.cpp
   summary/histogram_test.cpp
+  summary/language_test.cpp
   summary/overlap_test.cpp
   summary/summary_test.cpp
   summary/table_test.cpp
@@ -54,7 +55,8 @@ else()
   # apart.
   target_sources(zetpa_tests PRIVATE platform/text_stream_test.cpp zetpa_faults_test.cpp
     zetpa_survey_signals_test.cpp zetpa_survey_signal_bursts_test.cpp
-    zetpa_survey_resource_limits_test.cpp output_files_test.cpp startup_signals_test.cpp)
+    zetpa_survey_resource_limits_test.cpp zetpa_survey_theory_bounds_test.cpp output_files_test.cpp
+    startup_signals_test.cpp)
 endif()
 target_link_libraries(zetpa_tests PRIVATE ${ZETPA_SURVEY_LIBRARIES} zetpa_cli zetpa_spin_loop zetpa_plain_run
   zetpa_warnings GTest::gtest GTest::gtest_main)

@@ -101,135 +101,30 @@ public:
     ZETPA_SCAN_TARGET walked walk_jackpots(run_totals& totals, std::uint64_t& left,
                                            std::int64_t wanted) {
         assert(left >= 1 && wanted >= 1);
-        jackpot_tally tally(totals);
-        int place = place_;  // where the stretch under way begins, in this batch
-        // The accepted draws consumed, as counted from the walk's place on: this batch's
-        // before `place` less those before the walk began, and those of the batches left.
-        std::int64_t consumed = -static_cast<std::int64_t>(accepted_);
-        std::int64_t taken = 0;  // accepted draws taken by class draws, beyond one a jackpot
-        std::int64_t to_go = wanted;
-        // The spins of the stretch under way before this batch, while no jackpot has been
-        // made since they were counted (to_go still at `carried_at`).
-        std::int64_t carried = totals.dry_spins, carried_at = wanted;
-        std::uint64_t budget = 0;  // the spins left, kept up to date while careful
-        bool careful = false;
-        const auto spins_made = [&](int at) ZETPA_SCAN_TARGET {
-            return consumed + accepted_before_place(batch_, at) - (wanted - to_go) - taken;
-        };
-        // Whether the spins could run out before the batch's end, from `place` on, with
-        // `made` spins made so far.
-        const auto begin_batch = [&](std::uint64_t made, std::uint32_t accepted) ZETPA_SCAN_TARGET {
-            budget = left - made;
-            careful = batch_accepted(batch_) - accepted >= budget;
-        };
-        const auto dry_before = [&](int at) ZETPA_SCAN_TARGET {
-            return (to_go == carried_at ? carried : 0) +
-                   static_cast<std::int64_t>(accepted_before_place(batch_, at) -
-                                             accepted_before_place(batch_, place));
-        };
-        const auto cross_batch = [&]() ZETPA_SCAN_TARGET {
-            consumed += batch_accepted(batch_);
-            next_batch();
-        };
-        begin_batch(0, accepted_);
-        int end = next_jackpot(batch_, tally.kind(), place);
-        bool on_jackpot = false;
-        std::int64_t dry;
+        jackpots_walk w(*this, totals, left, wanted);
+        int end = next_jackpot(batch_, w.tally.kind(), w.place);
         for (;;) {
-            assert(place >= 0 && place <= end && end <= batch_draws);
+            assert(w.place >= 0 && w.place <= end && end <= batch_draws);
             if (end == batch_draws) [[unlikely]] {
-                // No jackpot in the rest of the batch: its spins, then the next batch.
-                const std::uint64_t rest =
-                    batch_accepted(batch_) - accepted_before_place(batch_, place);
-                if (careful && rest >= budget) {
-                    const int out = place_after_spins(batch_, place, budget);
-                    dry = dry_before(out);
-                    place = out;
-                    break;
-                }
-                carried = dry_before(batch_draws);
-                carried_at = to_go;
-                cross_batch();
-                place = 0;
-                begin_batch(static_cast<std::uint64_t>(spins_made(0)), 0);
-                end = next_jackpot(batch_, tally.kind(), 0);
+                if (w.spins_run_out_before(batch_draws)) break;
+                end = w.cross_dry_batch();
                 continue;
             }
-            bool last = to_go == 1;
-            if (careful) [[unlikely]] {
-                const std::uint64_t losing =
-                    accepted_before_place(batch_, end) - accepted_before_place(batch_, place);
-                if (losing >= budget) {
-                    const int out = place_after_spins(batch_, place, budget);
-                    dry = dry_before(out);
-                    place = out;
-                    break;
-                }
-                budget -= losing + 1;
-                last = last || budget == 0;
+            bool last = w.to_go == 1;
+            if (w.careful) [[unlikely]] {
+                if (w.spins_run_out_before(end)) break;
+                w.spend_budget_to(end);
+                last = last || w.budget == 0;
             }
             if (last) [[unlikely]] {
-                // The jackpot that ends the walk, its class draw made by the plain rules.
-                dry = dry_before(end) + 1;
-                --to_go;
-                const class_draw c = draw_class(end);
-                taken += c.taken;
-                place = c.after;
-                for (; place > batch_draws; place -= batch_draws) cross_batch();
-                tally.settle(totals, c.klass);
-                on_jackpot = true;
+                w.end_on_jackpot(end);
                 break;
             }
-            --to_go;
-            // The class draw, from the draw after the jackpot's, and the next jackpot at both
-            // thresholds from the draw after that: the guess that the class draw takes one
-            // raw value, which holds unless it is discarded or the batch ends first. (A guess
-            // past the end, at batch_draws + 1, reads within the masks a place it then drops.)
-            int after = end + 2;
-            int normal_end = next_jackpot(batch_, 0, after);
-            int kakuhen_end = next_jackpot(batch_, 1, after);
-            std::uint32_t state = state_at(batch_, after);
-            std::uint32_t value = raw_value(state);
-            if (value >= static_cast<std::uint32_t>(class_draw_limit) || after > batch_draws)
-                [[unlikely]] {
-                while (value >= static_cast<std::uint32_t>(class_draw_limit)) {
-                    taken += value < static_cast<std::uint32_t>(spin_draw_limit) ? 1 : 0;
-                    state = state * random_source::multiplier + random_source::increment;
-                    ++after;
-                    value = raw_value(state);
-                }
-                if (after > batch_draws) {
-                    for (; after > batch_draws; after -= batch_draws) cross_batch();
-                    place = after;
-                    carried = 0;
-                    carried_at = to_go;
-                    begin_batch(static_cast<std::uint64_t>(spins_made(place)),
-                                accepted_before_place(batch_, place));
-                }
-                normal_end = next_jackpot(batch_, 0, after);
-                kakuhen_end = next_jackpot(batch_, 1, after);
-            }
-            assert(state == state_at(batch_, after));
-            const std::uint64_t kakuhen = kakuhen_bit(after - 1, value);
-            end = normal_end;
-            move_if_odd(tally.kind_after(kakuhen), kakuhen_end, end);
-            const auto k = static_cast<std::uint32_t>(kakuhen & 1);
-            if (tally.needs_more_cells()) [[unlikely]]
-                tally.settle_in(totals, k ^ 1);
-            else
-                tally.settle(k);
-            place = after;
+            end = w.pass_jackpot(end);
         }
-        place_ = place;
-        accepted_ = accepted_before_place(batch_, place);
-        const std::int64_t spins = consumed + accepted_ - (wanted - to_go) - taken;
-        assert(spins >= 1 && static_cast<std::uint64_t>(spins) <= left);
-        totals.spins += spins;
-        totals.jackpots += wanted - to_go;
-        totals.dry_spins = dry;
-        if (to_go != wanted) tally.store(totals);
-        left -= static_cast<std::uint64_t>(spins);
-        return {wanted - to_go, on_jackpot};
+        place_ = w.place;
+        accepted_ = accepted_before_place(batch_, place_);
+        return w.finish(accepted_, left);
     }
 
     /// walk_jackpots for one jackpot, for events that want a call on every jackpot: the
@@ -261,7 +156,7 @@ public:
             count_spins(totals, losing + 1);
             left -= losing + 1;
             ++totals.jackpots;
-            const class_draw c = draw_class(end);
+            const class_draw c = draw_class(batch_, end);
             for (place = c.after; place > batch_draws; place -= batch_draws) next_batch();
             settle_jackpot(totals, c.klass);
             place_ = place;
@@ -280,8 +175,8 @@ private:
 
     /// The class draw of the jackpot at `end`, raw value by raw value, the first from the
     /// state of the draw after the jackpot's.
-    ZETPA_SCAN_TARGET class_draw draw_class(int end) const {
-        std::uint32_t state = state_at(batch_, end + 2);
+    static ZETPA_SCAN_TARGET class_draw draw_class(const batch_masks& batch, int end) {
+        std::uint32_t state = state_at(batch, end + 2);
         class_draw c{0, end + 2, 0};
         for (std::uint32_t value = raw_value(state);; value = raw_value(state)) {
             if (value < static_cast<std::uint32_t>(class_draw_limit)) [[likely]] {
@@ -297,12 +192,14 @@ private:
     /// Bit 0 set when the class draw whose accepted raw value `value` is the draw at `place`
     /// makes a kakuhen jackpot; the other bits are of no meaning. From the batch's marks
     /// where the lanes make them, which need not wait for the draw's state.
-    ZETPA_SCAN_TARGET std::uint64_t kakuhen_bit(int place, std::uint32_t value) const {
+    static ZETPA_SCAN_TARGET std::uint64_t kakuhen_bit(const batch_masks& batch,
+                                                       [[maybe_unused]] bool classes, int place,
+                                                       std::uint32_t value) {
         if constexpr (marks_kakuhen_classes<lanes>) {
-            assert(classes_);
+            assert(classes);
             // The shift's count is taken mod 64, as the instruction takes it.
             const std::uint64_t marked =
-                batch_.kakuhen_class[block_of(place)] >> (static_cast<unsigned>(place) % 64);
+                batch.kakuhen_class[block_of(place)] >> (static_cast<unsigned>(place) % 64);
             assert((marked & 1) ==
                    (value % static_cast<std::uint32_t>(class_draw_divisor) == 0 ? 1u : 0u));
             return marked;
@@ -312,6 +209,217 @@ private:
     }
 
     ZETPA_SCAN_TARGET void next_batch() { fill_next(batch_, draws_.generator, classes_); }
+
+    /// A walk of jackpots under way (walk_jackpots): its place, what it has counted, and its
+    /// steps. Every step is inlined into the walk's loop, and the loop's steps take and give
+    /// values, never a reference to a variable of the loop's: the compiler then makes the
+    /// same loop as from the code written out in one function, the totals in the same
+    /// registers. (Steps that took the loop's variables by reference cost it a total spilled
+    /// to the stack, which measured 1.5% slower for a whole run.)
+    struct jackpots_walk {
+        classified_draws<lanes>& draws;
+        batch_masks& batch;  // draws.batch
+        const bool classes;  // whether the batches have the kakuhen classes
+        run_totals& totals;
+        jackpot_tally tally;
+        const std::uint64_t left;   // the spins the walk may make
+        const std::int64_t wanted;  // and the jackpots
+        int place;                  // where the stretch under way begins, in this batch
+        // The accepted draws consumed, as counted from the walk's place on: this batch's
+        // before `place` less those before the walk began, and those of the batches left.
+        std::int64_t consumed;
+        std::int64_t taken = 0;  // accepted draws taken by class draws, beyond one a jackpot
+        std::int64_t to_go;      // the jackpots still to make
+        // The spins of the stretch under way before this batch, while no jackpot has been
+        // made since they were counted (to_go still at `carried_at`).
+        std::int64_t carried, carried_at;
+        std::uint64_t budget = 0;  // the spins left, kept up to date while careful
+        bool careful = false;
+        std::int64_t dry = 0;     // the dry spell where the walk ends
+        bool on_jackpot = false;  // whether it ends on a jackpot
+
+        [[gnu::always_inline]] ZETPA_SCAN_TARGET jackpots_walk(lane_walk& of, run_totals& t,
+                                                               std::uint64_t spins,
+                                                               std::int64_t jackpots)
+            : draws(of.draws_),
+              batch(of.batch_),
+              classes(of.classes_),
+              totals(t),
+              tally(t),
+              left(spins),
+              wanted(jackpots),
+              place(of.place_),
+              consumed(-static_cast<std::int64_t>(of.accepted_)),
+              to_go(jackpots),
+              carried(t.dry_spins),
+              carried_at(jackpots) {
+            begin_batch(0, of.accepted_);
+        }
+
+        /// The spins made, were the walk to end at `at` in this batch.
+        [[gnu::always_inline]] ZETPA_SCAN_TARGET std::int64_t spins_made(int at) const {
+            return consumed + accepted_before_place(batch, at) - (wanted - to_go) - taken;
+        }
+
+        /// Whether the spins could run out before the batch's end, from `place` on, with
+        /// `made` spins made so far.
+        [[gnu::always_inline]] ZETPA_SCAN_TARGET void begin_batch(std::uint64_t made,
+                                                                  std::uint32_t accepted) {
+            budget = left - made;
+            careful = batch_accepted(batch) - accepted >= budget;
+        }
+
+        /// The dry spell of the stretch under way up to `at`, the spin at `at` not included.
+        [[gnu::always_inline]] ZETPA_SCAN_TARGET std::int64_t dry_before(int at) const {
+            return (to_go == carried_at ? carried : 0) +
+                   static_cast<std::int64_t>(spins_before(at));
+        }
+
+        /// The spins of the stretch under way that come before `at`.
+        [[gnu::always_inline]] ZETPA_SCAN_TARGET std::uint64_t spins_before(int at) const {
+            return accepted_before_place(batch, at) - accepted_before_place(batch, place);
+        }
+
+        /// The draws of this batch consumed, and the next batch.
+        [[gnu::always_inline]] ZETPA_SCAN_TARGET void cross_batch() {
+            consumed += batch_accepted(batch);
+            fill_next(batch, draws.generator, classes);
+        }
+
+        /// The careful end of the spins: whether, in a careful batch, they run out before
+        /// `at` (the next jackpot, or the batch's end); if so, the walk ends after the last
+        /// of them, the draws after it not consumed.
+        [[gnu::always_inline]] ZETPA_SCAN_TARGET bool spins_run_out_before(int at) {
+            if (!careful || spins_before(at) < budget) return false;
+            const int out = place_after_spins(batch, place, budget);
+            dry = dry_before(out);
+            place = out;
+            return true;
+        }
+
+        /// The spins of a careful batch up to the jackpot at `end`, its own included, out of
+        /// the budget, which holds them.
+        [[gnu::always_inline]] ZETPA_SCAN_TARGET void spend_budget_to(int end) {
+            budget -= spins_before(end) + 1;
+        }
+
+        /// The batch ran out of jackpots: its spins from `place` on are carried into the
+        /// stretch under way, and the walk goes on at the next batch's first draw. Returns
+        /// the next jackpot there, or its end.
+        [[gnu::always_inline]] ZETPA_SCAN_TARGET int cross_dry_batch() {
+            carried = dry_before(batch_draws);
+            carried_at = to_go;
+            cross_batch();
+            place = 0;
+            begin_batch(static_cast<std::uint64_t>(spins_made(0)), 0);
+            return next_jackpot(batch, tally.kind(), 0);
+        }
+
+        /// The jackpot at `end` that ends the walk, its class draw made by the plain rules.
+        [[gnu::always_inline]] ZETPA_SCAN_TARGET void end_on_jackpot(int end) {
+            dry = dry_before(end) + 1;
+            --to_go;
+            const class_draw c = draw_class(batch, end);
+            taken += c.taken;
+            place = c.after;
+            for (; place > batch_draws; place -= batch_draws) cross_batch();
+            tally.settle(totals, c.klass);
+            on_jackpot = true;
+        }
+
+        /// The jackpot at `end`, which the walk goes past. Its class draw, from the draw
+        /// after the jackpot's, and the next jackpot at both thresholds from the draw after
+        /// that: the guess that the class draw takes one raw value, which holds unless it is
+        /// discarded or the batch ends first. (A guess past the end, at batch_draws + 1, reads
+        /// within the masks a place it then drops.) Returns the next jackpot's place, or the
+        /// batch's end.
+        [[gnu::always_inline]] ZETPA_SCAN_TARGET int pass_jackpot(int end) {
+            --to_go;
+            int after = end + 2;
+            int normal_end = next_jackpot(batch, 0, after);
+            int kakuhen_end = next_jackpot(batch, 1, after);
+            std::uint32_t state = state_at(batch, after);
+            std::uint32_t value = raw_value(state);
+            if (value >= static_cast<std::uint32_t>(class_draw_limit) || after > batch_draws)
+                [[unlikely]] {
+                const class_value accepted = draw_class_on(after, state, value);
+                after = accepted.after;
+                state = accepted.state;
+                value = accepted.value;
+                normal_end = next_jackpot(batch, 0, after);
+                kakuhen_end = next_jackpot(batch, 1, after);
+            }
+            assert(state == state_at(batch, after));
+            return settle_guessed(after, value, normal_end, kakuhen_end);
+        }
+
+        /// The raw value that a class draw accepts, the state it came from and the place
+        /// after it.
+        struct class_value {
+            int after;
+            std::uint32_t state, value;
+        };
+
+        /// The class draw's slow path, where the guess does not hold: from its raw value
+        /// `value`, made from `state`, before `after`, the draw goes on past the discarded
+        /// raw values (those accepted as spins are taken from the spins); when it ends past
+        /// the batch, the walk goes on in the next one, the stretch under way beginning
+        /// after the draw.
+        [[gnu::always_inline]] ZETPA_SCAN_TARGET class_value draw_class_on(int after,
+                                                                           std::uint32_t state,
+                                                                           std::uint32_t value) {
+            while (value >= static_cast<std::uint32_t>(class_draw_limit)) {
+                taken += value < static_cast<std::uint32_t>(spin_draw_limit) ? 1 : 0;
+                state = state * random_source::multiplier + random_source::increment;
+                ++after;
+                value = raw_value(state);
+            }
+            if (after > batch_draws) {
+                for (; after > batch_draws; after -= batch_draws) cross_batch();
+                place = after;
+                carried = 0;
+                carried_at = to_go;
+                begin_batch(static_cast<std::uint64_t>(spins_made(place)),
+                            accepted_before_place(batch, place));
+            }
+            return {after, state, value};
+        }
+
+        /// The settle of the guessed class: the class draw's accepted raw value `value` is
+        /// the draw before `after`, and the next jackpot from there is at `normal_end` or
+        /// `kakuhen_end`, by the threshold after this jackpot. The class is read from the
+        /// batch's marks, the next jackpot taken with a conditional move once it is known,
+        /// and the jackpot settled by the table (or by settle_jackpot when the histogram may
+        /// need a new cell). Returns the next jackpot's place.
+        [[gnu::always_inline]] ZETPA_SCAN_TARGET int settle_guessed(int after, std::uint32_t value,
+                                                                    int normal_end,
+                                                                    int kakuhen_end) {
+            const std::uint64_t kakuhen = kakuhen_bit(batch, classes, after - 1, value);
+            int next = normal_end;
+            move_if_odd(tally.kind_after(kakuhen), kakuhen_end, next);
+            const auto k = static_cast<std::uint32_t>(kakuhen & 1);
+            if (tally.needs_more_cells()) [[unlikely]]
+                tally.settle_in(totals, k ^ 1);
+            else
+                tally.settle(k);
+            place = after;
+            return next;
+        }
+
+        /// The walk's end: its spins, jackpots and dry spell into the totals, with `accepted`
+        /// the accepted draws of the batch before its place; `spins_left` loses the spins made.
+        [[gnu::always_inline]] ZETPA_SCAN_TARGET walked finish(std::uint32_t accepted,
+                                                               std::uint64_t& spins_left) {
+            const std::int64_t spins = consumed + accepted - (wanted - to_go) - taken;
+            assert(spins >= 1 && static_cast<std::uint64_t>(spins) <= left);
+            totals.spins += spins;
+            totals.jackpots += wanted - to_go;
+            totals.dry_spins = dry;
+            if (to_go != wanted) tally.store(totals);
+            spins_left -= static_cast<std::uint64_t>(spins);
+            return {wanted - to_go, on_jackpot};
+        }
+    };
 
     classified_draws<lanes>& draws_;
     batch_masks& batch_;      // draws_.batch

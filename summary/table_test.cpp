@@ -58,6 +58,9 @@ TEST(SummaryTable, PartsMadeInAnyOrderGiveTheSameTable) {
 TEST(SummaryTable, JsonHoldsTheNumbersAndTheTextsTheTablesShow) {
     std::vector<seed_row> rows = some_rows();
     survey_theory theory = theory_at({3000, -1});
+    // A figure whose theory has no law, as where it would pass the theory's bounds.
+    theory[figure::entry_rate].law.reset();
+    theory[figure::entry_rate].law_gap = theory_gap::too_costly;
     survey_heading heading{{3000, -1}, 0, 10, false};
     seed_row ranked = rows[1];
     survey_table table = table_of(heading, rows, ranked, &theory);

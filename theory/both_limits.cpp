@@ -21,22 +21,6 @@
 namespace zetpa::theory_parts {
 namespace {
 
-/// A chain of jackpots, each with its wait, whose series carries the wait's spins less
-/// the long-run mean.
-marked_chain carrying_waits(marked_chain c) {
-    c = with_waits(std::move(c));
-    for (step& s : c.steps) s.carries_wait = true, s.wait_centre = odds::mean_spins_per_jackpot;
-    return c;
-}
-
-/// The mean and variance of the spins that `jackpots` jackpots take.
-moments spins_of_jackpots(std::int64_t jackpots) {
-    std::array<cplx, 3> whole = evaluate(carrying_waits(counting_chain(true, marks_nothing)), 0,
-                                         static_cast<std::uint64_t>(jackpots), 3);
-    return {static_cast<double>(jackpots) * odds::mean_spins_per_jackpot + whole[1].real(),
-            std::max(2 * whole[2].real() - whole[1].real() * whole[1].real(), 0.0)};
-}
-
 /// Sums over the runs that one limit ends, for the mean and variance of the two averages
 /// about their centres (1/3 for the entry rate, the long-run spins per jackpot for the
 /// average dry spell).
@@ -258,6 +242,8 @@ void jackpots_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_t
     out[figure::jackpots].law = capped_jackpots(jl, jackpots);
     fill_moments(out[figure::jackpots]);
     add_averages(spins, jackpots, jl, out, stop);
+    set_law(out[figure::entry_rate], entry_rate_of_both(spins, jackpots, stop));
+    set_law(out[figure::average_dry_spell], average_dry_spell_of_both(spins, jackpots, stop));
 }
 
 void entries_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out,

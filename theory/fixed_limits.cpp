@@ -21,7 +21,7 @@ std::uint64_t settled_for(const run_length& run) {
 
 /// The figures of the jackpots over a jackpot limit: the jackpots a point, the entry
 /// rate and the average dry spell from the classes and the waits alone.
-void add_jackpot_limit_figures(const run_length& run, survey_theory& out) {
+void add_jackpot_limit_figures(const run_length& run, survey_theory& out, const theory_stop& stop) {
     const auto n = static_cast<std::uint64_t>(run.length);
     figure_theory& jackpots = out[figure::jackpots];
     figure_law constant;
@@ -46,6 +46,8 @@ void add_jackpot_limit_figures(const run_length& run, survey_theory& out) {
     figure_theory& dry = out[figure::average_dry_spell];
     dry.mean = mean_spins + shift / static_cast<double>(n);
     dry.deviation = std::sqrt(std::max(square - shift * shift, 0.0)) / static_cast<double>(n);
+    set_law(rate, entry_rate_of_jackpots(run.length, stop));
+    set_law(dry, average_dry_spell_of_jackpots(run.length, stop));
 }
 
 /// The average dry spell of N spins, N / J over the runs with a jackpot, from J's law.
@@ -83,13 +85,14 @@ void add_spin_limit_figures(const run_length& run, survey_theory& out, const the
     set_count(out[figure::jackpots], jm, as_law(jl));
     ratio_theory(jl, kakuhen_share, out[figure::entry_rate]);
     add_average_dry_spell(run.length, jl, out[figure::average_dry_spell]);
+    set_law(out[figure::entry_rate], entry_rate_of_spins(run.length, stop));
 }
 
 }  // namespace
 
 void jackpot_figures(const run_length& run, survey_theory& out, const theory_stop& stop) {
     if (run.in_jackpots)
-        add_jackpot_limit_figures(run, out);
+        add_jackpot_limit_figures(run, out, stop);
     else
         add_spin_limit_figures(run, out, stop);
 }
@@ -114,6 +117,7 @@ void chain_figures(const run_length& run, survey_theory& out, const theory_stop&
         law_of_count(chain_total_chain(run.in_jackpots), n, cw.low, cw.high, cm.variance, 3, stop);
     set_count(out[figure::chains], cm, as_law(cl));
     ratio_theory(cl, mean_chain_length, out[figure::average_chain_length]);
+    set_law(out[figure::average_chain_length], average_chain_length_of(run, stop));
 }
 
 }  // namespace zetpa::theory_parts

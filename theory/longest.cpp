@@ -26,24 +26,18 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
-#include "sim/odds.h"
+#include "theory/longest.h"
 #include "theory/theory_parts.h"
 
 namespace zetpa::theory_parts {
 namespace {
 
-constexpr double p0 = odds::normal_chance, r0 = 1 - odds::normal_chance;
-constexpr double pk = odds::kakuhen_chance, rk = 1 - odds::kakuhen_chance;
-constexpr double third = odds::kakuhen_share, two_thirds = 1 - odds::kakuhen_share;
-
 // Below these lengths the exact recursions are used.
 constexpr std::int64_t long_run_spins = 12000;
 constexpr std::int64_t long_run_jackpots = 200;
-
-// A tail below this is taken as none: the laws end there.
-constexpr double negligible = 1e-18;
 
 /// The root of a function that is positive at 0 and falls through zero once above it,
 /// to full precision: bisection on the bracket, with a Newton step where it lands inside.
@@ -64,23 +58,6 @@ double falling_root(const std::function<double(double)>& f,
         x = next;
     }
     return x;
-}
-
-/// A law from P(X <= x) for x = 0, 1, ..., the last being 1, from the first value whose
-/// P(X <= x) is in reach (the chances below it go to it).
-figure_law law_from_cumulative(const std::vector<double>& cumulative) {
-    std::size_t first = 0;
-    while (first + 1 < cumulative.size() && cumulative[first] < negligible) ++first;
-    figure_law law;
-    law.first = static_cast<std::int64_t>(first);
-    double before = 0;
-    for (std::size_t x = first; x < cumulative.size(); ++x) {
-        double at = std::clamp(cumulative[x], before, 1.0);
-        law.chance.push_back(at - before);
-        before = at;
-    }
-    law.chance.back() += 1 - before;
-    return law;
 }
 
 // ---- the longest dry spell -----------------------------------------------------------
@@ -136,40 +113,42 @@ std::array<double, lanes> dry_spells_within_exact(std::int64_t n, std::int64_t f
 /// F_s(z) = sum over d = 1..x of p_s r_s^(d-1) z^d. With a_s = 1 - F_s(1 + delta)
 /// = (p_s (1 + delta)^(x+1) r_s^x - delta) / (p_s - r_s delta), the determinant is
 /// (4/9) a_0 + (5/9) a_k - (2/9) a_k (a_k - a_0), the two kakuhen states alike.
+struct dry_parts {
+    double a, da, f;
+};
+
+/// a_s, its slope in delta and F_s at z = 1 + delta, for the longest dry spell x.
+dry_parts dry_part(double p, double r, double dx, double delta) {
+    double e = p * std::exp((dx + 1) * std::log1p(delta) + dx * std::log(r));
+    double num = e - delta, den = p - r * delta;
+    double dnum = e * (dx + 1) / (1 + delta) - 1;
+    double a = num / den;
+    return dry_parts{a, (dnum * den + num * r) / (den * den), 1 - a};
+}
+
+double dry_determinant(double dx, double d) {
+    dry_parts n0 = dry_part(p0, r0, dx, d), nk = dry_part(pk, rk, dx, d);
+    return 4.0 / 9 * n0.a + 5.0 / 9 * nk.a - 2.0 / 9 * nk.a * (nk.a - n0.a);
+}
+
+double dry_determinant_slope(double dx, double d) {
+    dry_parts n0 = dry_part(p0, r0, dx, d), nk = dry_part(pk, rk, dx, d);
+    return 4.0 / 9 * n0.da + 5.0 / 9 * nk.da -
+           2.0 / 9 * (nk.da * (nk.a - n0.a) + nk.a * (nk.da - n0.da));
+}
+
 double dry_spells_within_long(std::int64_t n, std::int64_t x) {
     if (x >= n) return 1;
     const double dx = static_cast<double>(x);
-    struct parts {
-        double a, da, f;
-    };
-    auto part = [dx](double p, double r, double delta) {
-        double e = p * std::exp((dx + 1) * std::log1p(delta) + dx * std::log(r));
-        double num = e - delta, den = p - r * delta;
-        double dnum = e * (dx + 1) / (1 + delta) - 1;
-        double a = num / den;
-        return parts{a, (dnum * den + num * r) / (den * den), 1 - a};
-    };
-    auto det = [&](double d) {
-        parts n0 = part(p0, r0, d), nk = part(pk, rk, d);
-        return 4.0 / 9 * n0.a + 5.0 / 9 * nk.a - 2.0 / 9 * nk.a * (nk.a - n0.a);
-    };
-    auto slope = [&](double d) {
-        parts n0 = part(p0, r0, d), nk = part(pk, rk, d);
-        return 4.0 / 9 * n0.da + 5.0 / 9 * nk.da -
-               2.0 / 9 * (nk.da * (nk.a - n0.a) + nk.a * (nk.da - n0.da));
-    };
-    // The root lies below the pole of the normal state's factor, p0 / r0; where it
-    // would not, every chance in reach is below (1 + p0 / r0)^-n, nothing at these n.
-    const double ceiling = 0.999 * p0 / r0;
-    if (det(ceiling) > 0) return 0;
-    double guess = std::max(det(0) / -slope(0), 1e-300);
-    double delta = falling_root(det, slope, guess, ceiling);
-    parts n0 = part(p0, r0, delta), nk = part(pk, rk, delta);
+    std::optional<double> root = dry_spell_root(x);
+    if (!root) return 0;
+    const double delta = *root;
+    dry_parts n0 = dry_part(p0, r0, dx, delta), nk = dry_part(pk, rk, dx, delta);
     double f0 = n0.f, fk = nk.f;
     double g0 = 1 / (p0 - r0 * delta), gk = 1 / (pk - rk * delta);
     // Row 0 of the adjugate of I - K, times the trailing spins' factors 1 / (1 - r_s z).
     double numerator = (1 - fk / 3 - 2 * fk * fk / 9) * g0 + (2 * f0 * fk / 9 + f0 / 3) * gk;
-    double rho = -numerator / slope(delta);
+    double rho = -numerator / dry_determinant_slope(dx, delta);
     double p = rho * std::exp(-static_cast<double>(n + 1) * std::log1p(delta));
     return std::clamp(p, 0.0, 1.0);
 }
@@ -196,11 +175,108 @@ double dry_spells_within_jackpots(std::int64_t w, std::int64_t x) {
 
 // ---- the longest chain ---------------------------------------------------------------
 
-/// P(L = l) for l = 0 .. most, and P(L > l), for a chain's length L.
-struct chain_lengths {
-    std::vector<double> exactly, beyond;
+/// P(every finished chain <= y) over n steps, exactly, by a chain of 2y + 3 states:
+/// normal; kakuhen in a chain of length l <= y with two or one left; in a chain longer
+/// than y with two or one left (harmless unless it finishes). The chance is 1 less the
+/// mass that a chain longer than y takes out as it finishes, summed as it goes: the
+/// states' sum would lose the chance's last digits to rounding and stay a few ulps below
+/// 1, where the law's end (1 - P below 1e-18) is never met.
+double chains_within_exact(std::int64_t n, int y, bool in_jackpots) {
+    const auto states = static_cast<std::size_t>(2 * y + 3);
+    std::vector<double> v(states, 0), next(states);
+    v[0] = 1;
+    double longer_finished = 0;
+    for (std::int64_t t = 0; t < n; ++t) {
+        std::fill(next.begin(), next.end(), 0.0);
+        auto jackpot = [&](std::size_t s) {
+            double p = s == 0 ? p0 : pk;
+            double stay = in_jackpots ? 0 : 1 - p;
+            double hit = in_jackpots ? v[s] : v[s] * p;
+            next[s] += v[s] * stay;
+            return hit;
+        };
+        chain_jackpot(y, jackpot, next.data(), longer_finished);
+        std::swap(v, next);
+    }
+    return std::clamp(1 - longer_finished, 0.0, 1.0);
+}
+
+/// The same for long runs, by renewal at the returns to normal mode: a cycle is a wait
+/// in normal mode and a plain jackpot, or one that begins a chain of length l <= y and
+/// its l - 1 waits in kakuhen: Phi(z) = g0(z) (2/3 + 1/3 sum P(L = l) gk(z)^(l-1)), with
+/// g the generating function of a wait (z itself when steps are jackpots). The run ends
+/// in a wait in normal mode or inside a chain that has not finished.
+struct chain_renewal {
+    int y;
+    bool in_jackpots;
+    const chain_lengths& law;
+    double tail = law.beyond[static_cast<std::size_t>(std::max(y, 2))];
+    // g - 1 and its derivative, as functions of delta = z - 1.
+    double excess(double p, double r, double d) const { return in_jackpots ? d : d / (p - r * d); }
+    double g_slope(double p, double r, double d) const {
+        return in_jackpots ? 1.0 : p / ((p - r * d) * (p - r * d));
+    }
+    double lengths_sum(double d, bool derivative) const {
+        double ek = excess(pk, rk, d), lg = std::log1p(ek), s = 0;
+        for (int l = 3; l <= y; ++l) {
+            double pl = law.exactly[static_cast<std::size_t>(l)];
+            if (derivative)
+                s += pl * (l - 1) * std::exp((l - 2) * lg);
+            else
+                s += pl * std::expm1((l - 1) * lg);
+        }
+        return s;
+    }
+    double f(double d) const {
+        double g0 = 1 + excess(p0, r0, d);
+        return -excess(p0, r0, d) + g0 / 3 * (tail - lengths_sum(d, false));
+    }
+    double phi_slope(double d) const {
+        double g0 = 1 + excess(p0, r0, d);
+        // 2/3 + S/3 with S = sum P(L = l) gk^(l-1) = (1 - tail) + lengths_sum.
+        double inner = two_thirds + third * ((1 - tail) + lengths_sum(d, false));
+        return g_slope(p0, r0, d) * inner + g0 * third * lengths_sum(d, true) * g_slope(pk, rk, d);
+    }
 };
 
+double chains_within_long(std::int64_t n, int y, bool in_jackpots, const chain_lengths& law) {
+    // With no chain allowed to finish, over jackpots, the root meets the pole of the
+    // unfinished chain at z = 3/2; the chance itself is below n^2 (2/3)^n < 1e-30.
+    if (in_jackpots && y < 3) return 0;
+    const chain_renewal c{y, in_jackpots, law};
+    const double delta = chain_root(y, in_jackpots, law);
+    double g0 = 1 + c.excess(p0, r0, delta), gk = 1 + c.excess(pk, rk, delta);
+    double trailing0 = in_jackpots ? 1 : 1 / (p0 - r0 * delta);
+    double trailingk = in_jackpots ? 1 : 1 / (pk - rk * delta);
+    // An unfinished chain: from two left, jackpots that do not end it, then its waits.
+    double det = (1 - gk / 3) - 2 * gk * gk / 9;
+    double unfinished = (1 + 2 * gk / 3) / det * trailingk;
+    double ending = trailing0 + g0 / 3 * unfinished;
+    double rho = ending / c.phi_slope(delta);
+    double p = rho * std::exp(-static_cast<double>(n + 1) * std::log1p(delta));
+    return std::clamp(p, 0.0, 1.0);
+}
+
+}  // namespace
+
+/// A law from P(X <= x) for x = 0, 1, ..., the last being 1, from the first value whose
+/// P(X <= x) is in reach (the chances below it go to it).
+figure_law law_from_cumulative(const std::vector<double>& cumulative) {
+    std::size_t first = 0;
+    while (first + 1 < cumulative.size() && cumulative[first] < negligible) ++first;
+    figure_law law;
+    law.first = static_cast<std::int64_t>(first);
+    double before = 0;
+    for (std::size_t x = first; x < cumulative.size(); ++x) {
+        double at = std::clamp(cumulative[x], before, 1.0);
+        law.chance.push_back(at - before);
+        before = at;
+    }
+    law.chance.back() += 1 - before;
+    return law;
+}
+
+/// P(L = l) for l = 0 .. most, and P(L > l), for a chain's length L.
 chain_lengths chain_length_law(int most) {
     chain_lengths c;
     c.exactly.assign(static_cast<std::size_t>(most + 1), 0);
@@ -215,102 +291,26 @@ chain_lengths chain_length_law(int most) {
     return c;
 }
 
-/// P(every finished chain <= y) over n steps, exactly, by a chain of 2y + 3 states:
-/// normal; kakuhen in a chain of length l <= y with two or one left; in a chain longer
-/// than y with two or one left (harmless unless it finishes). The chance is 1 less the
-/// mass that a chain longer than y takes out as it finishes, summed as it goes: the
-/// states' sum would lose the chance's last digits to rounding and stay a few ulps below
-/// 1, where the law's end (1 - P below 1e-18) is never met.
-double chains_within_exact(std::int64_t n, int y, bool in_jackpots) {
-    const auto states = static_cast<std::size_t>(2 * y + 3);
-    std::vector<double> v(states, 0), next(states);
-    v[0] = 1;
-    double longer_finished = 0;
-    auto two = [&](int l) { return l > y ? states - 2 : static_cast<std::size_t>(2 * l - 1); };
-    auto one = [&](int l) { return l > y ? states - 1 : static_cast<std::size_t>(2 * l); };
-    for (std::int64_t t = 0; t < n; ++t) {
-        std::fill(next.begin(), next.end(), 0.0);
-        auto jackpot = [&](std::size_t s, double p) {
-            double stay = in_jackpots ? 0 : 1 - p;
-            double hit = in_jackpots ? v[s] : v[s] * p;
-            next[s] += v[s] * stay;
-            return hit;
-        };
-        double h = jackpot(0, p0);
-        next[two(1)] += third * h;
-        next[0] += two_thirds * h;
-        for (int l = 1; l <= y + 1; ++l) {
-            std::size_t s2 = two(l), s1 = one(l);
-            int longer = std::min(l + 1, y + 1);
-            double h2 = jackpot(s2, pk), h1 = jackpot(s1, pk);
-            next[two(longer)] += third * (h2 + h1);
-            next[one(longer)] += two_thirds * h2;
-            if (l + 1 <= y)
-                next[0] += two_thirds * h1;  // finishes within y
-            else
-                longer_finished += two_thirds * h1;
-            if (l == y + 1) break;
-        }
-        std::swap(v, next);
-    }
-    return std::clamp(1 - longer_finished, 0.0, 1.0);
+std::optional<double> dry_spell_root(std::int64_t x) {
+    const double dx = static_cast<double>(x);
+    auto det = [dx](double d) { return dry_determinant(dx, d); };
+    auto slope = [dx](double d) { return dry_determinant_slope(dx, d); };
+    // The root lies below the pole of the normal state's factor, p0 / r0; where it
+    // would not, every chance in reach is below (1 + p0 / r0)^-n, nothing at these n.
+    const double ceiling = 0.999 * p0 / r0;
+    if (det(ceiling) > 0) return std::nullopt;
+    double guess = std::max(det(0) / -slope(0), 1e-300);
+    return falling_root(det, slope, guess, ceiling);
 }
 
-/// The same for long runs, by renewal at the returns to normal mode: a cycle is a wait
-/// in normal mode and a plain jackpot, or one that begins a chain of length l <= y and
-/// its l - 1 waits in kakuhen: Phi(z) = g0(z) (2/3 + 1/3 sum P(L = l) gk(z)^(l-1)), with
-/// g the generating function of a wait (z itself when steps are jackpots). The run ends
-/// in a wait in normal mode or inside a chain that has not finished.
-double chains_within_long(std::int64_t n, int y, bool in_jackpots, const chain_lengths& law) {
-    // With no chain allowed to finish, over jackpots, the root meets the pole of the
-    // unfinished chain at z = 3/2; the chance itself is below n^2 (2/3)^n < 1e-30.
-    if (in_jackpots && y < 3) return 0;
-    const double tail = law.beyond[static_cast<std::size_t>(std::max(y, 2))];
-    // g - 1 and its derivative, as functions of delta = z - 1.
-    auto excess = [in_jackpots](double p, double r, double d) {
-        return in_jackpots ? d : d / (p - r * d);
-    };
-    auto g_slope = [in_jackpots](double p, double r, double d) {
-        return in_jackpots ? 1.0 : p / ((p - r * d) * (p - r * d));
-    };
-    auto lengths_sum = [&](double d, bool derivative) {
-        double ek = excess(pk, rk, d), lg = std::log1p(ek), s = 0;
-        for (int l = 3; l <= y; ++l) {
-            double pl = law.exactly[static_cast<std::size_t>(l)];
-            if (derivative)
-                s += pl * (l - 1) * std::exp((l - 2) * lg);
-            else
-                s += pl * std::expm1((l - 1) * lg);
-        }
-        return s;
-    };
-    auto f = [&](double d) {
-        double g0 = 1 + excess(p0, r0, d);
-        return -excess(p0, r0, d) + g0 / 3 * (tail - lengths_sum(d, false));
-    };
-    auto phi_slope = [&](double d) {
-        double g0 = 1 + excess(p0, r0, d);
-        // 2/3 + S/3 with S = sum P(L = l) gk^(l-1) = (1 - tail) + lengths_sum.
-        double inner = two_thirds + third * ((1 - tail) + lengths_sum(d, false));
-        return g_slope(p0, r0, d) * inner + g0 * third * lengths_sum(d, true) * g_slope(pk, rk, d);
-    };
-    auto slope = [&](double d) { return -phi_slope(d); };
+double chain_root(int y, bool in_jackpots, const chain_lengths& law) {
+    const chain_renewal c{y, in_jackpots, law};
+    auto f = [&c](double d) { return c.f(d); };
+    auto slope = [&c](double d) { return -c.phi_slope(d); };
     const double ceiling = in_jackpots ? 1e300 : 0.999999 * p0 / r0;
     double guess = std::max(f(0) / -slope(0), 1e-300);
-    double delta = falling_root(f, slope, guess, ceiling);
-    double g0 = 1 + excess(p0, r0, delta), gk = 1 + excess(pk, rk, delta);
-    double trailing0 = in_jackpots ? 1 : 1 / (p0 - r0 * delta);
-    double trailingk = in_jackpots ? 1 : 1 / (pk - rk * delta);
-    // An unfinished chain: from two left, jackpots that do not end it, then its waits.
-    double det = (1 - gk / 3) - 2 * gk * gk / 9;
-    double unfinished = (1 + 2 * gk / 3) / det * trailingk;
-    double ending = trailing0 + g0 / 3 * unfinished;
-    double rho = ending / phi_slope(delta);
-    double p = rho * std::exp(-static_cast<double>(n + 1) * std::log1p(delta));
-    return std::clamp(p, 0.0, 1.0);
+    return falling_root(f, slope, guess, ceiling);
 }
-
-}  // namespace
 
 double dry_spells_within_by_recursion(std::int64_t n, std::int64_t x) {
     return x >= n ? 1 : dry_spells_within_exact(n, x)[0];
@@ -323,6 +323,12 @@ double chains_within_by_recursion(std::int64_t n, int y, bool in_jackpots) {
 }
 double chains_within_by_root(std::int64_t n, int y, bool in_jackpots) {
     return chains_within_long(n, y, in_jackpots, chain_length_law(std::max(y, 3)));
+}
+double dry_spells_within_waits(std::int64_t w, std::int64_t x) {
+    return dry_spells_within_jackpots(w, x);
+}
+double chains_within_renewal(std::int64_t n, int y, bool in_jackpots, const chain_lengths& law) {
+    return chains_within_long(n, y, in_jackpots, law);
 }
 
 figure_law longest_dry_spell_law(const run_length& run, const theory_stop& stop) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "theory/series_matrix.h"
 #include "theory/theory_parts.h"
 
 namespace zetpa::theory_parts {
@@ -33,21 +34,25 @@ matrix3 inverse(matrix3 m) {
     return r;
 }
 
-/// A three-state chain's step chances, all of them and weighted by the marks.
+/// A three-state chain's step chances, all of them and weighted by the marks less
+/// `shift`, and by their squares.
 struct step_chances {
-    matrix3 all{}, marked{};
-    explicit step_chances(const marked_chain& c) {
+    matrix3 all{}, marked{}, squared{};
+    explicit step_chances(const marked_chain& c, double shift = 0) {
         for (const step& s : c.steps) {
-            all[static_cast<std::size_t>(s.from)][static_cast<std::size_t>(s.to)] += s.chance;
-            if (s.count)
-                marked[static_cast<std::size_t>(s.from)][static_cast<std::size_t>(s.to)] +=
-                    s.chance * s.count;
+            const auto from = static_cast<std::size_t>(s.from), to = static_cast<std::size_t>(s.to);
+            const double mark = s.count - shift;
+            all[from][to] += s.chance;
+            marked[from][to] += s.chance * mark;
+            squared[from][to] += s.chance * mark * mark;
         }
     }
 };
 
-/// The moments after `steps` steps by exact sums over them: the chance of each state, and
-/// the count's first and second moments on it.
+/// The mean and variance after `steps` steps of the marks (less the shift) by exact sums
+/// over the steps: the chance of each state, and the first and second moments on it.
+/// With the shift at the long-run rate the mean is a few marks at most and the variance
+/// is not a small difference of large sums.
 moments exact_sums(const step_chances& p, std::uint64_t steps) {
     std::array<double, 3> a{1, 0, 0}, b{}, q{};
     for (std::uint64_t t = 0; t < steps; ++t) {
@@ -56,7 +61,7 @@ moments exact_sums(const step_chances& p, std::uint64_t steps) {
             for (std::size_t j = 0; j < 3; ++j) {
                 a2[j] += a[i] * p.all[i][j];
                 b2[j] += b[i] * p.all[i][j] + a[i] * p.marked[i][j];
-                q2[j] += q[i] * p.all[i][j] + 2 * b[i] * p.marked[i][j] + a[i] * p.marked[i][j];
+                q2[j] += q[i] * p.all[i][j] + 2 * b[i] * p.marked[i][j] + a[i] * p.squared[i][j];
             }
         a = a2, b = b2, q = q2;
     }
@@ -98,22 +103,35 @@ moments long_run_rates(const step_chances& p) {
 
 }  // namespace
 
-// Up to `settled` steps by exact sums over the steps; beyond, as mean = k1 n + b and
-// variance = k2 n + d, where b, d are read off at `settled` steps: the terms left out
-// fall as the chain's second eigenvalue to the power `settled`, far below double
-// precision for the settled lengths used here.
+// Up to `settled` steps by exact sums over the steps, about the long-run rate; beyond, as
+// mean = k1 n + b and variance = k2 n + d, where b, d are read off at `settled` steps: the terms
+// left out fall as the chain's second eigenvalue to the power `settled`, far below double precision
+// for the settled lengths used here.
 moments count_moments(const marked_chain& c, std::uint64_t n, std::uint64_t settled) {
-    const step_chances p(c);
-    if (n <= settled) return exact_sums(p, n);
-    const moments rate = long_run_rates(p);
-    moments at = exact_sums(p, settled);
-    double extra = static_cast<double>(n - settled);
-    return {at.mean + rate.mean * extra, at.variance + rate.variance * extra};
+    const moments rate = long_run_rates(step_chances(c));
+    const std::uint64_t summed = std::min(n, settled);
+    const moments at = exact_sums(step_chances(c, rate.mean), summed);
+    const double extra = static_cast<double>(n - summed);
+    return {at.mean + rate.mean * static_cast<double>(summed) + rate.mean * extra,
+            at.variance + rate.variance * extra};
 }
 
-window spread_window(double mean, double deviation, double above) {
-    return {static_cast<std::int64_t>(std::floor(mean - 24 * deviation - 40)),
-            static_cast<std::int64_t>(std::ceil(mean + 24 * deviation + above))};
+window spread_window(double mean, double deviation, double above, double deviations) {
+    return {static_cast<std::int64_t>(std::floor(mean - deviations * deviation - 40)),
+            static_cast<std::int64_t>(std::ceil(mean + deviations * deviation + above))};
+}
+
+marked_chain carrying_waits(marked_chain c) {
+    c = with_waits(std::move(c));
+    for (step& s : c.steps) s.carries_wait = true, s.wait_centre = odds::mean_spins_per_jackpot;
+    return c;
+}
+
+moments spins_of_jackpots(std::int64_t jackpots) {
+    std::array<cplx, 3> whole = evaluate(carrying_waits(counting_chain(true, marks_nothing)), 0,
+                                         static_cast<std::uint64_t>(jackpots), 3);
+    return {static_cast<double>(jackpots) * odds::mean_spins_per_jackpot + whole[1].real(),
+            std::max(2 * whole[2].real() - whole[1].real() * whole[1].real(), 0.0)};
 }
 
 window window_of(const moments& m, std::int64_t most) {

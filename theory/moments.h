@@ -23,13 +23,20 @@ inline constexpr std::uint64_t settled_jackpots = 1 << 8;
 /// chain from state 0, with a relative error near 1e-13: exact sums, not the law.
 moments count_moments(const marked_chain& c, std::uint64_t n, std::uint64_t settled);
 
-/// The values within 24 standard deviations of `mean` and 40 more below, `above` more
-/// above: where a law of that mean and deviation lies but for a tail far below double
-/// precision.
-window spread_window(double mean, double deviation, double above = 40);
+/// The values within 24 standard deviations of `mean` (or as many as asked) and 40 more
+/// below, `above` more above: where a law of that mean and deviation lies but for a tail
+/// far below double precision.
+window spread_window(double mean, double deviation, double above = 40, double deviations = 24);
 
 /// The spread window of a count of these moments, within 0 .. most.
 window window_of(const moments& m, std::int64_t most);
+
+/// A chain of jackpots, each with its wait, whose series carries the wait's spins less
+/// the long-run mean.
+marked_chain carrying_waits(marked_chain c);
+
+/// The mean and variance of the spins that `jackpots` jackpots take.
+moments spins_of_jackpots(std::int64_t jackpots);
 
 /// A count's law as a figure's, from its `from`-th value on, scaled to add up to 1.
 figure_law as_law(const count_law& c, std::size_t from = 0);

@@ -91,10 +91,21 @@ std::array<cplx, 3> wait_terms(const step& s, double theta) {
     return t;
 }
 
+/// e^(i theta k), the one for k = 1 worked out once: the marks are mostly 0 and 1, and a
+/// transform's matrix takes one for each of its steps.
+struct unit_powers {
+    double theta;
+    cplx one = std::polar(1.0, theta);
+    cplx operator()(int k) const {
+        return k == 0 ? cplx{1} : k == 1 ? one : std::polar(1.0, theta * k);
+    }
+};
+
 }  // namespace
 
 series_matrix step_matrix(const marked_chain& c, double theta, int terms) {
     series_matrix m(c.states, terms);
+    const unit_powers z_to{theta};
     for (const step& s : c.steps) {
         if (s.wait_chance > 0) {
             std::array<cplx, 3> t = wait_terms(s, theta);
@@ -102,7 +113,7 @@ series_matrix step_matrix(const marked_chain& c, double theta, int terms) {
                 m.at(k, s.from, s.to) += s.chance * t[static_cast<std::size_t>(k)];
             continue;
         }
-        cplx z = s.count == 0 ? cplx{1} : std::polar(1.0, theta * s.count);
+        cplx z = z_to(s.count);
         for (int k = 0; k < terms; ++k)
             m.at(k, s.from, s.to) += s.chance * s.carried[static_cast<std::size_t>(k)] * z;
     }
@@ -111,13 +122,14 @@ series_matrix step_matrix(const marked_chain& c, double theta, int terms) {
 
 series_matrix cut_step_matrix(const marked_chain& c, double cut_theta, double theta, int terms) {
     series_matrix m(c.states, terms);
-    const cplx y = std::polar(1.0, cut_theta);
+    const unit_powers z_to{theta}, y_to{cut_theta};
+    const cplx y = y_to.one;
     for (const step& s : c.steps) {
-        cplx z = s.count == 0 ? cplx{1} : std::polar(1.0, theta * s.count);
+        cplx z = z_to(s.count);
         if (s.wait_chance > 0)
             z *= s.wait_chance * y / (1.0 - (1 - s.wait_chance) * y);
         else if (s.cut != 0)
-            z *= std::polar(1.0, cut_theta * s.cut);
+            z *= y_to(s.cut);
         for (int k = 0; k < terms; ++k)
             m.at(k, s.from, s.to) += s.chance * s.carried[static_cast<std::size_t>(k)] * z;
     }

@@ -26,6 +26,11 @@ void add_longest(figure_theory& t, figure_law law) {
     theory_parts::fill_moments(t);
 }
 
+void add_longest(figure_theory& t, theory_parts::law_or_gap law) {
+    if (law.law) return add_longest(t, std::move(*law.law));
+    t.moments_gap = t.law_gap = law.gap;
+}
+
 /// A part of runs that one limit ends.
 void work_out_one_limit(const run_length& run, theory_part part, survey_theory& out,
                         const theory_stop& stop) {
@@ -52,7 +57,11 @@ void work_out_both_limits(const run_limits& limits, theory_part part, survey_the
             return theory_parts::entries_to_both_limits(n, w, out, stop);
         case theory_part::chains: return theory_parts::chains_to_both_limits(n, w, out, stop);
         case theory_part::longest_chain:
-        case theory_part::longest_dry_spell: return;  // no method yet
+            return add_longest(out[figure::longest_chain],
+                               theory_parts::longest_chain_to_both_limits(n, w, stop));
+        case theory_part::longest_dry_spell:
+            return add_longest(out[figure::longest_dry_spell],
+                               theory_parts::longest_dry_spell_to_both_limits(n, w, stop));
     }
 }
 

@@ -45,7 +45,8 @@ inline constexpr std::array all_figures = {
 inline constexpr std::array<int, 7> percentile_points = {1, 5, 25, 50, 75, 95, 99};
 
 /// The law of a figure over a range of values: chance[i] is P(X = value_of(i)). Outside
-/// the range the chances are below 1e-18 in all.
+/// the range the chances are below 1e-18 in all (1e-11 for the averages', whose values
+/// of chance below 1e-16 are left out).
 struct figure_law {
     std::int64_t first = 0;      // the value of chance[0], for whole-number figures
     std::vector<double> values;  // the values themselves where they are not whole

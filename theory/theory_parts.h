@@ -5,6 +5,8 @@
 // of runs that either limit may end.
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "theory/theory.h"
 
@@ -61,6 +63,43 @@ figure_law longest_chain_law(const run_length& run, const theory_stop& stop = {}
 
 /// The law of the longest dry spell (of a jackpot; 0 without one).
 figure_law longest_dry_spell_law(const run_length& run, const theory_stop& stop = {});
+
+/// A figure's law, or why there is none.
+struct law_or_gap {
+    std::optional<figure_law> law;
+    theory_gap gap = theory_gap::none;
+};
+
+/// The laws of the longest dry spell and of the longest finished chain of runs to both
+/// limits, by whichever method serves at these limits; too_costly where none does
+/// within the theory's bounds of time.
+law_or_gap longest_dry_spell_to_both_limits(std::int64_t spins, std::int64_t jackpots,
+                                            const theory_stop& stop);
+law_or_gap longest_chain_to_both_limits(std::int64_t spins, std::int64_t jackpots,
+                                        const theory_stop& stop);
+
+/// The laws of the averages (quotient_laws.cpp): the entry rate over a jackpot limit,
+/// a spin limit or both; the average chain length over one limit; the average dry spell
+/// over a jackpot limit or both.
+law_or_gap entry_rate_of_jackpots(std::int64_t w, const theory_stop& stop);
+law_or_gap entry_rate_of_spins(std::int64_t n, const theory_stop& stop);
+law_or_gap entry_rate_of_both(std::int64_t n, std::int64_t w, const theory_stop& stop);
+law_or_gap average_chain_length_of(const run_length& run, const theory_stop& stop);
+law_or_gap average_dry_spell_of_jackpots(std::int64_t w, const theory_stop& stop);
+law_or_gap average_dry_spell_of_both(std::int64_t n, std::int64_t w, const theory_stop& stop);
+
+/// Gives `t` the law, or its gap.
+inline void set_law(figure_theory& t, law_or_gap law) {
+    if (law.law)
+        t.law = std::move(law.law);
+    else
+        t.law_gap = law.gap;
+}
+
+/// P(every dry spell within x) and P(every finished chain within y) of runs to N spins or
+/// W jackpots, exactly, spin by spin: for short runs (and the tests).
+double dry_spells_within_stopped(std::int64_t n, std::int64_t w, std::int64_t x);
+double chains_within_stopped(std::int64_t n, std::int64_t w, int y);
 
 /// P(every dry spell of a jackpot <= x) over n spins, by the exact recursion and by the
 /// renewal root that long runs use (the tests hold one to the other).

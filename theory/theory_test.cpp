@@ -14,6 +14,7 @@
 #include "report/real_format.h"
 #include "sim/odds.h"
 #include "summary/summary.h"
+#include "theory/longest.h"
 #include "theory/theory_parts.h"
 
 namespace zetpa {
@@ -193,7 +194,9 @@ TEST(SurveyTheory, ShortSpinLimitsMatchAWalkOverEveryState) {
         expect_law(t[figure::jackpots], jackpots, "jackpots");
         expect_law(t[figure::average_dry_spell], dry, "average dry spell");
         expect_law(t[figure::kakuhen_entries], kakuhen, "kakuhen entries");
+        expect_law(t[figure::entry_rate], rate, "entry rate");
         expect_law(t[figure::chains], chains, "chains");
+        expect_law(t[figure::average_chain_length], average_chain, "chain length");
         expect_law(t[figure::longest_chain], longest_chain, "longest chain");
         expect_law(t[figure::longest_dry_spell], longest_dry, "longest dry spell");
     }
@@ -210,7 +213,11 @@ TEST(SurveyTheory, BothLimitsMatchAWalkThatStopsAtTheJackpotLimit) {
         SCOPED_TRACE(std::to_string(b.spins) + " spins, " + std::to_string(b.jackpots) +
                      " jackpots");
         survey_theory t = theory_at({b.spins, b.jackpots});
-        tally jackpots, dry, kakuhen, rate, chains, average_chain;
+        tally jackpots, dry, kakuhen, rate, chains, average_chain, longest_chain, longest_dry;
+        // The dry spells' walk has the most states: up to 200 spins.
+        if (b.spins <= 200)
+            for (const auto& [c, p] : walk_spins(b.spins, kept::dry_spells, b.jackpots))
+                longest_dry.add(c.longest_dry, p);
         for (const auto& [c, p] : walk_spins(b.spins, kept::counts, b.jackpots)) {
             jackpots.add(c.jackpots, p);
             kakuhen.add(c.kakuhen, p);
@@ -221,12 +228,21 @@ TEST(SurveyTheory, BothLimitsMatchAWalkThatStopsAtTheJackpotLimit) {
         }
         for (const auto& [c, p] : walk_spins(b.spins, kept::chains, b.jackpots)) {
             chains.add(c.chains, p);
+            longest_chain.add(c.longest_chain, p);
             if (c.chains > 0) average_chain.add(static_cast<double>(c.chain_total) / c.chains, p);
+        }
+        expect_moments(t[figure::longest_chain], longest_chain, 1e-10, "longest chain");
+        expect_law(t[figure::longest_chain], longest_chain, "longest chain");
+        if (b.spins <= 200) {
+            expect_moments(t[figure::longest_dry_spell], longest_dry, 1e-10, "longest dry spell");
+            expect_law(t[figure::longest_dry_spell], longest_dry, "longest dry spell");
         }
         expect_moments(t[figure::jackpots], jackpots, 1e-10, "jackpots");
         expect_law(t[figure::jackpots], jackpots, "jackpots");
         expect_moments(t[figure::average_dry_spell], dry, 1e-10, "average dry spell");
+        expect_law(t[figure::average_dry_spell], dry, "average dry spell");
         expect_moments(t[figure::entry_rate], rate, 1e-10, "entry rate");
+        expect_law(t[figure::entry_rate], rate, "entry rate");
         // The counts at these lengths come spin by spin; the transforms that longer runs
         // use are held to the same walk.
         survey_theory by_transforms;
@@ -243,10 +259,27 @@ TEST(SurveyTheory, BothLimitsMatchAWalkThatStopsAtTheJackpotLimit) {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
+/// The figures of some parts alone.
+survey_theory parts_at(const run_limits& limits, const std::vector<theory_part>& parts) {
+    const theory_plan plan = plan_theory(limits);
+    survey_theory t;
+    for (theory_part p : parts) work_out(plan, p, t);
+    return t;
+}
+
 TEST(SurveyTheory, BothLimitsOfLongRunsApproachTheLimitThatMostRunsMeet) {
     // Where one limit ends nearly every run, the laws of both limits lie within the chance
-    // that the other ends it of the laws of the first alone: the split by the cut of the
-    // runs each limit ends, at lengths the walk cannot reach.
+    // that the other ends it of the laws of the first alone (a run's figures differ only
+    // where the other limit ends it): the split by the cut of the runs each limit ends, at
+    // lengths the walk cannot reach.
     struct both {
         int spins, jackpots;
         bool spins_end_most;
@@ -254,17 +287,27 @@ TEST(SurveyTheory, BothLimitsOfLongRunsApproachTheLimitThatMostRunsMeet) {
     for (both b : {both{100000, 690, true}, both{100000, 320, false}}) {
         SCOPED_TRACE(std::to_string(b.spins) + " spins, " + std::to_string(b.jackpots) +
                      " jackpots");
-        survey_theory t = theory_at({b.spins, b.jackpots});
-        survey_theory alone =
-            b.spins_end_most ? theory_at({b.spins, -1}) : theory_at({0, b.jackpots});
-        const survey_theory spins_alone = theory_at({b.spins, -1});
+        // The parts of the figures compared alone. Under the sanitizers the longest
+        // figures' sums over the cuts at 100000 spins take minutes; SumsOverTheCutsMatch...
+        // holds them at shorter lengths there too.
+        std::vector<theory_part> parts = {theory_part::kakuhen_entries, theory_part::chains};
+        if (!sanitized)
+            parts.insert(parts.end(), {theory_part::longest_chain, theory_part::longest_dry_spell});
+        const survey_theory t = parts_at({b.spins, b.jackpots}, parts);
+        const survey_theory alone =
+            parts_at(b.spins_end_most ? run_limits{b.spins, -1} : run_limits{0, b.jackpots}, parts);
+        const survey_theory spins_alone = parts_at({b.spins, -1}, {theory_part::jackpots});
         const figure_law& by_spins = *spins_alone[figure::jackpots].law;
         double other = b.spins_end_most
                            ? 1 - law_share(by_spins, -1, static_cast<double>(b.jackpots) - 0.5)
                            : law_share(by_spins, -1, static_cast<double>(b.jackpots) - 0.5);
         ASSERT_GT(other, 1e-12);
         ASSERT_LT(other, 1e-4);
-        for (figure f : {figure::kakuhen_entries, figure::chains}) {
+        for (figure f : {figure::kakuhen_entries, figure::chains, figure::longest_chain,
+                         figure::longest_dry_spell}) {
+            if (sanitized && (f == figure::longest_chain || f == figure::longest_dry_spell))
+                continue;
+            ASSERT_TRUE(t[f].law) << figure_name(f);
             const figure_law &a = *t[f].law, &b1 = *alone[f].law;
             double apart = 0;
             for (std::int64_t v = std::min(a.first, b1.first);
@@ -327,8 +370,33 @@ TEST(SurveyTheory, ShortJackpotLimitsMatchEveryClassSequence) {
         expect_moments(t[figure::average_chain_length], average_chain, 1e-10, "chain length");
         expect_moments(t[figure::longest_chain], longest_chain, 1e-10, "longest chain");
         expect_law(t[figure::kakuhen_entries], kakuhen, "kakuhen entries");
+        expect_law(t[figure::entry_rate], rate, "entry rate");
         expect_law(t[figure::chains], chains, "chains");
+        expect_law(t[figure::average_chain_length], average_chain, "chain length");
         expect_law(t[figure::longest_chain], longest_chain, "longest chain");
+        // The spins of w jackpots with k waits in normal mode: the sum of k waits of the
+        // normal odds and w - k of kakuhen's, a wait's law added by its recursion
+        // P(S + wait = t) = p P(S = t - 1) + (1 - p) P(S + wait = t - 1), up to 30000
+        // spins, where the rest is below 1e-15.
+        tally dry;
+        const std::size_t most = 30000;
+        std::vector<double> spins_law(most + 1, 0);
+        for (std::size_t k = 0; k < by_normal_waits.size(); ++k) {
+            std::vector<double> sum(most + 1, 0);
+            sum[0] = 1;
+            for (int i = 0; i < w; ++i) {
+                const double p = i < static_cast<int>(k) ? normal_chance : kakuhen_chance;
+                std::vector<double> next(most + 1, 0);
+                for (std::size_t spins = 1; spins <= most; ++spins)
+                    next[spins] = p * sum[spins - 1] + (1 - p) * next[spins - 1];
+                sum = std::move(next);
+            }
+            for (std::size_t spins = 0; spins <= most; ++spins)
+                spins_law[spins] += by_normal_waits[k] * sum[spins];
+        }
+        for (std::size_t spins = 1; spins <= most; ++spins)
+            if (spins_law[spins] > 0) dry.add(static_cast<double>(spins) / w, spins_law[spins]);
+        expect_law(t[figure::average_dry_spell], dry, "average dry spell");
         // The dry spells' law is the sum over x up to 20000, where the rest is below 1e-12.
         ASSERT_TRUE(t[figure::longest_dry_spell].mean);
         EXPECT_NEAR(*t[figure::longest_dry_spell].mean, longest_dry.mean(), 1e-6);
@@ -373,13 +441,41 @@ TEST(SurveyTheory, RenewalRootsMatchTheExactRecursionsWhereTheyTakeOver) {
             << "chains within " << y << " over jackpots";
 }
 
+TEST(SurveyTheory, SumsOverTheCutsMatchTheStoppedRecursionsWhereTheyTakeOver) {
+    // Runs to both limits: the renewal roots summed over the cuts against the recursions
+    // spin by spin, where the sums take over (12000 spins for the dry spells, 4000 for the
+    // chains; from 100 jackpots the chains of the runs that the jackpot limit ends go by
+    // their own renewal root), with jackpot limits from below the mean to 7 standard
+    // deviations above it.
+    using namespace theory_parts;
+    for (std::int64_t w : {6, 40, 58, 80, 150}) {
+        cut_sums c = cut_sums_of(12000, w);
+        for (std::int64_t x : {300, 1000, 2000, 4000, 8000})
+            EXPECT_NEAR(dry_spells_within_cut(12000, w, x, c, {}),
+                        dry_spells_within_stopped(12000, w, x), 1e-11)
+                << "dry spells within " << x << ", " << w << " jackpots";
+    }
+    const chain_lengths law = chain_length_law(1000);
+    struct limits {
+        std::int64_t spins, jackpots;
+    };
+    for (limits l : {limits{4000, 10}, limits{4000, 19}, limits{4000, 72}, limits{20000, 100}}) {
+        cut_sums c = cut_sums_of(l.spins, l.jackpots);
+        for (int y : {0, 3, 5, 8, 12, 20})
+            EXPECT_NEAR(chains_within_cut(l.spins, l.jackpots, y, law, c, {}),
+                        chains_within_stopped(l.spins, l.jackpots, y), 1e-11)
+                << "chains within " << y << ", " << l.spins << " spins, " << l.jackpots
+                << " jackpots";
+    }
+}
+
 // The exact recursion of the longest chain must end its law where the chance beyond is
 // negligible. Summing its states instead left the chance a few ulps below 1 at some limits
 // (5000 spins among them), and the law then ran on to chains of 1000, thousands of times
 // the work.
 TEST(SurveyTheory, TheLongestChainsLawEndsWhereLongerChainsAreNegligible) {
     for (std::int32_t n : {2000, 5000, 11999}) {
-        const survey_theory t = theory_at({n, -1});
+        const survey_theory t = parts_at({n, -1}, {theory_part::longest_chain});
         const std::optional<figure_law>& law = t[figure::longest_chain].law;
         ASSERT_TRUE(law.has_value()) << n;
         EXPECT_LT(law->chance.size(), 200u) << n << " spins";
@@ -421,6 +517,22 @@ TEST(SurveyTheory, KakuhenEntriesToAJackpotLimitAreBinomial) {
     }
     EXPECT_LT(worst, 1e-13);
     EXPECT_NEAR(*t[figure::entry_rate].deviation, std::sqrt(2.0 / 9 / w), 1e-15);
+    // The moment sums about the long-run rate keep every digit: a second moment less the
+    // square of the mean lost the last three.
+    EXPECT_NEAR(*t[figure::kakuhen_entries].mean, w / 3.0, 1e-13);
+    EXPECT_NEAR(*t[figure::kakuhen_entries].deviation, std::sqrt(2.0 * w / 9), 1e-13);
+}
+
+TEST(SurveyTheory, JackpotsThatTheJackpotLimitAlwaysCapsAreAPoint) {
+    // A million spins make 4875 jackpots (sd 119): every run meets 3000 first, and the
+    // jackpots' law is the point 3000 with no deviation, not one made of the rounding of a
+    // law of the spins' jackpots below it.
+    const survey_theory t = theory_at({1000000, 3000});
+    ASSERT_TRUE(t[figure::jackpots].law);
+    EXPECT_EQ(t[figure::jackpots].law->first, 3000);
+    EXPECT_EQ(t[figure::jackpots].law->chance, std::vector<double>{1});
+    EXPECT_EQ(t[figure::jackpots].deviation, 0);
+    EXPECT_EQ(t[figure::jackpots].mean, 3000);
 }
 
 // ---- reading a law ----------------------------------------------------------------------
@@ -450,9 +562,10 @@ TEST(SurveyTheory, TheValuesAtTheDefaultSpinLimit) {
               "average dry spell\t206.510\t16.105\t173.31\t181.82\t195.31\t205.34\t216.92"
               "\t234.74\t248.76\n"
               "kakuhen entries\t162.383\t20.608\t117\t129\t148\t162\t176\t197\t213\n"
-              "entry rate\t0.33232\t0.02145\t-\t-\t-\t-\t-\t-\t-\n"
+              "entry rate\t0.33232\t0.02145\t0.2807\t0.2964\t0.3181\t0.3327\t0.3470\t0.3669"
+              "\t0.3805\n"
               "chains\t72.238\t7.331\t56\t60\t67\t72\t77\t84\t90\n"
-              "average chain length\t4.7404\t0.2861\t-\t-\t-\t-\t-\t-\t-\n"
+              "average chain length\t4.7404\t0.2861\t4.13\t4.29\t4.54\t4.73\t4.92\t5.23\t5.47\n"
               "longest chain\t14.185\t3.161\t9\t10\t12\t14\t16\t20\t24\n"
               "longest dry spell\t2344.705\t497.679\t1540\t1701\t1993\t2260\t2602\t3276"
               "\t3915\n");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <numbers>
 #include <utility>
 
@@ -75,6 +76,33 @@ struct root_values {
 double reach_of(double variance) { return std::sqrt(180 / std::max(variance, 1e-300)); }
 
 }  // namespace
+
+cplx range_sum::operator()(std::int64_t m) const {
+    const double step = 2 * std::numbers::pi / static_cast<double>(roots);
+    std::int64_t r = ((m % roots) + roots) % roots;
+    if (r == 0) return static_cast<double>(values);
+    auto angle = [&](std::int64_t x) {
+        return step * static_cast<double>((r * (((x % roots) + roots) % roots)) % roots);
+    };
+    return std::polar(1.0, -angle(lo)) * (1.0 - std::polar(1.0, -angle(values))) /
+           (1.0 - std::polar(1.0, -step * static_cast<double>(r)));
+}
+
+range_sums::range_sums(window within, std::int64_t lo, std::int64_t hi, double variance)
+    : size_(covering(within.high - within.low + 1)),
+      step_(2 * std::numbers::pi / static_cast<double>(size_)),
+      reach_(std::sqrt(120 / std::max(variance, 1e-300))),
+      range_{lo, hi - lo + 1, static_cast<std::int64_t>(size_)} {}
+
+cplx range_sums::kernel(std::size_t m) {
+    while (kernel_.size() <= m) {
+        const std::size_t k = kernel_.size();
+        const double twice = k == 0 || k == size_ / 2 ? 1 : 2;
+        kernel_.push_back(range_(static_cast<std::int64_t>(k)) * twice /
+                          static_cast<double>(size_));
+    }
+    return kernel_[m];
+}
 
 std::size_t covering(std::int64_t values) {
     std::size_t size = 2;
@@ -162,12 +190,21 @@ struct cut_transform {
 };
 
 /// A Gaussian fitted to the transform's first roots: the variances of cut and count and
-/// their covariance give the ridge's slope and how far each variable's roots reach.
+/// their covariance give the ridge's slope and how far each variable's roots reach (to
+/// where the Gaussian falls below e^(-depth / 2)), and below what a root is left out.
 struct ridge_fit {
-    double slope, reach1, reach2;
+    double slope, reach1, reach2, left_out;
 };
 
-ridge_fit fit_ridge(const cut_transform& t) {
+/// The sums over a cut go to 1e-25, below 1e-19 in all for any L1 up to 2^20; a joint
+/// law's cells, kept from 1e-16 on, need only 1e-17 (each cell is the sum over the roots
+/// over L1 L2, so those left out add less than 1e-17 to it).
+struct ridge_depth {
+    double depth, left_out;
+};
+constexpr ridge_depth for_cut_sums{120, left_out}, for_joint_laws{80, 1e-17};
+
+ridge_fit fit_ridge(const cut_transform& t, ridge_depth d = for_cut_sums) {
     auto spread = [](cplx e, double angle) {
         return -2 * std::log(std::max(std::abs(e), 1e-300)) / (angle * angle);
     };
@@ -177,27 +214,34 @@ ridge_fit fit_ridge(const cut_transform& t) {
     const double both = -2 * std::log(std::max(std::abs(t.at(1, s2)[0]), 1e-300));
     const double cov = (both - v1 * s1 * s1 - v2 * s2 * s2) / (2 * s1 * s2);
     const double slope = cov / v1;
-    return {slope, std::sqrt(120 / v1), std::sqrt(120 / std::max(v2 - cov * slope, 1e-6 * v2))};
+    return {slope, std::sqrt(d.depth / v1),
+            std::sqrt(d.depth / std::max(v2 - cov * slope, 1e-6 * v2)), d.left_out};
 }
 
-/// The sum over x = lo .. hi of e^(-i theta x) at the cut's m-th root of l1, its angles
-/// reduced exactly in whole numbers.
-struct range_sum {
-    std::int64_t lo, values, big1;
-    double s1;
-    cplx operator()(std::int64_t m) const {
-        std::int64_t r = ((m % big1) + big1) % big1;
-        if (r == 0) return static_cast<double>(values);
-        auto angle = [&](std::int64_t x) {
-            return s1 * static_cast<double>((r * (((x % big1) + big1) % big1)) % big1);
-        };
-        return std::polar(1.0, -angle(lo)) * (1.0 - std::polar(1.0, -angle(values))) /
-               (1.0 - std::polar(1.0, -s1 * static_cast<double>(r)));
-    }
-};
+/// One row of the count's roots, the cut's outward from the ridge both ways until past its
+/// reach and below 1e-25: `visit(m1, transform)` at each; the largest |transform| met.
+template <typename Visit>
+double walk_row(const cut_transform& t, const ridge_fit& fit, std::int64_t roots, double theta2,
+                const theory_stop& stop, Visit visit) {
+    const double ridge = -fit.slope * theta2;
+    const auto centre = static_cast<std::int64_t>(std::llround(ridge / t.s1));
+    double top = 0;
+    for (int dir : {1, -1})
+        for (std::int64_t i = dir > 0 ? 0 : 1; dir > 0 ? i <= roots / 2 : i < roots / 2; ++i) {
+            stop_point(stop);
+            std::int64_t m1 = centre + dir * i;
+            std::array<cplx, 3> e = t.at(m1, theta2);
+            visit(m1, e);
+            top = std::max(top, std::abs(e[0]));
+            if (std::abs(t.s1 * static_cast<double>(m1) - ridge) > fit.reach1 &&
+                std::abs(e[0]) < fit.left_out)
+                break;
+        }
+    return top;
+}
 
-/// One row of the count's roots summed over the cut's, outward from the ridge both ways;
-/// `top` is the largest |transform| met.
+/// One row of the count's roots summed over the cut's against the range's sum; `top` is
+/// the largest |transform| met.
 struct row_sum {
     std::array<cplx, 3> sum{};
     double top = 0;
@@ -205,24 +249,19 @@ struct row_sum {
 
 row_sum sum_row(const cut_transform& t, const ridge_fit& fit, const range_sum& h, double theta2,
                 const theory_stop& stop) {
-    const double ridge = -fit.slope * theta2;
-    const auto centre = static_cast<std::int64_t>(std::llround(ridge / t.s1));
-    const std::int64_t big1 = h.big1;
     row_sum row;
-    for (int dir : {1, -1})
-        for (std::int64_t i = dir > 0 ? 0 : 1; dir > 0 ? i <= big1 / 2 : i < big1 / 2; ++i) {
-            stop_point(stop);
-            std::int64_t m1 = centre + dir * i;
-            std::array<cplx, 3> e = t.at(m1, theta2);
+    row.top =
+        walk_row(t, fit, h.roots, theta2, stop, [&](std::int64_t m1, const std::array<cplx, 3>& e) {
             cplx hm = h(m1);
             for (int k = 0; k < t.terms; ++k)
                 row.sum[static_cast<std::size_t>(k)] += e[static_cast<std::size_t>(k)] * hm;
-            row.top = std::max(row.top, std::abs(e[0]));
-            if (std::abs(t.s1 * static_cast<double>(m1) - ridge) > fit.reach1 &&
-                std::abs(e[0]) < left_out)
-                break;
-        }
+        });
     return row;
+}
+
+std::size_t wrapped(std::int64_t x, std::size_t size) {
+    const auto l = static_cast<std::int64_t>(size);
+    return static_cast<std::size_t>(((x % l) + l) % l);
 }
 
 }  // namespace
@@ -234,7 +273,7 @@ count_law law_within_cut(const marked_chain& c, std::uint64_t n, window cut, std
     const cut_transform t{c, n, terms, 2 * std::numbers::pi / static_cast<double>(l1),
                           2 * std::numbers::pi / static_cast<double>(l2)};
     const ridge_fit fit = fit_ridge(t);
-    const range_sum h{lo, hi - lo + 1, static_cast<std::int64_t>(l1), t.s1};
+    const range_sum h{lo, hi - lo + 1, static_cast<std::int64_t>(l1)};
     root_values roots(l2, terms);
     for (std::size_t m2 = 0; m2 <= l2 / 2; ++m2) {
         const double theta2 = t.s2 * static_cast<double>(m2);
@@ -244,9 +283,83 @@ count_law law_within_cut(const marked_chain& c, std::uint64_t n, window cut, std
             v[static_cast<std::size_t>(k)] =
                 row.sum[static_cast<std::size_t>(k)] / static_cast<double>(l1);
         roots.set(m2, v);
-        if (theta2 > fit.reach2 && row.top < left_out) break;
+        if (theta2 > fit.reach2 && row.top < fit.left_out) break;
     }
     return roots.read_out(count.low, count.high);
+}
+
+void joint_law(const marked_chain& c, std::uint64_t n, window cut, window count,
+               const theory_stop& stop, const joint_visit& visit) {
+    const std::size_t l1 = covering(cut.high - cut.low + 1);
+    const std::size_t l2 = covering(count.high - count.low + 1);
+    const cut_transform t{c, n, 1, 2 * std::numbers::pi / static_cast<double>(l1),
+                          2 * std::numbers::pi / static_cast<double>(l2)};
+    const ridge_fit fit = fit_ridge(t, for_joint_laws);
+    // The roots in reach, of half the count's circle (the other half is their conjugates),
+    // row by row in the order walk_row visits them: from the ridge's root rightwards, then
+    // leftwards. Only the values are kept, in chunks: a vector's growth would hold twice
+    // as many for a moment, and the survey may have little room left here.
+    struct row_of_roots {
+        std::size_t m2;
+        std::int64_t centre, right = 0, left = 0;
+    };
+    std::vector<row_of_roots> rows;
+    std::deque<cplx> values;
+    for (std::size_t m2 = 0; m2 <= l2 / 2; ++m2) {
+        const double theta2 = t.s2 * static_cast<double>(m2);
+        row_of_roots row{m2, 0};
+        bool first = true;
+        const double top = walk_row(t, fit, static_cast<std::int64_t>(l1), theta2, stop,
+                                    [&](std::int64_t m1, const std::array<cplx, 3>& e) {
+                                        if (first) row.centre = m1, first = false;
+                                        ++(m1 >= row.centre ? row.right : row.left);
+                                        values.push_back(e[0]);
+                                    });
+        rows.push_back(row);
+        if (theta2 > fit.reach2 && top < fit.left_out) break;
+    }
+    // Row by row of the cut's values: the sum over the cut's roots, then one FFT over the
+    // count's, so that no more than a row is ever kept. A row whose marginal chance (its
+    // sum, from the count's root 0 alone) is below 1e-17 has no cell above it: left out.
+    std::vector<cplx> turn(l1), row(l2);
+    for (std::size_t k = 0; k < l1; ++k)
+        turn[k] = std::polar(
+            1.0, -2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(l1));
+    const double scale = static_cast<double>(l1) * static_cast<double>(l2);
+    // The cut's roots of a row, m1 from `centre` rightwards and then leftwards, with the
+    // twiddle of each for the value x1 of the cut: its index steps by x1 (mod l1).
+    auto add_row = [&](const row_of_roots& r, std::deque<cplx>::const_iterator value,
+                       std::size_t x1, auto add) {
+        const std::size_t start = wrapped(r.centre, l1) * x1 % l1;
+        std::size_t at = start;
+        for (std::int64_t i = 0; i < r.right; ++i, ++value, at = (at + x1) % l1)
+            add(*value * turn[at]);
+        at = (start + l1 - x1) % l1;
+        for (std::int64_t i = 0; i < r.left; ++i, ++value, at = (at + l1 - x1) % l1)
+            add(*value * turn[at]);
+        return value;
+    };
+    for (std::int64_t a = cut.low; a <= cut.high; ++a) {
+        stop_point(stop);
+        const std::size_t x1 = wrapped(a, l1);
+        double marginal = 0;
+        if (!rows.empty() && rows.front().m2 == 0)
+            add_row(rows.front(), values.begin(), x1, [&](cplx v) { marginal += v.real(); });
+        if (marginal / static_cast<double>(l1) < 1e-17) continue;
+        std::fill(row.begin(), row.end(), cplx{});
+        auto value = values.cbegin();
+        for (const row_of_roots& r : rows) {
+            const std::size_t m2 = r.m2;
+            const bool mirrored = m2 != 0 && m2 != l2 - m2;
+            value = add_row(r, value, x1, [&](cplx v) {
+                row[m2] += v;
+                if (mirrored) row[l2 - m2] += std::conj(v);
+            });
+        }
+        fft(row);
+        for (std::int64_t b = count.low; b <= count.high; ++b)
+            visit(a, b, std::max(row[wrapped(b, l2)].real() / scale, 0.0));
+    }
 }
 
 }  // namespace zetpa::theory_parts

@@ -38,8 +38,8 @@ TEST(TheoryParts, EveryFigureIsOnePartsAndThePartsOnThreadsGiveTheWhole) {
         for (figure f : figures_of(p)) ++owners[static_cast<std::size_t>(f)];
     EXPECT_EQ(owners, std::vector<int>(all_figures.size(), 1));
 
-    for (run_limits limits : {run_limits{100000, -1}, run_limits{0, 300}, run_limits{200, 2},
-                              run_limits{100000, 480}}) {
+    for (run_limits limits :
+         {run_limits{2000, -1}, run_limits{0, 300}, run_limits{200, 2}, run_limits{3000, 15}}) {
         SCOPED_TRACE(std::to_string(limits.spin_limit) + " " +
                      std::to_string(limits.jackpot_limit));
         const survey_theory whole = theory_at(limits);
