@@ -33,9 +33,11 @@ export function band_counts(end) {
 // The band's worker and what it has worked out, kept for every run of the page's life: the
 // law at a count of spins is the same whatever the evening.
 export class band_source {
+  // `module_name` the module the worker loads, `code` its compiled code (or null);
   // `changed()` hears of each answer as it comes.
-  constructor(module_name, changed) {
+  constructor(module_name, code, changed) {
     this.module_name = module_name;
+    this.code = code;
     this.changed = changed;
     this.bands = new Map();      // spins -> {low, median, high}
     this.standings = new Map();  // "spins value" -> where value stands, 0 to 1
@@ -77,7 +79,7 @@ export class band_source {
       this.worker.onmessage = (event) => this.heard(event.data);
     }
     this.asked = ask;
-    this.worker.postMessage({module: this.module_name, spins: ask.spins, value: ask.value});
+    this.worker.postMessage({module: this.module_name, code: this.code, spins: ask.spins, value: ask.value});
   }
 
   // The count not yet worked out that lies furthest from every count that is (and from 0):

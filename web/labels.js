@@ -53,6 +53,10 @@ const labels = {
     find_spells: '最初のハマリ (カンマか空白で区切る)', find_start: '探す',
     rank: '順位', rank_title: (seed) => `乱数初期値 ${seed} の晩のすべての晩の中での順位を見る`,
     runs_done: (done, total) => `${done} / ${total} 晩`,
+    path_walked: (count, of) => `晩が共有する道: ${of} 区間中 ${count} 区間`,
+    survey_takes: (seconds) => `このブラウザではおよそ${
+      seconds < 90 ? ` ${Math.round(seconds / 5) * 5} 秒` : seconds < 5400 ? ` ${Math.round(seconds / 60)} 分`
+                   : ` ${Math.round(seconds / 360) / 10} 時間`}かかります。`,
     evening_title: 'この晩のグラフ', evening_running: '実行中', evening_at_limit: '制限で終了',
     evening_stopped: (n) => `停止: ${n}`, evening_not_run: (n) => `実行前に終了: ${n}`,
     evening_ended: (n) => `終了: ${n}`,
@@ -120,6 +124,10 @@ const labels = {
     find_spells: 'First dry spells (separated by commas or blanks)', find_start: 'Find',
     rank: 'rank', rank_title: (seed) => `rank seed ${seed}'s evening among every evening`,
     runs_done: (done, total) => `${done} / ${total} evenings`,
+    path_walked: (count, of) => `the path the evenings share: ${count} of ${of} stretches`,
+    survey_takes: (seconds) => `This takes about ${
+      seconds < 90 ? `${Math.round(seconds / 5) * 5} seconds` : seconds < 5400 ? `${Math.round(seconds / 60)} minutes`
+                   : `${Math.round(seconds / 360) / 10} hours`} in this browser.`,
     evening_title: 'The evening as a picture', evening_running: 'running', evening_at_limit: 'ended at the limit',
     evening_stopped: (n) => `stopped: ${n}`, evening_not_run: (n) => `ended before the run: ${n}`,
     evening_ended: (n) => `ended: ${n}`,
