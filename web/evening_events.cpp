@@ -94,15 +94,19 @@ public:
         buffer.point_spins[made] = number(spins);
         buffer.point_jackpots[made] = number(jackpots);
         ++made;
-        // A full list keeps every second point and spaces the next ones twice as far, so
-        // that a run however long is held in at most `points` points over its whole length.
+        // A full list keeps every second point and spaces the next ones as far apart as the
+        // kept ones lie on average, so that a run however long is held in at most `points`
+        // points spread over its whole length. (Points come at jackpots, further apart than
+        // the spacing asks; the brief layout's every 1000 jackpots, much further.)
         if (made == evening_buffer::points) {
             for (std::size_t i = 0; i < made / 2; ++i) {
                 buffer.point_spins[i] = buffer.point_spins[2 * i + 1];
                 buffer.point_jackpots[i] = buffer.point_jackpots[2 * i + 1];
             }
             made /= 2;
-            spacing_ *= 2;
+            const double span = buffer.point_spins[made - 1] - buffer.point_spins[0];
+            spacing_ = std::max(2 * spacing_,
+                                static_cast<std::int64_t>(span / static_cast<double>(made - 1)));
         }
         buffer.points_made = number(static_cast<std::int64_t>(made));
         next_point_ = spins + spacing_;

@@ -252,6 +252,30 @@ try {
   check(last_jackpot > 20000 && JSON.stringify(stopped_bars) === JSON.stringify(up_to.slice(-stopped_bars.length)),
         `a stopped brief run's bars are those of zetpa -s3 -w${last_jackpot}`);
 
+  // Long evenings: the line runs from the start to the end in points spread over the whole
+  // run, however many of its jackpots the list keeps or the brief layout's report is called
+  // on; the end in words at a long limit.
+  for (const command of ['-s1 -n2000000 -p', '-s1 -n400000000 -b -p']) {
+    await set_command(page, command);
+    await click_run_and_wait(page);
+    await picture_drawn();
+    await band_drawn();
+    const line = await page.evaluate(() => {
+      const xs = document.querySelector('#evening-line polyline').getAttribute('points').split(' ')
+          .map((p) => Number(p.split(',')[0]));
+      let widest = 0;
+      for (let i = 1; i < xs.length; ++i) widest = Math.max(widest, xs[i] - xs[i - 1]);
+      return {points: xs.length, widest: widest / (xs[xs.length - 1] - xs[0]),
+              words: document.getElementById('evening-state').textContent};
+    });
+    const spins = /-n(\d+)/.exec(command)[1];
+    check(line.points > 300 && line.widest < 0.02 && new RegExp(
+          `^ended at the limit: \\d+ jackpots in ${spins} spins, \\d+ (above|below) the median, luckier than \\d+%`)
+          .test(line.words),
+          `${command}: the line's ${line.points} points spread over the whole run (the widest gap ` +
+          `${(100 * line.widest).toFixed(1)}% of it), the end in words (${line.words})`);
+  }
+
   // The default evening of seed 1 in words, in both languages; its chains as the final
   // statistics count them; a text alternative for every chart.
   await set_command(page, '-s1 -t');
