@@ -30,8 +30,14 @@ export function band_counts(end) {
   return counts;
 }
 
+// How long the worker may take over one count before it is given up and started afresh: the
+// longest laws take about a second here.
+const band_patience_ms = 10000;
+
 // The band's worker and what it has worked out, kept for every run of the page's life: the
-// law at a count of spins is the same whatever the evening.
+// law at a count of spins is the same whatever the evening. A count whose law the worker
+// cannot give in time is left out, and every longer count with it (a longer law takes
+// longer); one it cannot give for its memory alone. The band is drawn straight across.
 export class band_source {
   // `module_name` the module the worker loads, `code` its compiled code (or null);
   // `changed()` hears of each answer as it comes.
@@ -40,7 +46,9 @@ export class band_source {
     this.code = code;
     this.changed = changed;
     this.bands = new Map();      // spins -> {low, median, high}
-    this.standings = new Map();  // "spins value" -> where value stands, 0 to 1
+    this.standings = new Map();  // "spins value" -> where value stands, 0 to 1, or null
+    this.missing = new Set();    // counts whose law the worker could not give
+    this.given_up = Infinity;    // the shortest count it took too long over
     this.counts = [];
     this.final = null;
     this.asked = null;
@@ -59,6 +67,11 @@ export class band_source {
     return this.bands.get(spins);
   }
 
+  // Whether the count is answered, with its law or without one.
+  answered(spins) {
+    return this.bands.has(spins) || this.missing.has(spins) || spins >= this.given_up;
+  }
+
   standing(spins, value) {
     return this.standings.get(`${spins} ${value}`);
   }
@@ -67,7 +80,8 @@ export class band_source {
     if (this.asked) return;
     const f = this.final;
     let ask = null;
-    if (f && f.spins >= 1 && f.spins <= most_spins && this.standing(f.spins, f.value) === undefined) {
+    if (f && f.spins >= 1 && f.spins <= most_spins && !this.missing.has(f.spins) &&
+        f.spins < this.given_up && this.standing(f.spins, f.value) === undefined) {
       ask = f;
     } else {
       const spins = this.widest_gap();
@@ -77,9 +91,27 @@ export class band_source {
     if (!this.worker) {
       this.worker = new Worker(new URL('band_worker.js', import.meta.url), {type: 'module'});
       this.worker.onmessage = (event) => this.heard(event.data);
+      this.worker.onerror = () => this.give_up();
     }
     this.asked = ask;
+    this.patience = setTimeout(() => this.give_up(), band_patience_ms);
     this.worker.postMessage({module: this.module_name, code: this.code, spins: ask.spins, value: ask.value});
+  }
+
+  // The count asked for has no answer in time: the worker is ended, the next count asked of
+  // a new one.
+  give_up() {
+    clearTimeout(this.patience);
+    if (this.worker) this.worker.terminate();
+    this.worker = null;
+    if (this.asked) {
+      const spins = this.asked.spins;
+      this.given_up = Math.min(this.given_up, spins);
+      this.missing.add(spins);
+    }
+    this.asked = null;
+    this.changed();
+    this.next();
   }
 
   // The count not yet worked out that lies furthest from every count that is (and from 0):
@@ -89,7 +121,7 @@ export class band_source {
     const known = [0, ...this.counts.filter((s) => this.bands.has(s))];
     let best, gap = -1;
     for (const s of this.counts) {
-      if (this.bands.has(s)) continue;
+      if (this.answered(s)) continue;
       const d = Math.min(...known.map((k) => Math.abs(s - k)));
       if (d > gap) [best, gap] = [s, d];
     }
@@ -97,8 +129,13 @@ export class band_source {
   }
 
   heard({spins, value, low, median, high, standing}) {
-    this.bands.set(spins, {low, median, high});
-    this.standings.set(`${spins} ${value}`, standing);
+    clearTimeout(this.patience);
+    if (Number.isFinite(median)) {
+      this.bands.set(spins, {low, median, high});
+      this.standings.set(`${spins} ${value}`, standing);
+    } else {
+      this.missing.add(spins);
+    }
     this.asked = null;
     this.changed();
     this.next();
@@ -123,6 +160,7 @@ export function band_at(known, spins) {
 //   bars: the latest dry spells kept, oldest first, {number, dry, kind};
 //   end: the spins the picture spans (the limit, or so far rounded up; at the end its own);
 //   counts: the band's counts of spins up to `end`; band: those known, after {spins: 0};
+//   answered: how many of the counts the band's worker has answered, with a law or not;
 //   line: the evening's jackpots so far, {spins, jackpots, above} the median, where it is
 //     known;
 //   final: at the end {spins, jackpots, above, standing} (the last two once known);
@@ -161,7 +199,8 @@ export function evening_model(e, status, band) {
       chains.push({length, count: e.histogram[length]});
   }
   return {ended, status, started: e.state >= 1, spins: e.spins, jackpots: e.jackpots,
-          spin_limit: e.spin_limit, bars, end, counts, band: known, line, final, chains};
+          spin_limit: e.spin_limit, bars, end, counts, band: known, line, final, chains,
+          answered: counts.filter((s) => band.answered(s)).length};
 }
 
 // What the band is to work out for `model`: its counts, and its end's standing.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -28,7 +29,8 @@ static_assert(point_index(95) < zetpa::percentile_points.size());
 
 /// For the jackpots of a run of `spins` spins (1 or more) on a truly random machine: their
 /// nearest-rank 5%, 50% and 95% points, and where `value` stands, P(X < value) + P(X =
-/// value) / 2, as the survey's standings are taken; four doubles, valid to the next call.
+/// value) / 2, as the survey's standings are taken; four doubles, valid to the next call,
+/// not numbers where the law is not worked out.
 extern "C" EMSCRIPTEN_KEEPALIVE const double* zetpa_jackpot_band(std::int32_t spins, double value) {
     using namespace zetpa;
     static std::array<double, 4> out;
@@ -38,9 +40,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const double* zetpa_jackpot_band(std::int32_t sp
     // count, at its end: the latest law is kept for that.
     static std::optional<std::pair<std::int32_t, std::optional<figure_law>>> latest;
     if (!latest || latest->first != spins) {
-        // Only the theory's part that holds the jackpots, the rest being no use here.
+        // Only the theory's part that holds the jackpots, the rest being no use here. A law
+        // that the module cannot work out (its memory) is none: the page draws without it.
         survey_theory theory;
-        work_out(plan_theory({spins, -1}), theory_part::jackpots, theory);
+        try {
+            work_out(plan_theory({spins, -1}), theory_part::jackpots, theory);
+        } catch (const std::exception&) {
+            return out.data();
+        }
         latest.emplace(spins, std::move(theory[figure::jackpots].law));
     }
     const std::optional<figure_law>& law = latest->second;

@@ -95,7 +95,7 @@ export class evening_view {
     const box = $('evening');
     if (box.hidden) return;
     box.dataset.state = !m || !m.ended ? 'running' : m.status === 0 ? 'ended' : 'stopped';
-    box.dataset.band = m ? `${m.band.length - 1}/${m.counts.length}` : '';
+    box.dataset.band = m ? `${m.answered}/${m.counts.length}` : '';
     this.show_words(m);
     // A process that ended before its run (a letter zetpa does not know, a file it cannot
     // open) has no evening to draw: its words alone.
