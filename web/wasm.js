@@ -212,15 +212,15 @@ export class zetpa_calls {
 
   // The same in `lang` ("ja" or "en"), as zetpa-survey writes it where the locale asks for it.
   survey_summary_in(records, limits, seeds_asked, ranked_seed, width, lang) {
-    return this.with_c_strings([records, lang], (p, l) => this.text(this.m._zetpa_survey_summary_in(
-        p, limits.spins, limits.jackpots, seeds_asked, ranked_seed, width, l)));
+    return this.with_c_strings([lang], (l) => this.text(this.m._zetpa_survey_summary_in(
+        this.records_at(records), limits.spins, limits.jackpots, seeds_asked, ranked_seed, width, l)));
   }
 
   // The verdict on `ranked_seed`'s evening among `records`, its words in `lang`, as data;
   // null without a run.
   survey_verdict(records, limits, seeds_asked, ranked_seed, lang) {
-    return JSON.parse(this.with_c_strings([records, lang], (p, l) => this.text(this.m._zetpa_survey_verdict(
-        p, limits.spins, limits.jackpots, seeds_asked, ranked_seed, l))));
+    return JSON.parse(this.with_c_strings([lang], (l) => this.text(this.m._zetpa_survey_verdict(
+        this.records_at(records), limits.spins, limits.jackpots, seeds_asked, ranked_seed, l))));
   }
 
   // A truly random machine's chance of a value of the figure `key` from `low` to `high`;
