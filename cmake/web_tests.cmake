@@ -47,4 +47,7 @@ add_test(NAME Page.AnswersTheSurveyAndTheSearchPlainly
          COMMAND ${ZETPA_NODE} ${page_tests}/survey_page_test.mjs ${ZETPA_WEB_DIR} ${native_survey})
 add_test(NAME Page.SaysHowLongALongSurveyTakes
          COMMAND ${ZETPA_NODE} ${page_tests}/survey_estimate_test.mjs ${ZETPA_WEB_DIR})
+add_test(NAME Page.DrawsTheRandomMachinesBandAsNativeTheory
+         COMMAND ${ZETPA_NODE} ${page_tests}/band_test.mjs ${ZETPA_WEB_DIR} ${native_survey})
+set_tests_properties(Page.DrawsTheRandomMachinesBandAsNativeTheory PROPERTIES TIMEOUT 300)
 include(cmake/web_sim_tests.cmake)

@@ -80,6 +80,12 @@ window narrow_window(const moments& m, std::int64_t most) {
 
 std::uint64_t steps(std::int64_t n) { return static_cast<std::uint64_t>(n); }
 
+/// The cells of a joint law over two windows, in 64 bits: where size_t has 32 (the page's
+/// WebAssembly), the product of two sizes of 2^16 would wrap to 0 and pass the bound.
+std::uint64_t cells_of(window a, window b) {
+    return std::uint64_t{covering(a.high - a.low + 1)} * covering(b.high - b.low + 1);
+}
+
 /// The jackpots' marks of every step of `mark`'s chain in its cut, over n spins: the law
 /// of J (the cut) and the count together, J = 1 .. most - 1 added as count / J.
 template <typename Mark>
@@ -89,7 +95,7 @@ bool add_over_spins(quotient_tally& t, std::int64_t n, std::int64_t most, Mark m
     const window jw = narrow_window(
         count_moments(counting_chain(false, marks_jackpot), steps(n), settled_spins), n);
     const window kw = narrow_window(count_moments(c, steps(n), settled_spins), n);
-    if (covering(jw.high - jw.low + 1) * covering(kw.high - kw.low + 1) > most_cells) return false;
+    if (cells_of(jw, kw) > most_cells) return false;
     const std::int64_t last = std::min(jw.high, most - 1);
     joint_law(c, steps(n), jw, kw, stop, [&](std::int64_t j, std::int64_t k, double p) {
         if (j >= 1 && j <= last) t.add_cell(quotient(k, j), p);
@@ -119,7 +125,7 @@ moments chain_total_moments(bool in_jackpots, std::uint64_t n) {
 /// The law of the spins of w jackpots over `tw`, or none where it passes the bound.
 std::optional<count_law> spins_of_jackpots_law(std::int64_t w, window tw, double variance,
                                                const theory_stop& stop) {
-    if (static_cast<std::size_t>(tw.high - tw.low + 1) > most_values) return std::nullopt;
+    if (static_cast<std::uint64_t>(tw.high - tw.low + 1) > most_values) return std::nullopt;
     return law_of_count(with_waits(counting_chain(true, marks_nothing)), steps(w), tw.low, tw.high,
                         variance, 1, stop);
 }
@@ -136,7 +142,7 @@ law_or_gap entry_rate_of_jackpots(std::int64_t w, const theory_stop& stop) {
     const marked_chain c = counting_chain(true, marks_kakuhen);
     const moments m = count_moments(c, steps(w), settled_jackpots);
     const window kw = window_of(m, w);
-    if (static_cast<std::size_t>(kw.high - kw.low + 1) > most_values) return too_costly();
+    if (static_cast<std::uint64_t>(kw.high - kw.low + 1) > most_values) return too_costly();
     const count_law kl = law_of_count(c, steps(w), kw.low, kw.high, m.variance, 1, stop);
     quotient_tally t;
     for (std::size_t i = 0; i < kl.chance.size(); ++i)
@@ -174,8 +180,7 @@ law_or_gap average_chain_length_of(const run_length& run, const theory_stop& sto
     const window cw = narrow_window(
         count_moments(counting_chain(run.in_jackpots, marks_chain_start), n, settled), run.length);
     const window sw = narrow_window(chain_total_moments(run.in_jackpots, n), run.length);
-    if (covering(sw.high - sw.low + 1) * covering(cw.high - cw.low + 1) > most_cells)
-        return too_costly();
+    if (cells_of(sw, cw) > most_cells) return too_costly();
     quotient_tally t;
     joint_law(chain_total_marks(run.in_jackpots), n, sw, cw, stop,
               [&](std::int64_t total, std::int64_t c, double p) {
