@@ -54,6 +54,49 @@ std::string_view figure_name(figure f, language lang) {
     return "";
 }
 
+std::string names_of(std::span<const figure> figures, language lang) {
+    std::string out;
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        if (i > 0)
+            out += lang == language::japanese ? "、" : i + 1 == figures.size() ? " and " : ", ";
+        out += figure_name(figures[i], lang);
+    }
+    return out;
+}
+
+std::string missing_theory_text(std::span<const missing_theory> missing, language lang) {
+    if (missing.empty()) return {};
+    const bool japanese = lang == language::japanese;
+    // The figures grouped by their reason, in the order of the reasons below.
+    std::string out = japanese ? "-: 完全にランダムな機械での値は、この制限では求められていません: "
+                               : "-: not worked out for a truly random machine at these limits: ";
+    bool first = true;
+    for (theory_gap why : {theory_gap::too_costly, theory_gap::no_method, theory_gap::stopped}) {
+        std::vector<figure> figures;
+        for (const missing_theory& m : missing)
+            if (m.why == why || (why == theory_gap::no_method && m.why == theory_gap::none))
+                figures.push_back(m.f);
+        if (figures.empty()) continue;
+        if (!first) out += japanese ? "。" : "; ";
+        first = false;
+        out += names_of(figures, lang);
+        switch (why) {
+            case theory_gap::too_costly:
+                out += japanese ? " (ここでは時間か記憶の限度を超える)"
+                                : " (too costly here, past the theory's bounds of time or "
+                                  "memory)";
+                break;
+            case theory_gap::stopped:
+                out += japanese ? " (求める前に止められた)" : " (the survey was stopped first)";
+                break;
+            default:
+                out += japanese ? " (この制限で求める方法がまだない)"
+                                : " (no method yet at such limits)";
+        }
+    }
+    return out;
+}
+
 std::string_view figure_key(figure f) {
     switch (f) {
         case figure::jackpots: return "jackpots";

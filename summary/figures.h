@@ -22,6 +22,20 @@ namespace zetpa {
 std::string_view figure_name(figure f);
 std::string_view figure_name(figure f, language lang);
 
+/// The names of `figures` as a sentence lists them: "a, b and c", or in Japanese "a、b、c".
+std::string names_of(std::span<const figure> figures, language lang);
+
+/// A figure that the theory leaves without a value, and why.
+struct missing_theory {
+    figure f;
+    theory_gap why;
+};
+
+/// The legend's line on the figures a truly random machine's theory leaves out at these
+/// limits, each with the reason, as "-: not worked out for a truly random machine at these
+/// limits: longest dry spell (too costly here)"; empty for none.
+std::string missing_theory_text(std::span<const missing_theory> missing, language lang);
+
 /// The figure's name as data, such as "average_dry_spell": one word, for the page and files.
 std::string_view figure_key(figure f);
 

@@ -199,24 +199,13 @@ void append_ranked(std::string& out, const survey_table& table, language lang) {
     }
 }
 
-// The figures that a truly random machine's theory leaves without a value somewhere: its
-// mean, its deviation or its law.
-std::vector<figure> theory_gaps(const survey_table& table) {
-    std::vector<figure> gaps;
+// The figures that a truly random machine's theory leaves without a value somewhere (its
+// mean, its deviation or its law), and why.
+std::vector<missing_theory> theory_gaps(const survey_table& table) {
+    std::vector<missing_theory> gaps;
     for (const figure_entry& e : table.figures)
-        if (e.theory && (!e.theory->mean || !e.theory->deviation || !e.theory->percentiles))
-            gaps.push_back(e.f);
+        if (e.theory && !e.theory->whole()) gaps.push_back({e.f, e.theory->gap});
     return gaps;
-}
-
-std::string names_of(const std::vector<figure>& figures, language lang) {
-    std::string out;
-    for (std::size_t i = 0; i < figures.size(); ++i) {
-        if (i > 0)
-            out += lang == language::japanese ? "、" : i + 1 == figures.size() ? " and " : ", ";
-        out += figure_name(figures[i], lang);
-    }
-    return out;
 }
 
 // What the tables leave unsaid: what their words mean, which way is luck, why a value is
@@ -256,13 +245,8 @@ void append_legend(std::string& out, const survey_table& table, language lang) {
                                 "entry rate and longer chains are lucky; a longer average "
                                 "or longest dry spell is unlucky");
     }
-    if (std::vector<figure> gaps = theory_gaps(table); !gaps.empty())
-        entries.push_back(japanese ? "-: 完全にランダムな機械での値は、この制限ではまだ求められ"
-                                     "ていません: " +
-                                         names_of(gaps, lang)
-                                   : "-: not worked out for a truly random machine at these "
-                                     "limits: " +
-                                         names_of(gaps, lang));
+    if (std::string gaps = missing_theory_text(theory_gaps(table), lang); !gaps.empty())
+        entries.push_back(gaps);
     // Two runs that read the same place on the cycle draw the same values from there on,
     // and once they are in step (the same draw in the same mode) they run alike to the
     // end of the shorter.

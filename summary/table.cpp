@@ -32,6 +32,7 @@ namespace {
 theory_figure theory_of(const figure_theory& t) {
     theory_figure out{t.mean, t.deviation, std::nullopt};
     if (t.law) out.percentiles = law_percentiles(*t.law);
+    out.gap = t.moments_gap != theory_gap::none ? t.moments_gap : t.law_gap;
     return out;
 }
 

@@ -55,6 +55,9 @@ struct ranked_figure {
 struct theory_figure {
     std::optional<double> mean, deviation;
     std::optional<figure_percentiles> percentiles;
+    theory_gap gap = theory_gap::none;  // why a part is missing: the mean's reason, else the law's
+
+    bool whole() const { return mean && deviation && percentiles; }
 };
 
 /// One figure of the summary.

@@ -138,6 +138,13 @@ void write_theory(std::string& out, const figure_entry& e) {
         o.key("percentiles") += json_array(*t.percentiles, json_number);
     else
         o.null("percentiles");
+    // Why a part is missing, for the page to say: "too_costly", "no_method", "stopped".
+    if (t.whole())
+        o.null("gap");
+    else
+        o.text("gap", t.gap == theory_gap::too_costly ? "too_costly"
+                      : t.gap == theory_gap::stopped  ? "stopped"
+                                                      : "no_method");
     json_object text(o.key("text"));
     auto maybe_text = [&text, f](const char* name, const std::optional<double>& v) {
         if (v)

@@ -100,6 +100,12 @@ TEST(SummaryTable, JsonHoldsTheNumbersAndTheTextsTheTablesShow) {
     entry_rate = entry_rate.substr(0, entry_rate.find("{\"key\":", 1));
     std::string entry_theory = entry_rate.substr(entry_rate.find("\"theory\":{"));
     EXPECT_NE(entry_theory.find("\"percentiles\":null"), std::string::npos) << entry_rate;
+    // And why, in the JSON and in the legend's line on the figures left out.
+    EXPECT_NE(entry_theory.find("\"gap\":\"too_costly\""), std::string::npos) << entry_rate;
+    EXPECT_NE(text.find("-: not worked out for a truly random machine at these limits: entry "
+                        "rate (too\n  costly here"),
+              std::string::npos)
+        << text;
 
     // Stopped before its first run: the heading alone, as in the text.
     survey_table none = table_of({{3000, -1}, 0, 10, true}, {}, ranked, &theory);

@@ -57,6 +57,7 @@ verdict_line line_of(const figure_entry& e) {
     const bool up = more_is_lucky(e.f);
     line.value = r.value;
     line.among_runs = luck_of(r.percent, up, r.among_runs);
+    if (e.theory) line.random_gap = e.theory->gap;
     if (r.random_percent) {
         line.on_random = luck_of(*r.random_percent, up, std::nullopt, r.random_equal.value_or(0));
         // Told only where a reader sees it too: two cells that read alike are no difference.
@@ -108,16 +109,6 @@ std::string heading(const survey_verdict& v, language lang) {
         return "乱数初期値 " + seed + " の晩 (" + evening_limits(v.limits, lang) +
                ") はどれほど珍しかったか";
     return "How unusual was seed " + seed + "'s evening " + evening_limits(v.limits, lang) + "?";
-}
-
-std::string names_of(const std::vector<figure>& figures, language lang) {
-    std::string out;
-    for (std::size_t i = 0; i < figures.size(); ++i) {
-        if (i > 0)
-            out += lang == language::japanese ? "、" : i + 1 == figures.size() ? " and " : ", ";
-        out += figure_name(figures[i], lang);
-    }
-    return out;
 }
 
 std::string evenings_phrase(std::size_t n, language lang) {
@@ -207,14 +198,8 @@ std::vector<std::string> legend(const survey_verdict& v, language lang) {
         out.push_back(japanese ? "-: 乱数初期値 " + seed + " の晩には大当りがないので、" + none +
                                      "もありません"
                                : "-: seed " + seed + "'s evening has no jackpot, so no " + none);
-    std::vector<figure> missing = v.without_random();
-    if (!missing.empty())
-        out.push_back(japanese ? "-: 完全にランダムな機械での値は、この制限ではまだ求められてい"
-                                 "ません: " +
-                                     names_of(missing, lang)
-                               : "-: not worked out for a truly random machine at these "
-                                 "limits: " +
-                                     names_of(missing, lang));
+    if (std::string missing = missing_theory_text(v.without_random(), lang); !missing.empty())
+        out.push_back(missing);
     return out;
 }
 
@@ -259,10 +244,10 @@ std::vector<figure> survey_verdict::differing() const {
     return out;
 }
 
-std::vector<figure> survey_verdict::without_random() const {
-    std::vector<figure> out;
+std::vector<missing_theory> survey_verdict::without_random() const {
+    std::vector<missing_theory> out;
     for (const verdict_line& l : lines)
-        if (l.among_runs && !l.on_random) out.push_back(l.f);
+        if (l.among_runs && !l.on_random) out.push_back({l.f, l.random_gap});
     return out;
 }
 

@@ -52,8 +52,9 @@ luck_word word_of(const luck& l);
 struct verdict_line {
     figure f = figure::jackpots;
     double value = 0;
-    std::optional<luck> among_runs;  // none when the evening has no such figure
-    std::optional<luck> on_random;   // none where the theory has no law of it
+    std::optional<luck> among_runs;            // none when the evening has no such figure
+    std::optional<luck> on_random;             // none where the theory has no law of it
+    theory_gap random_gap = theory_gap::none;  // why it has none
     bool differs = false;  // the two ranks differ by more than the runs' sampling explains
 };
 
@@ -68,7 +69,7 @@ struct survey_verdict {
     bool any_differs = false;
 
     std::vector<figure> differing() const;
-    std::vector<figure> without_random() const;  // the figures with no rank on a random machine
+    std::vector<missing_theory> without_random() const;  // no rank on a random machine, and why
 };
 
 /// The limits as the end of an evening: "of 100000 spins", "to 3000 jackpots", "to 40
