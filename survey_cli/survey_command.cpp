@@ -58,10 +58,7 @@ public:
         }
         if (run_.path_given_up() && !path_given_up_told_) {
             progress_.clear(survey_errors());
-            say(run_.path_short_of_memory()
-                    ? "no memory for the shared path: every run is made whole instead"
-                    : "the shared path does not close at these limits: every run is made whole "
-                      "instead");
+            say(survey_says::path_given_up(run_.path_short_of_memory(), survey_language()));
             path_given_up_told_ = true;
         }
         progress_.show(survey_errors(), run_.share_done());
@@ -318,8 +315,7 @@ after_runs print_after_runs(const survey_options& o, survey_run& run, const made
 void say_if_short_of_threads(const task_pool& pool, int threads, const survey_options& o) {
     const int had = std::max(pool.threads(), 1);  // with none, the main thread makes the runs
     if (had < threads)
-        say("only " + std::to_string(had) + " of the " + std::to_string(threads) + " threads " +
-            (o.threads == threads ? "asked for" : "chosen") + " could be had: the runs share them");
+        say(survey_says::short_of_threads(had, threads, o.threads == threads, survey_language()));
 }
 
 }  // namespace
