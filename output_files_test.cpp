@@ -1,5 +1,6 @@
 // Where the programs' outputs land when names and descriptors meet: a name that reaches a
-// closed standard descriptor, and one file under two names.
+// closed standard descriptor, one file under two names, and a file that is the pipe of
+// standard output.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,68 @@ TEST(OutputFiles, ZetpaRefusesAnInfoFileThatIsAStandardOutput) {
     EXPECT_EQ(read_file(dir / "ZETPA.INF"), listed.out.substr(report_at));
 }
 
+// What a pipe on descriptor 1 carried once the process that `run` starts (with its
+// setup) ended; `r` is how it ended.
+std::string through_pipe(const std::function<process_result(spawn_setup)>& run, process_result& r) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return "pipe2 failed";
+    r = run(
+        [&](posix_spawn_file_actions_t& a) { posix_spawn_file_actions_adddup2(&a, fds[1], 1); });
+    ::close(fds[1]);
+    std::string piped;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        piped.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    return piped;
+}
+
+TEST(OutputFiles, ZetpaRefusesAFileThatIsThePipeOfStandardOutput) {
+    // ZETPA.INF or the log on the pipe of standard output: the report would land in the
+    // middle of the list, wherever a block of each came. Refused before the run, as the
+    // same regular file is, with nothing in the pipe.
+    const std::string info_error =
+        expected_bytes("情報出力用ファイル(ZETPA.INF)がオープンできません.\n");
+    const std::string log_error = expected_bytes("ログファイルがオープンできません.\n");
+    struct case_ {
+        const char* what;
+        std::vector<std::string> args;
+        const char* link;  // the name made a symlink to /dev/stdout
+        int status;
+    };
+    const case_ cases[] = {
+        {"ZETPA.INF a symlink to /dev/stdout", {"-p", "-s1", "-w30", "-T"}, "ZETPA.INF", 1},
+        {"the log a symlink to /dev/stdout", {"-p", "-s1", "-w30", "-t", "x.log"}, "x.log", 2},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        std::filesystem::create_symlink("/dev/stdout", dir / c.link);
+        process_result r;
+        EXPECT_EQ(through_pipe([&](spawn_setup s) { return run_zetpa(c.args, dir, s); }, r), "");
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(r.err.ends_with(c.status == 1 ? info_error : log_error)) << r.err;
+    }
+    {
+        // A FIFO by its own name, which standard output holds open for reading too.
+        SCOPED_TRACE("ZETPA.INF a FIFO that is standard output");
+        scratch_dir dir;
+        ASSERT_EQ(::mkfifo((dir / "ZETPA.INF").c_str(), 0600), 0);
+        process_result r =
+            run_zetpa({"-p", "-s1", "-w30", "-T"}, dir, [](posix_spawn_file_actions_t& a) {
+                posix_spawn_file_actions_addopen(&a, 1, "ZETPA.INF", O_RDWR, 0);
+            });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.ends_with(info_error)) << r.err;
+    }
+    // A character device takes both: ZETPA.INF on /dev/null beside a standard output there.
+    scratch_dir dir;
+    std::filesystem::create_symlink("/dev/null", dir / "ZETPA.INF");
+    process_result r =
+        run_zetpa({"-p", "-s1", "-w30", "-T"}, dir, to_file(1, "/dev/null", O_TRUNC));
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
 TEST(OutputFiles, SurveyRefusesACsvFileThatIsAStandardOutput) {
     struct case_ {
         const char* what;
@@ -222,18 +286,12 @@ TEST(OutputFiles, SurveyRefusesACsvThatIsThePipeOfStandardOutput) {
     {
         SCOPED_TRACE("/dev/stdout into a pipe");
         scratch_dir dir;
-        int fds[2];
-        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-        process_result r = run_survey({"--seeds", "0-9", "--csv", "/dev/stdout"}, dir,
-                                      [&](posix_spawn_file_actions_t& a) {
-                                          posix_spawn_file_actions_adddup2(&a, fds[1], 1);
-                                      });
-        ::close(fds[1]);
-        std::string piped;
-        char buf[4096];
-        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-            piped.append(buf, static_cast<std::size_t>(n));
-        ::close(fds[0]);
+        process_result r;
+        std::string piped = through_pipe(
+            [&](spawn_setup s) {
+                return run_survey({"--seeds", "0-9", "--csv", "/dev/stdout"}, dir, s);
+            },
+            r);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "zetpa-survey: '/dev/stdout' is also standard output\n");
         EXPECT_EQ(piped, "");

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     std::span<const char* const> arguments(argv + 1,
                                            static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
     // Japanese where the locale asks for it, as GNU tools read it; English otherwise.
-    const language lang = language_of_locale(messages_locale());
+    const language lang = language_of_locale(messages_locale(), messages_languages());
     choose_survey_language(lang);
     survey_command_line cl = read_survey_options(arguments, lang);
     if (!cl.error.empty()) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "summary/columns.h"
 #include "test_support/plain_run.h"
 #include "test_support/run_survey.h"
 
@@ -36,7 +37,8 @@ TEST(ZetpaSurveyVerdict, AnswersFirstAtShortDefaultAndLongLimits) {
     // At 2000 and 100000 spins zetpa's evenings spread as a random machine's; at 167535445
     // spins (an evening stopped after that many) the rankings part, the runs sharing all
     // their draws; 400 seeds are ranked among as 400 evenings; to a jackpot limit the
-    // jackpots are every evening's, and at 300 spins seed 5 has no average at all.
+    // jackpots are every evening's, and at 300 spins seed 5 has no jackpot, so no dry spell
+    // at all.
     const verdict_case cases[] = {
         {{"--spins", "2000", "--rank", "1"}, "survey_verdict_n2000_seed1.txt"},
         {{"--rank", "44887"}, "survey_verdict_default_seed44887.txt"},
@@ -61,16 +63,82 @@ TEST(ZetpaSurveyVerdict, AnswersFirstAtShortDefaultAndLongLimits) {
     expect_golden(verdict_of(ja.out, "調査: "), "survey_verdict_n167535445_seed44887_ja.txt");
 }
 
+// The text that follows `marker` in `document`, from `open` after it up to `close`; empty
+// when either is missing.
+std::string block_after(const std::string& document, const std::string& marker,
+                        const std::string& open, const std::string& close) {
+    std::size_t at = document.find(marker);
+    if (at == std::string::npos) return {};
+    std::size_t begin = document.find(open, at);
+    if (begin == std::string::npos) return {};
+    begin += open.size();
+    std::size_t end = document.find(close, begin);
+    return end == std::string::npos ? std::string() : document.substr(begin, end - begin);
+}
+
+// A manual page's lines as they render: its one escape in the examples, \-, a minus.
+std::string as_rendered(std::string roff) {
+    for (std::size_t at; (at = roff.find("\\-")) != std::string::npos;) roff.erase(at, 1);
+    return roff;
+}
+
+TEST(ZetpaSurveyVerdict, TheDocumentsShowWhatTheProgramWrites) {
+    // The README and the manual page quote the verdict and the summary as examples; each
+    // is the program's output at those limits, byte for byte, as the program says it now.
+    const fs::path source = fs::path(ZETPA_TESTDATA).parent_path();
+    const std::string readme = read_file(source / "README.md");
+    const std::string page = read_file(source / "zetpa-survey.1");
+    scratch_dir dir;
+    process_result seed1 = run_survey({"--rank", "1"}, dir);
+    process_result seed44887 = run_survey({"--spins", "167535445", "--rank", "44887"}, dir);
+    ASSERT_EQ(seed1.status, 0) << seed1.err;
+    ASSERT_EQ(seed44887.status, 0) << seed44887.err;
+    const std::string verdict1 = verdict_of(seed1.out, "Survey of ");
+    const std::string verdict44887 = verdict_of(seed44887.out, "Survey of ");
+    const std::string ranked1 = seed1.out.substr(
+        seed1.out.find("\n                                                           percentile"
+                       " rank\n") +
+        1);
+    const std::string legend1 = ranked1.substr(0, ranked1.find("\n\njackpots per run") + 1);
+    struct quote {
+        const char* where;
+        std::string quoted, written;
+    };
+    const quote quotes[] = {
+        {"README, the whole summary of seed 1",
+         block_after(readme, "`zetpa-survey --rank 1`:", "```\n", "```"), seed1.out},
+        {"README, the verdict of seed 44887",
+         block_after(readme, "answers in its first lines:", "```\n", "```"), verdict44887},
+        {"manual, the verdict of seed 44887",
+         as_rendered(block_after(page, "167535445 \\-\\-rank 44887\"", ".in 0\n", ".in\n")),
+         verdict44887},
+        {"manual, the verdict of seed 1",
+         as_rendered(block_after(page, "begins with the verdict:", ".in 0\n", ".in\n")), verdict1},
+        {"manual, seed 1's table and the legend",
+         as_rendered(block_after(page, "and then the two histograms:", ".in 0\n", ".in\n")),
+         legend1},
+    };
+    for (const quote& q : quotes) {
+        SCOPED_TRACE(q.where);
+        EXPECT_NE(q.quoted, "");
+        EXPECT_TRUE(q.quoted == q.written) << "quoted:\n"
+                                           << q.quoted << "\nwritten:\n"
+                                           << q.written;
+    }
+}
+
 TEST(ZetpaSurveyVerdict, TheLocaleChoosesTheLanguage) {
-    // As GNU tools read it: LC_ALL first, then LC_MESSAGES, then LANG; ja_* is Japanese.
+    // As GNU tools read it: LC_ALL first, then LC_MESSAGES, then LANG; ja_* is Japanese,
+    // but for a code set other than UTF-8, in which the Japanese texts would be garbage.
     scratch_dir dir;
     struct locale_case {
         const char* locale;
         bool japanese;
     };
     const locale_case cases[] = {
-        {"ja_JP.UTF-8", true}, {"ja", true},           {"ja_JP.eucJP", true},
-        {"C", false},          {"en_US.UTF-8", false}, {"jam", false},
+        {"ja_JP.UTF-8", true},  {"ja", true},          {"ja_JP.utf8", true},   {"ja_JP", true},
+        {"ja_JP.eucJP", false}, {"ja_JP.SJIS", false}, {"ja.EUC-JP@x", false}, {"C", false},
+        {"en_US.UTF-8", false}, {"jam", false},
     };
     for (const locale_case& c : cases) {
         process_result help = run_survey_in(c.locale, {"--help"}, dir);
@@ -86,6 +154,27 @@ TEST(ZetpaSurveyVerdict, TheLocaleChoosesTheLanguage) {
                                : "zetpa-survey: --spins 'x': not a whole number from 0 to "
                                  "2147483647 (see zetpa-survey --help)\n")
             << c.locale;
+    }  // LANGUAGE's list comes before the locale's own language, as gettext reads it, but
+    // not in the C locale.
+    const struct {
+        const char* locale;
+        const char* languages;
+        bool japanese;
+    } lists[] = {
+        {"en_US.UTF-8", "ja", true},
+        {"en_US.UTF-8", "fr:ja_JP:en", true},
+        {"ja_JP.UTF-8", "en:ja", false},
+        {"C", "ja", false},
+    };
+    for (const auto& l : lists) {
+        set_survey_locale(l.locale);
+        set_survey_environment("LANGUAGE", l.languages);
+        process_result help =
+            finish_zetpa(spawn_program(ZETPA_SURVEY_BINARY, {"--help"}, dir), dir);
+        set_survey_locale("C");
+        EXPECT_EQ(help.out.rfind(l.japanese ? "使い方: zetpa-survey" : "Usage: zetpa-survey", 0),
+                  0u)
+            << l.locale << " LANGUAGE=" << l.languages;
     }
 }
 
@@ -106,6 +195,11 @@ TEST(ZetpaSurveyVerdict, FindsTheSeedFromTheEndOfAnEvening) {
     EXPECT_EQ(r.out,
               "seed 1: zetpa -s1; zetpa-survey --rank 1\n"
               "1 of the 65536 seeds match.\n");
+    // The whole closing row of its table, "192 127 30 : 503 100000": its spins are the
+    // limit's, not the 503rd jackpot's.
+    r = run_survey({"--find-end", "192,127,30", "--find-at", "503/100000"}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(seeds_found(r.out), (std::vector<std::int32_t>{1})) << r.out;
     r = run_survey({"--find-end", "127,30"}, dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(seeds_found(r.out), (std::vector<std::int32_t>{1, 16025}));
@@ -136,6 +230,33 @@ TEST(ZetpaSurveyVerdict, FindsTheSeedFromTheEndOfAnEvening) {
     EXPECT_EQ(seeds_found(r.out).size(), 9u) << r.out;
     r = run_survey({"--spins", "2000", "--find-end", "58,207,153", "--find-at", "17"}, dir);
     EXPECT_EQ(seeds_found(r.out), (std::vector<std::int32_t>{1})) << r.out;
+}
+
+TEST(ZetpaSurveyVerdict, TooManySeedsFoundAskForMoreWithin80Columns) {
+    // Hundreds of evenings end with a dry spell of 30: after their count, what would tell
+    // the evening, in lines that fit the terminal, in either language.
+    scratch_dir dir;
+    struct language_case {
+        const char* locale;
+        const char* count;  // how the count line begins
+        const char* asks;   // how the request for more begins
+    };
+    const language_case cases[] = {
+        {"C", " of the 65536 seeds match.", "Too many to tell the evening by: give more"},
+        {"ja_JP.UTF-8", "乱数初期値 0-65535 のうち ", "多すぎて晩を決められません"},
+    };
+    for (const language_case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        process_result r = run_survey_in(c.locale, {"--find-end", "30"}, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> lines = lines_of(r.out);
+        std::size_t at = 0;
+        while (at < lines.size() && lines[at].find(c.count) == std::string::npos) ++at;
+        ASSERT_LT(at + 1, lines.size()) << r.out;
+        EXPECT_EQ(lines[at + 1].rfind(c.asks, 0), 0u) << lines[at + 1];
+        for (std::size_t i = at; i < lines.size(); ++i)
+            EXPECT_LE(columns_of(lines[i]), 80u) << lines[i];
+    }
 }
 
 TEST(ZetpaSurveyVerdict, SaysWhenTheEndCannotPlaceTheEvening) {

@@ -12,9 +12,12 @@ std::optional<text_stream> info_stream;
 int info_fd = -1;
 
 // A file that is one of the other outputs under another name: written from two places,
-// each with its own position, each would write over the other.
+// each with its own position, each would write over the other. The pipe or FIFO of
+// standard output too: the two would run together in it, each block where it came.
+bool is_standard_output(int fd) { return same_file_or_pipe(fd, 1); }
+
 bool is_another_output(int fd) {
-    return same_regular_file(fd, info_fd) || same_regular_file(fd, 1) || same_regular_file(fd, 2);
+    return same_regular_file(fd, info_fd) || is_standard_output(fd) || same_regular_file(fd, 2);
 }
 
 void close_slot(std::optional<text_stream>& slot) {
@@ -51,10 +54,10 @@ text_stream* open_info_file() {
     info_stream.reset();
     info_fd = -1;
     // Emptied only once it is known to be no standard output or error redirected to it,
-    // which the report would write over.
+    // which the report would write over or run into.
     int fd = open_for_writing_unemptied(info_file_name);
     if (fd < 0) return nullptr;
-    if (same_regular_file(fd, 1) || same_regular_file(fd, 2) || !empty_file(fd)) {
+    if (is_standard_output(fd) || same_regular_file(fd, 2) || !empty_file(fd)) {
         close_descriptor(fd);
         return nullptr;
     }

@@ -16,11 +16,12 @@ text_stream& standard_output();
 text_stream& standard_error();
 
 /// Creates or empties the log file; null when it cannot be opened, and when it is
-/// ZETPA.INF or a standard output or error redirected to a file under another name (then
-/// left as it was).
+/// ZETPA.INF, a standard output or error redirected to a file, or the pipe or FIFO of
+/// standard output, under another name (then left as it was).
 text_stream* open_log_file(const char* name);
 /// Creates or empties ZETPA.INF, closing an earlier opening of it; null on failure, and
-/// when it is a standard output or error redirected to it (then left as it was).
+/// when it is a standard output or error redirected to it, or the pipe or FIFO of
+/// standard output (then left as it was).
 text_stream* open_info_file();
 
 /// The open files, or null.

@@ -27,6 +27,7 @@ add_executable(zetpa_tests
   sim/spin_scan_test.cpp
   sim/theory_test.cpp
   summary/histogram_test.cpp
+  summary/language_test.cpp
   summary/overlap_test.cpp
   summary/summary_test.cpp
   summary/table_test.cpp
@@ -34,6 +35,7 @@ add_executable(zetpa_tests
   survey/cycle_place_test.cpp
   survey/path_figures_test.cpp
   survey/seed_run_test.cpp
+  survey/shared_path_bytes_test.cpp
   survey/shared_path_test.cpp
   survey/survey_run_test.cpp
   survey_cli/evening_end_test.cpp

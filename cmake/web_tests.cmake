@@ -45,3 +45,6 @@ add_test(NAME Page.KeepsTheStartOfALongRunsFiles
          COMMAND ${ZETPA_NODE} ${page_tests}/long_run_test.mjs ${ZETPA_WEB_DIR} ${native_zetpa})
 add_test(NAME Page.AnswersTheSurveyAndTheSearchPlainly
          COMMAND ${ZETPA_NODE} ${page_tests}/survey_page_test.mjs ${ZETPA_WEB_DIR} ${native_survey})
+add_test(NAME Page.SaysHowLongALongSurveyTakes
+         COMMAND ${ZETPA_NODE} ${page_tests}/survey_estimate_test.mjs ${ZETPA_WEB_DIR})
+include(cmake/web_sim_tests.cmake)

@@ -31,4 +31,8 @@ int threads_within_limits(int wanted);
 /// nothing says.
 std::string messages_locale();
 
+/// The user's languages for messages in order of preference, as LANGUAGE gives them
+/// ("ja:en"); empty where it is not set, and on platforms without it.
+std::string messages_languages();
+
 }  // namespace zetpa

@@ -62,4 +62,9 @@ std::string messages_locale() {
     return {};
 }
 
+std::string messages_languages() {
+    const char* value = std::getenv("LANGUAGE");
+    return value ? value : "";
+}
+
 }  // namespace zetpa

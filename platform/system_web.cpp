@@ -12,4 +12,6 @@ int threads_within_limits(int wanted) { return wanted; }
 // The page chooses its language itself and asks the module for texts in it.
 std::string messages_locale() { return {}; }
 
+std::string messages_languages() { return {}; }
+
 }  // namespace zetpa

@@ -37,4 +37,9 @@ std::string messages_locale() {
     return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? "ja_JP" : "en_US";
 }
 
+std::string messages_languages() {
+    const char* value = std::getenv("LANGUAGE");
+    return value ? value : "";
+}
+
 }  // namespace zetpa

@@ -1,5 +1,5 @@
-// The scan with WebAssembly's 128-bit SIMD: sixty-four draws a block, classified as 16-bit
-// values in eight vectors, as the AVX2 path classifies them in four. Compiled with
+// The scan with WebAssembly's 128-bit SIMD: sixty-four draws a block in eight vectors of
+// 16-bit words, packed to bytes in four, as the AVX2 path packs them in two. Compiled with
 // -msimd128 into the page's SIMD module only; the page loads that module where the
 // browser validates its instructions, and the plain one elsewhere.
 
@@ -22,12 +22,72 @@
 namespace zetpa {
 namespace {
 
-// A lane keeps w = 2 v (mod 2^16) for the draw's value v, unbiased: WebAssembly compares
-// 16-bit words unsigned, so accepted values are the words below 2 * 31941, and narrowing
-// to bytes keeps words in order, so that the draws stay in draw order throughout.
-constexpr std::size_t wasm_word_of(std::size_t draw) { return draw; }
+// A lane keeps w = 2 v ^ 0x8000 for the draw's value v (sim/upper_half_lanes.h keeps 2 v):
+// as a signed word that is 2 v - 2^15, which grows with v over the whole range, as a signed
+// multiply needs. The step keeps the bias: the block's multiplier a is odd, so
+// a (w + 2^15) = a w + 2^15 (mod 2^16), and adding 2^15 is flipping the top bit; the lanes
+// step with the addends of the unbiased words.
+constexpr std::uint16_t lane_bias = 0x8000;
+static_assert(block_multiplier % 2 == 1);
 
-constexpr std::uint16_t accepted_word_limit = 2 * spin_draw_limit;
+// WebAssembly has no 16-bit upper-half multiply. Its i16x8.q15mulr_sat_s gives
+// (a b + 2^14) >> 15 for signed words, saturated (only -2^15 * -2^15 saturates, and no
+// multiplier here is -2^15). On the biased word and 14182 (about 2^24 / 1183) it is
+// round(v * 14182 / 2^14) - 14182, where v * 14182 / 2^14 is about 1024 v / 1183. Adding
+// 19302 = 5120 + 14182 then gives a word whose low ten bits are v's remainder mod 1183
+// scaled to ten bits and whose bits above them count the periods of 1183, plus five: the
+// count carries into the sign bit exactly from the first discarded value, 31941 =
+// 27 * 1183, on. Kept with the and, the sign and the fraction make the word that the AVX2
+// path packs (sim/spin_scan_avx2.cpp): as a signed byte after narrowing with saturation, a
+// discarded draw is negative and an accepted draw's byte is its fraction, below the limit
+// of a threshold exactly when its remainder is below the threshold. Among the multipliers
+// from 13000 to 15499, with any addend, this pair alone does it for the thresholds 3 and
+// 22, and with no margin: the check below goes through every value.
+constexpr std::int32_t packed_multiplier = 14182;
+constexpr std::int32_t packed_addend = 19302;
+constexpr std::uint32_t packed_mask = 0x83FF;
+
+/// i16x8.q15mulr_sat_s of one pair of words.
+constexpr std::int32_t q15_product(std::int32_t a, std::int32_t b) {
+    const std::int32_t p = (a * b + 0x4000) >> 15;
+    return p > 32767 ? 32767 : p;  // the only product out of range is 2^30 (-2^15 squared)
+}
+
+/// The signed byte that classifies value `value`, as the lanes make it.
+constexpr std::int32_t packed_byte(std::uint32_t value) {
+    const std::int32_t w = static_cast<std::int32_t>(2 * value) - 0x8000;  // 2 v ^ lane_bias
+    const auto z =
+        static_cast<std::uint32_t>(q15_product(w, packed_multiplier) + packed_addend) & packed_mask;
+    // As a signed word: negative with the sign bit, saturated to a byte either way.
+    return z >= 0x8000 ? -128 : z > 127 ? 127 : static_cast<std::int32_t>(z);
+}
+
+/// The bytes of the jackpots at `threshold` lie below this one: the byte of the smallest
+/// value whose remainder is the threshold.
+constexpr std::int32_t packed_limit(std::int32_t threshold) {
+    return packed_byte(static_cast<std::uint32_t>(threshold));
+}
+
+// Every value, in few enough of the compiler's evaluation steps for its default limit.
+constexpr bool packed_bytes_are_exact() {
+    const std::int32_t normal_limit = packed_limit(normal_threshold);
+    const std::int32_t kakuhen_limit = packed_limit(kakuhen_threshold);
+    for (std::uint32_t value = 0; value < 32768; ++value) {
+        const std::int32_t byte = packed_byte(value);
+        const auto r = static_cast<std::int32_t>(value % spin_draw_divisor);
+        const bool ok = value >= static_cast<std::uint32_t>(spin_draw_limit)
+                            ? byte < 0
+                            : byte >= 0 && (byte < normal_limit) == (r < normal_threshold) &&
+                                  (byte < kakuhen_limit) == (r < kakuhen_threshold);
+        if (!ok) return false;
+    }
+    return true;
+}
+static_assert(packed_bytes_are_exact());
+
+// Word d holds draw d: narrowing two vectors of words to bytes keeps their order, so the
+// bytes are in draw order.
+constexpr std::size_t wasm_word_of(std::size_t draw) { return draw; }
 
 // Worked out by the compiler, as the AVX2 path's.
 constexpr addend_table<wasm_word_of> wasm_addends;
@@ -45,35 +105,31 @@ public:
 
     /// The lanes of the block after `state`, which must have no lead.
     explicit wasm_lanes(std::uint32_t state) {
-        const block_words<wasm_word_of> first(state, 0);
+        const block_words<wasm_word_of> first(state, lane_bias);
         for (std::size_t v = 0; v < vectors; ++v)
             w_[v] = wasm_v128_load(first.words.data() + 8 * v);
         place_ = first.place;
     }
 
-    /// At the run's two thresholds. Both limits are below 128, so the fractions are
-    /// compared as bytes, narrowed with signed saturation first (a fraction of 2047 at
-    /// most saturates to 127, still above both limits).
+    /// At the run's two thresholds: sixteen draws a pack of two vectors' bytes, whose sign
+    /// bits are the discarded draws and whose values below a limit are the jackpots, among
+    /// the accepted draws.
     [[gnu::always_inline]] run_masks classify_run() const {
-        constexpr std::int32_t normal_limit = fraction_limit(normal_threshold);
-        constexpr std::int32_t kakuhen_limit = fraction_limit(kakuhen_threshold);
-        static_assert(normal_limit < 128 && kakuhen_limit < 128);
-        const v128_t normal = wasm_i8x16_splat(static_cast<std::int8_t>(normal_limit));
-        const v128_t kakuhen = wasm_i8x16_splat(static_cast<std::int8_t>(kakuhen_limit));
-        const v128_t accepted_limit = wasm_u16x8_splat(accepted_word_limit);
-        std::uint64_t accepted = 0, jackpot_normal = 0, jackpot_kakuhen = 0;
+        const v128_t normal =
+            wasm_i8x16_splat(static_cast<std::int8_t>(packed_limit(normal_threshold)));
+        const v128_t kakuhen =
+            wasm_i8x16_splat(static_cast<std::int8_t>(packed_limit(kakuhen_threshold)));
+        std::uint64_t discarded = 0, jackpot_normal = 0, jackpot_kakuhen = 0;
         for (std::size_t s = 0; s < vectors / 2; ++s) {
-            const v128_t a = w_[2 * s], b = w_[2 * s + 1];
-            const v128_t fractions = wasm_i8x16_narrow_i16x8(fraction(a), fraction(b));
-            const v128_t taken = wasm_i8x16_narrow_i16x8(wasm_u16x8_lt(a, accepted_limit),
-                                                         wasm_u16x8_lt(b, accepted_limit));
+            const v128_t bytes = wasm_i8x16_narrow_i16x8(packed(w_[2 * s]), packed(w_[2 * s + 1]));
             const std::size_t shift = 16 * s;
-            accepted |= std::uint64_t{wasm_i8x16_bitmask(taken)} << shift;
-            jackpot_normal |= std::uint64_t{wasm_i8x16_bitmask(wasm_i8x16_gt(normal, fractions))}
+            discarded |= std::uint64_t{wasm_i8x16_bitmask(bytes)} << shift;
+            jackpot_normal |= std::uint64_t{wasm_i8x16_bitmask(wasm_i8x16_gt(normal, bytes))}
                               << shift;
-            jackpot_kakuhen |= std::uint64_t{wasm_i8x16_bitmask(wasm_i8x16_gt(kakuhen, fractions))}
+            jackpot_kakuhen |= std::uint64_t{wasm_i8x16_bitmask(wasm_i8x16_gt(kakuhen, bytes))}
                                << shift;
         }
+        const std::uint64_t accepted = ~discarded;
         return {accepted, {jackpot_normal & accepted, jackpot_kakuhen & accepted}};
     }
 
@@ -87,21 +143,17 @@ public:
     }
 
     void raw_values(std::uint16_t* out) const {
+        const v128_t bias = wasm_i16x8_splat(static_cast<std::int16_t>(lane_bias));
         for (std::size_t v = 0; v < vectors; ++v)
-            wasm_v128_store(out + 8 * v, wasm_u16x8_shr(w_[v], 1));
+            wasm_v128_store(out + 8 * v, wasm_u16x8_shr(wasm_v128_xor(w_[v], bias), 1));
     }
 
 private:
-    /// Each word's remainder fraction (see spin_scan_blocks.h): the upper half of
-    /// w * 56728, which WebAssembly has no 16-bit instruction for, through 32-bit products
-    /// whose upper halves one shuffle gathers, in word order (the lanes are little-endian).
-    static v128_t fraction(v128_t words) {
-        const v128_t m = wasm_u16x8_splat(fraction_multiplier);
-        const v128_t low = wasm_u32x4_extmul_low_u16x8(words, m);
-        const v128_t high = wasm_u32x4_extmul_high_u16x8(words, m);
-        const v128_t upper = wasm_i8x16_shuffle(low, high, 2, 3, 6, 7, 10, 11, 14, 15, 18, 19, 22,
-                                                23, 26, 27, 30, 31);
-        return wasm_v128_and(upper, wasm_u16x8_splat(static_cast<std::uint16_t>(fraction_mask)));
+    /// Each word's classifying word (above).
+    static v128_t packed(v128_t words) {
+        const v128_t product = wasm_i16x8_q15mulr_sat(words, wasm_i16x8_splat(packed_multiplier));
+        return wasm_v128_and(wasm_i16x8_add(product, wasm_i16x8_splat(packed_addend)),
+                             wasm_i16x8_splat(static_cast<std::int16_t>(packed_mask)));
     }
 
     std::array<v128_t, vectors> w_;  // words 8 v to 8 v + 7 in vector v

@@ -22,9 +22,20 @@ struct cell {
     std::string text;
     std::size_t width;
 };
-std::string table_line(std::string_view label, std::initializer_list<cell> cells) {
-    std::string line = pad_right(label, label_width);
-    for (const cell& c : cells) line += " " + pad_left(c.text, c.width);
+std::string table_line(std::string_view label, const std::vector<cell>& cells) {
+    std::string line(label);
+    // Each cell ends where its column ends. One wider than its column (the ten digits of
+    // a count near 2^31, its mean's thirteen) takes the blanks left before it, down to
+    // one, and then moves what follows only as far as it must: the next cells give up
+    // theirs, and the line keeps its width.
+    std::size_t used = columns_of(line), end = label_width;
+    for (const cell& c : cells) {
+        end += 1 + c.width;
+        const std::size_t columns = columns_of(c.text);
+        const std::size_t start = std::max(used + 1, end > columns ? end - columns : 0);
+        line += std::string(start - used, ' ') + c.text;
+        used = start + columns;
+    }
     // A blank cell at the end leaves no blanks behind.
     line.erase(line.find_last_not_of(' ') + 1);
     return line + '\n';
@@ -162,30 +173,29 @@ void append_ranked(std::string& out, const survey_table& table, language lang) {
     out +=
         "\n" + std::string(counts_end + (ranks_w - columns_of(heading)) / 2, ' ') + heading + "\n";
     const std::string seed = std::to_string(*table.ranked_seed);
-    std::string head = pad_right(in(lang, "seed ", "乱数初期値 ") + seed, label_width) + " " +
-                       pad_left(in(lang, "value", "値"), value_w);
+    std::vector<cell> head = {{in(lang, "value", "値"), value_w}};
     for (const char* word :
          {in(lang, "below", "下回る"), in(lang, "equal", "同じ"), in(lang, "above", "上回る")})
-        head += " " + pad_left(word, count_w);
-    head += " " + pad_left(in(lang, "zetpa's runs", "zetpa の晩"), rank_w);
-    if (table.has_theory) head += " " + pad_left(in(lang, "truly random", "完全ランダム"), rank_w);
-    out += head + '\n';
+        head.push_back({word, count_w});
+    head.push_back({in(lang, "zetpa's runs", "zetpa の晩"), rank_w});
+    if (table.has_theory) head.push_back({in(lang, "truly random", "完全ランダム"), rank_w});
+    out += table_line(in(lang, "seed ", "乱数初期値 ") + seed, head);
     for (const figure_entry& e : table.figures) {
-        std::string line = pad_right(figure_name(e.f, lang), label_width);
+        const std::string name(figure_name(e.f, lang));
         if (!e.ranked) {
-            out += line + " " + pad_left("-", value_w) + '\n';
+            out += table_line(name, {{"-", value_w}});
             continue;
         }
         const ranked_figure& r = *e.ranked;
-        line += " " + pad_left(shown(e.f, r.value, is_count(e.f)), value_w);
+        std::vector<cell> cells = {{shown(e.f, r.value, is_count(e.f)), value_w}};
         for (std::size_t n : {r.among_runs.below, r.among_runs.equal, r.among_runs.above})
-            line += " " + pad_left(std::to_string(n), count_w);
-        line += " " + pad_left(format_real(r.percent, 0, 1) + "%", rank_w);
+            cells.push_back({std::to_string(n), count_w});
+        cells.push_back({format_real(r.percent, 0, 1) + "%", rank_w});
         if (r.random_percent)
-            line += " " + pad_left(format_real(*r.random_percent, 0, 1) + "%", rank_w);
+            cells.push_back({format_real(*r.random_percent, 0, 1) + "%", rank_w});
         else if (table.has_theory)
-            line += " " + pad_left("-", rank_w);
-        out += line + '\n';
+            cells.push_back({"-", rank_w});
+        out += table_line(name, cells);
     }
 }
 
@@ -256,13 +266,20 @@ void append_legend(std::string& out, const survey_table& table, language lang) {
     // Two runs that read the same place on the cycle draw the same values from there on,
     // and once they are in step (the same draw in the same mode) they run alike to the
     // end of the shorter.
-    const std::string shared = format_real(table.shared_percent(), 0, 1) + "%";
-    entries.push_back(japanese ? "重なり: どの晩も 2^32 個の乱数の同じ周期の上で始まる。晩が"
-                                 "読む乱数の " +
-                                     shared + " は複数の晩が読むので、晩はすべてが独立ではない"
-                               : "overlap: the runs start on one cycle of 2^32 draws; " + shared +
-                                     " of the draws they read are read by more than one run, so "
-                                     "the runs are not all independent evenings");
+    const std::string shared = shared_text(table.shared_percent(), lang);
+    if (table.overlap.shared == 0)
+        entries.push_back(japanese ? "重なり: どの晩も 2^32 個の乱数の同じ周期の上で始まる。"
+                                     "複数の晩が読む乱数はない"
+                                   : "overlap: the runs start on one cycle of 2^32 draws; no "
+                                     "draw that one run reads is read by another");
+    else
+        entries.push_back(japanese
+                              ? "重なり: どの晩も 2^32 個の乱数の同じ周期の上で始まる。晩が"
+                                "読む乱数の " +
+                                    shared + " は複数の晩が読むので、晩はすべてが独立ではない"
+                              : "overlap: the runs start on one cycle of 2^32 draws; " + shared +
+                                    " of the draws they read are read by more than one "
+                                    "run, so the runs are not all independent evenings");
     out += "\n";
     for (const std::string& entry : entries) out += wrap(entry, line_width, "  ");
 }

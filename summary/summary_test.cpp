@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "summary/columns.h"
 #include "test_support/figures.h"
 
 namespace zetpa {
@@ -21,13 +22,6 @@ seed_row row(std::int32_t seed, std::int64_t jackpots, std::int64_t chains = 0,
     r.chains = chains;
     r.chain_total = chain_total;
     return r;
-}
-
-// The columns a line takes: one per byte that does not continue a UTF-8 character.
-std::size_t columns_of(const std::string& line) {
-    std::size_t columns = 0;
-    for (char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return columns;
 }
 
 TEST(Summary, NearestRankPercentiles) {
@@ -125,26 +119,65 @@ TEST(Summary, SaysWhatItCoversAndWhatWasLeftOut) {
               "PARTIAL survey: no run of seed 7 complete, each to 50 jackpots\n");
 }
 
+TEST(Summary, TablesFitIn80ColumnsAtTheWidestValues) {
+    // Runs to 2147483647 jackpots: the counts take ten digits, their mean thirteen, wider
+    // than their columns; each takes the blanks before it, the cells after it give up
+    // theirs, and the row keeps to 80 columns (a full-width character taking two) with
+    // each value whole.
+    std::vector<seed_row> rows;
+    for (std::int32_t seed = 0; seed < 3; ++seed) {
+        seed_row r = row(seed, 2147483647, 300000000 + seed, 1500000000);
+        r.spins = 440000000000 + seed;
+        r.kakuhen_entries = 715827882 + seed;
+        r.longest_chain = 40;
+        r.longest_dry_spell = 6201;
+        rows.push_back(r);
+    }
+    survey_table table =
+        table_of({{0, 2147483647}, 0, 3, false}, rows, std::optional<seed_row>(rows[1]), nullptr);
+    // A random machine's values beside them, as wide.
+    table.has_theory = true;
+    for (figure_entry& e : table.figures) {
+        e.theory = theory_figure{e.spread.mean, e.spread.deviation, std::nullopt};
+        if (e.ranked) e.ranked->random_percent = 50;
+    }
+    for (language lang : {language::english, language::japanese}) {
+        std::string summary = summary_text(table, rows, 80, rows[1], {}, lang);
+        for (const std::string& line : testing::lines_of(summary))
+            EXPECT_LE(columns_of(line), 80u) << line;
+        EXPECT_NE(summary.find(" 2147483647.00     0.00 2147483647   (0) 2147483647   (0)\n"),
+                  std::string::npos)
+            << summary;
+    }
+}
+
 TEST(Summary, LegendSaysHowMuchTheRunsOverlap) {
     // Two runs of the whole cycle read every place twice; runs of 1000 draws from seeds 0
-    // and 1 (far apart on the cycle) share none; one of them with a whole-cycle run shares
-    // 1000 of 2^32 places.
+    // and 1 (far apart on the cycle) share none, and the legend says they share none
+    // rather than that they are not independent; one of them with a whole-cycle run
+    // shares 1000 of 2^32 places, some, though a tenth of a percent would read none.
     struct overlap_case {
         std::vector<std::int64_t> draws;
         const char* line;
     };
     const overlap_case cases[] = {
         {{cycle_length, cycle_length},
-         "overlap: the runs start on one cycle of 2^32 draws; 100.0% "},
-        {{1000, 1000}, "overlap: the runs start on one cycle of 2^32 draws; 0.0% "},
-        {{cycle_length, 1000}, "overlap: the runs start on one cycle of 2^32 draws; 0.0% "},
+         "overlap: the runs start on one cycle of 2^32 draws; 100.0% of the draws they read "
+         "are read by more than one run, so the runs are not all independent evenings"},
+        {{1000, 1000},
+         "overlap: the runs start on one cycle of 2^32 draws; no draw that one run reads is "
+         "read by another"},
+        {{cycle_length, 1000},
+         "overlap: the runs start on one cycle of 2^32 draws; under 0.1% of the draws they "
+         "read are read by more than one run, so the runs are not all independent "
+         "evenings"},
     };
     for (const overlap_case& c : cases) {
         std::vector<seed_row> rows = {row(0, 9), row(1, 9)};
         rows[0].draws = c.draws[0];
         rows[1].draws = c.draws[1];
         std::string summary = survey_summary({{100000, -1}, 0, 2, false}, rows, 80, std::nullopt);
-        EXPECT_NE(summary.find(std::string("\n") + c.line), std::string::npos) << summary;
+        EXPECT_NE(testing::unwrapped(summary).find(c.line), std::string::npos) << summary;
         EXPECT_NE(summary.find("\npercentiles: the value that this share of the runs reach"),
                   std::string::npos);
     }

@@ -74,16 +74,17 @@ constexpr std::size_t line_width = 80;
 
 std::string whole(double v) { return format_real(v, 0, 0); }
 
+// Past one in 10^15 a share is more than the figures can tell: on the lucky side it is
+// 1 less a share within 1e-16 of 1 (a value beyond every evening of a law gives 0), and
+// a law leaves out chances below 1e-18 in all.
+constexpr double rarest_told = 1e15;
+
 // "1 in N" for a share `t` of 10% or less: N to two figures, and from a million on in
 // words to one figure, so that the cell stays short.
 std::string one_in(double t, language lang) {
     const bool japanese = lang == language::japanese;
     double n = 1 / t;
-    if (n >= 1e15) {
-        const std::string power =
-            "10^" + std::to_string(static_cast<int>(std::floor(std::log10(n))));
-        return japanese ? power + "晩に1度" : "1 in " + power;
-    }
+    if (!(n <= rarest_told)) return japanese ? "10^15晩に1度より稀" : "1 in over 10^15";
     const double step = n < 100 ? 1 : std::pow(10, std::floor(std::log10(n)) - 1);
     n = std::round(n / step) * step;
     struct scale {
@@ -127,7 +128,7 @@ std::string evenings_phrase(std::size_t n, language lang) {
 // What the two columns say together.
 std::string conclusion(const survey_verdict& v, language lang) {
     const std::string n = evenings_phrase(v.evenings, lang);
-    const std::string shared = format_real(v.shared_percent, 0, 1) + "%";
+    const std::string shared = shared_text(v.shared_percent, lang);
     const bool japanese = lang == language::japanese;
     if (!v.any_differs)
         return japanese ? "2 つの列は " + std::to_string(v.evenings) +
@@ -156,6 +157,12 @@ std::string conclusion(const survey_verdict& v, language lang) {
                     : ", because they are all read off one cycle of 2^32 draws, and " + shared +
                           " of the draws these evenings read are read by more than one "
                           "of them: they are not independent evenings.";
+    else if (v.shared_percent == 0)
+        text += japanese ? "。ただし、複数の晩が読む乱数はありません。違いは、どの晩も読む 1 つの"
+                           "乱数の周期そのものにあります。"
+                         : ", though no draw that one of these evenings reads is read by "
+                           "another: the difference lies in the one cycle of draws they are "
+                           "all read off.";
     else
         text += japanese ? "。ただし、複数の晩が読む乱数は " + shared +
                                " しかありません。違いは、どの晩も読む 1 つの乱数の周期そのもの"
@@ -189,12 +196,17 @@ std::vector<std::string> legend(const survey_verdict& v, language lang) {
                            : "luck: more jackpots, kakuhen entries and chains and longer chains "
                              "are lucky; longer dry spells are unlucky");
     const std::string seed = std::to_string(v.seed);
+    std::string none;  // the figures the evening has not, for want of a jackpot
     for (const verdict_line& l : v.lines)
         if (!l.among_runs)
-            out.push_back(japanese ? "-: 乱数初期値 " + seed + " の晩には大当りがないので、" +
-                                         std::string(figure_name(l.f, lang)) + "もありません"
-                                   : "-: seed " + seed + "'s evening has no jackpot, so no " +
-                                         std::string(figure_name(l.f, lang)));
+            none += (none.empty() ? ""
+                     : japanese   ? "、"
+                                  : " and no ") +
+                    std::string(figure_name(l.f, lang));
+    if (!none.empty())
+        out.push_back(japanese ? "-: 乱数初期値 " + seed + " の晩には大当りがないので、" + none +
+                                     "もありません"
+                               : "-: seed " + seed + "'s evening has no jackpot, so no " + none);
     std::vector<figure> missing = v.without_random();
     if (!missing.empty())
         out.push_back(japanese ? "-: 完全にランダムな機械での値は、この制限ではまだ求められてい"
@@ -260,12 +272,26 @@ survey_verdict verdict_of(const survey_table& table) {
     v.limits = table.heading.limits;
     v.evenings = table.runs;
     v.shared_percent = table.shared_percent();
+    // An evening without a jackpot has no dry spell that ended: its longest, 0 in the rows,
+    // would read as the luckiest of all, where it waited the whole evening.
+    const std::optional<ranked_figure>& jackpots = table[figure::jackpots].ranked;
+    const bool no_jackpot = jackpots && jackpots->value == 0;
     for (figure f : verdict_figures) {
-        v.lines.push_back(line_of(table[f]));
+        verdict_line line =
+            no_jackpot && f == figure::longest_dry_spell ? verdict_line{} : line_of(table[f]);
+        line.f = f;
+        v.lines.push_back(line);
         v.any_random = v.any_random || v.lines.back().on_random.has_value();
         v.any_differs = v.any_differs || v.lines.back().differs;
     }
     return v;
+}
+
+std::string shared_text(double percent, language lang) {
+    // A tenth of a percent is the figure's last digit: a share below half of one is told
+    // as below it, not as none.
+    if (percent > 0 && percent < 0.05) return in(lang, "under 0.1%", "0.1% 未満");
+    return format_real(percent, 0, 1) + "%";
 }
 
 std::string luck_text(const luck& l, language lang) {
@@ -317,16 +343,19 @@ std::string verdict_text(const survey_verdict& v, language lang) {
     const verdict_words w = words_of(v, lang);
     std::vector<std::array<std::string, 4>> rows = {{"", w.columns[0], w.columns[1], w.columns[2]}};
     rows.insert(rows.end(), w.lines.begin(), w.lines.end());
-    // The columns as wide as their widest cells.
-    std::array<std::size_t, 3> widths{};
+    // The columns as wide as their widest cells, two blanks apart; at the widest values
+    // and words, one blank apart in every row, so that the columns stay in line.
+    std::array<std::size_t, 4> widths{};
     for (const auto& r : rows)
         for (std::size_t i = 0; i < widths.size(); ++i)
             widths[i] = std::max(widths[i], columns_of(r[i]));
+    const std::size_t widest = widths[0] + 1 + widths[1] + 2 + widths[2] + 2 + widths[3];
+    const std::string gap(widest > line_width ? 1 : 2, ' ');
     std::string out = wrap(w.heading, line_width, "  ");
     for (const auto& r : rows) {
-        std::string line = pad_right(r[0], widths[0] + 1) + pad_left(r[1], widths[1]) + "  " +
-                           pad_right(r[2], widths[2]) + "  " + r[3];
-        // At the widest values and words the blanks between the columns give way first.
+        std::string line = pad_right(r[0], widths[0] + 1) + pad_left(r[1], widths[1]) + gap +
+                           pad_right(r[2], widths[2]) + gap + r[3];
+        // Wider still, the blanks between the columns give way in this row.
         while (columns_of(line) > line_width && line.find("   ") != std::string::npos)
             line.erase(line.find("   "), 1);
         out += line + "\n";

@@ -96,4 +96,8 @@ std::string verdict_text(const survey_verdict& verdict, language lang);
 /// One cell of the verdict, such as "luckier than 70%", in `lang`.
 std::string luck_text(const luck& l, language lang);
 
+/// The share of the draws that more than one run reads, `percent` of them, as the texts
+/// give it: "59.1%", and "under 0.1%" for a share above none that would read 0.0%.
+std::string shared_text(double percent, language lang);
+
 }  // namespace zetpa

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include "summary/columns.h"
+#include "test_support/figures.h"
 
 namespace zetpa {
 namespace {
@@ -32,7 +34,11 @@ TEST(Verdict, LuckIsToldTheLuckyWay) {
         {100 - 1e-4, false, false, "lucky, 1 in 1 million", "ツキあり、100万晩に1度"},
         {3e-8, false, false, "unlucky, 1 in 3 billion", "ツキなし、30億晩に1度"},
         {1e-11, false, false, "unlucky, 1 in 10 trillion", "ツキなし、10兆晩に1度"},
-        {1e-20, false, false, "unlucky, 1 in 10^22", "10^22晩に1度"},
+        // Rarer than the figures can tell (a lucky side's share within 1e-16 of 1 is 1,
+        // and the laws leave out less than 1e-18): told as beyond 1 in 10^15.
+        {1e-20, false, false, "unlucky, 1 in over 10^15", "ツキなし、10^15晩に1度より稀"},
+        {0, false, false, "unlucky, 1 in over 10^15", "ツキなし、10^15晩に1度より稀"},
+        {100, false, false, "lucky, 1 in over 10^15", "ツキあり、10^15晩に1度より稀"},
         // Among the runs, none further out.
         {99.99, true, false, "lucky, the luckiest", "ツキあり、最も幸運"},
         {0.01, false, true, "unlucky, the unluckiest", "ツキなし、最も不運"},
@@ -62,6 +68,7 @@ survey_table ranked_table(double percent, double random_percent, double equal,
         figure_entry& e = t.figures[static_cast<std::size_t>(f)];
         e.f = f;
         ranked_figure r;
+        r.value = 1;  // an evening with a jackpot
         r.percent = percent;
         r.among_runs.below = static_cast<std::size_t>(percent / 100 * static_cast<double>(runs));
         r.among_runs.above = runs - r.among_runs.below;
@@ -98,11 +105,62 @@ TEST(Verdict, RanksDifferOnlyBeyondTheSurveysSampling) {
     }
 }
 
-// The text with its lines joined again, as one paragraph.
-std::string unwrapped(std::string text) {
-    for (std::size_t at; (at = text.find('\n')) != std::string::npos;)
-        text.replace(at, text.compare(at, 3, "\n  ") == 0 ? 3 : 1, " ");
-    return text;
+using testing::unwrapped;
+
+TEST(Verdict, AnEveningWithoutAJackpotHasNoDrySpell) {
+    // Its longest dry spell, 0 in the rows, is no luck: it waited the whole evening.
+    survey_table t = ranked_table(30, 30, 0);
+    t.figures[static_cast<std::size_t>(figure::jackpots)].ranked->value = 0;
+    t.figures[static_cast<std::size_t>(figure::average_dry_spell)].ranked.reset();
+    const survey_verdict v = verdict_of(t);
+    for (const verdict_line& l : v.lines) {
+        const bool dry_spell = l.f == figure::average_dry_spell || l.f == figure::longest_dry_spell;
+        EXPECT_EQ(l.among_runs.has_value(), !dry_spell) << figure_name(l.f);
+        EXPECT_EQ(l.on_random.has_value(), !dry_spell) << figure_name(l.f);
+    }
+    const std::string text = unwrapped(verdict_text(v, language::english));
+    EXPECT_NE(text.find(" longest dry spell     -  -        "), std::string::npos) << text;
+    EXPECT_NE(text.find("-: seed 7's evening has no jackpot, so no average dry spell and no "
+                        "longest dry spell "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(
+        unwrapped(verdict_text(v, language::japanese))
+            .find("-: 乱数初期値 7 の晩には大当りがないので、平均ハマリ、最長ハマリもありません"),
+        std::string::npos);
+}
+
+TEST(Verdict, ColumnsStayAlignedAtTheWidestCells) {
+    // Ten digits of a value, the longest luck among the runs and the rarest on a random
+    // machine: at two blanks between the columns a row would take 81 columns. Every row
+    // keeps within 80, each column where the others have it.
+    survey_table t = ranked_table(18, 1e-20, 0);
+    t.figures[static_cast<std::size_t>(figure::jackpots)].ranked->value = 2147483647;
+    const survey_verdict v = verdict_of(t);
+    for (language lang : {language::english, language::japanese}) {
+        const std::string text = verdict_text(v, lang);
+        const verdict_words w = words_of(v, lang);
+        std::vector<std::string> lines = testing::lines_of(text);
+        ASSERT_GT(lines.size(), 1 + w.lines.size());
+        // The figures' rows, after the heading and the columns' heads: where each value
+        // ends and where each luck begins.
+        std::set<std::size_t> value_ends, runs_starts, random_starts;
+        for (std::size_t i = 0; i < w.lines.size(); ++i) {
+            const std::string& line = lines[2 + i];
+            EXPECT_LE(columns_of(line), 80u) << line;
+            const std::size_t value = line.find(" " + w.lines[i][1] + " ");
+            const std::size_t runs = line.find(w.lines[i][2], value);
+            const std::size_t random = line.rfind(w.lines[i][3]);
+            ASSERT_NE(value, std::string::npos) << line;
+            ASSERT_NE(runs, std::string::npos) << line;
+            value_ends.insert(columns_of(line.substr(0, value + 1 + w.lines[i][1].size())));
+            runs_starts.insert(columns_of(line.substr(0, runs)));
+            random_starts.insert(columns_of(line.substr(0, random)));
+        }
+        EXPECT_EQ(value_ends.size(), 1u) << text;
+        EXPECT_EQ(runs_starts.size(), 1u) << text;
+        EXPECT_EQ(random_starts.size(), 1u) << text;
+    }
 }
 
 TEST(Verdict, SaysWhichQuestionEachColumnAnswers) {
@@ -129,6 +187,12 @@ TEST(Verdict, SaysWhichQuestionEachColumnAnswers) {
     few.overlap = {1000, 2};
     EXPECT_NE(unwrapped(verdict_text(verdict_of(few), language::english))
                   .find("though only 0.2% of the draws"),
+              std::string::npos);
+    // None shared, as among a few seeds far apart on the cycle: none is said, not 0.0%.
+    few.overlap = {1000, 0};
+    EXPECT_NE(unwrapped(verdict_text(verdict_of(few), language::english))
+                  .find("though no draw that one of these evenings reads is read by another: "
+                        "the difference lies in the one cycle of draws they are all read off."),
               std::string::npos);
     for (language lang : {language::english, language::japanese})
         for (const std::string& text :

@@ -41,6 +41,14 @@ public:
     /// Walks stretch `i`. Safe from several threads at once, each with its own `i`.
     void walk_stretch(int i);
 
+    /// A stretch's walk as bytes, for a walk whose stretches are walked where no memory is
+    /// shared (the page's workers): stretch `i`'s after walk_stretch(i), which it then
+    /// gives up; and one put in from such bytes in place of walk_stretch(i), false for
+    /// bytes that are not the walk of stretch `i` of a path of this shape
+    /// (shared_path_bytes.cpp).
+    std::vector<std::uint8_t> take_stretch_bytes(int i);
+    bool put_stretch_bytes(int i, std::span<const std::uint8_t> bytes);
+
     /// The spins of all the stretches, and of those walked so far.
     std::int64_t spins_to_walk() const { return std::int64_t{spins_per_stretch_} * stretches(); }
     std::int64_t spins_walked() const { return spins_walked_.load(std::memory_order_relaxed); }

@@ -4,8 +4,14 @@
 
 namespace zetpa {
 
+bool is_evening_end(const run_limits& evening, const evening_end& end) {
+    return end.at_spin && evening.spin_limit > 0 && *end.at_spin == evening.spin_limit;
+}
+
 run_limits end_search_limits(const run_limits& evening, const evening_end& end) {
-    if (!end.at_jackpot) return evening;
+    // At the evening's last spin the point is its end (a table's closing row): the
+    // jackpots of the whole evening, the last of them on any spin up to there.
+    if (!end.at_jackpot || is_evening_end(evening, end)) return evening;
     // The evening's run up to that jackpot: the same spins as the whole evening's there.
     return {evening.spin_limit, *end.at_jackpot};
 }

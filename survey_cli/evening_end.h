@@ -24,7 +24,8 @@ struct evening_end {
     // Its final statistics: jackpots, kakuhen entries and chains, each where given.
     std::optional<std::int64_t> jackpots, kakuhen_entries, chains;
     // A point of the evening: its at_jackpot-th jackpot (the last of the dry spells, when
-    // those are given too) came at spin at_spin, where given.
+    // those are given too) came at spin at_spin, where given; at the evening's spin limit,
+    // its at_jackpot jackpots by then (is_evening_end).
     std::optional<std::int32_t> at_jackpot;
     std::optional<std::int64_t> at_spin;
 
@@ -32,6 +33,11 @@ struct evening_end {
         return !last_dry_spells.empty() || jackpots || kakuhen_entries || chains || at_jackpot;
     }
 };
+
+/// Whether `end`'s point is at the evening's spin limit, where it ended: a table's closing
+/// row, whose spins are the evening's and not its last jackpot's. There the point asks
+/// for an evening of at_jackpot jackpots that runs to the limit.
+bool is_evening_end(const run_limits& evening, const evening_end& end);
 
 /// The limits that the runs are made at to be held against `end`: the evening's own,
 /// or up to its at_jackpot-th jackpot.

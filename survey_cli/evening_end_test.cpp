@@ -85,6 +85,62 @@ TEST(EveningEnd, TotalsAndAPointOfTheEvening) {
     EXPECT_EQ(end_search_limits(evening, totals).jackpot_limit, -1);
 }
 
+TEST(EveningEnd, APointAtTheSpinLimitIsWhereTheEveningEnded) {
+    // A table's closing row gives the evening's jackpots and its last spin, the limit,
+    // which is seldom a jackpot's: seed 1's 100000 spins close with "192 127 30 : 503
+    // 100000". Its 503rd jackpot came before spin 100000, and the row places it all the
+    // same, with its last cells too.
+    const run_limits evening{100000, -1};
+    const seed_row one = survey_seed(evening, 1);
+    ASSERT_EQ(one.spins, evening.spin_limit);
+    const std::vector<std::int64_t> spells = plain_dry_spells(1, evening);
+    evening_end closing;
+    closing.at_jackpot = static_cast<std::int32_t>(one.jackpots);
+    closing.at_spin = evening.spin_limit;
+    evening_end closing_with_cells = closing;
+    closing_with_cells.last_dry_spells.assign(spells.end() - 3, spells.end());
+    evening_end one_jackpot_fewer = closing;
+    *one_jackpot_fewer.at_jackpot -= 1;
+    evening_end other_cells = closing_with_cells;
+    other_cells.last_dry_spells.back() += 1;
+    struct end_case {
+        const char* what;
+        std::int32_t seed;
+        const evening_end& end;
+        bool ends;
+    };
+    const end_case cases[] = {
+        {"the closing row", 1, closing, true},
+        {"the closing row with its cells", 1, closing_with_cells, true},
+        {"a jackpot fewer", 1, one_jackpot_fewer, false},
+        {"other cells", 1, other_cells, false},
+    };
+    for (const end_case& c : cases) EXPECT_EQ(ends_so(evening, c.seed, c.end), c.ends) << c.what;
+    // The row alone is the evening's jackpots at its end: another seed of as many ends so.
+    std::int32_t other = 2;
+    while (survey_seed(evening, other).jackpots != one.jackpots) ++other;
+    EXPECT_TRUE(ends_so(evening, other, closing)) << other;
+    EXPECT_FALSE(ends_so(evening, other, closing_with_cells)) << other;
+    // An evening whose last jackpot came on the limit's spin, the first such at 2000
+    // spins: its closing row is that jackpot's row too.
+    const run_limits short_evening{2000, -1};
+    bool found = false;
+    for (std::int32_t seed = 0; seed < 65536 && !found; ++seed) {
+        std::vector<std::int64_t> own =
+            plain_dry_spells(static_cast<std::uint16_t>(seed), short_evening);
+        std::int64_t last_at = 0;
+        for (std::int64_t d : own) last_at += d;
+        if (last_at != short_evening.spin_limit) continue;
+        found = true;
+        evening_end on_the_spin;
+        on_the_spin.at_jackpot = static_cast<std::int32_t>(own.size());
+        on_the_spin.at_spin = short_evening.spin_limit;
+        on_the_spin.last_dry_spells = {own.back()};
+        EXPECT_TRUE(ends_so(short_evening, seed, on_the_spin)) << seed;
+    }
+    EXPECT_TRUE(found);
+}
+
 TEST(EveningEnd, TasksCoverEveryRowAndStopWhenAsked) {
     const run_limits limits{3000, -1};
     std::vector<seed_row> rows;

@@ -270,14 +270,16 @@ bool takes_value(std::string_view option) {
 survey_command_line read_survey_options(std::span<const char* const> arguments, language lang) {
     survey_command_line cl;
     reader r{cl.options, lang, {}};
+    // --help and --version are answered as soon as they are read, as GNU tools answer
+    // them: what comes after is not looked at, and the rules of the whole line do not
+    // apply, so that --help added to a refused command line shows the help.
     for (std::size_t i = 0; i < arguments.size() && r.error.empty(); ++i) {
         std::string_view argument = arguments[i];
         std::size_t equals = argument.find('=');
         std::string_view option = argument.substr(0, equals);
-        if (argument == "--help") {
-            cl.options.help = true;
-        } else if (argument == "--version") {
-            cl.options.version = true;
+        if (argument == "--help" || argument == "--version") {
+            (argument == "--help" ? cl.options.help : cl.options.version) = true;
+            return cl;
         } else if (argument == "--theory") {
             cl.options.theory = true;
         } else if (!takes_value(option)) {

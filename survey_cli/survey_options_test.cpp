@@ -137,6 +137,33 @@ TEST(SurveyOptions, BadUsageMessagesQuoteTheWholeValue) {
     for (const message_case& c : cases) EXPECT_EQ(read(c.args).error, c.error);
 }
 
+TEST(SurveyOptions, HelpAndVersionAreAnsweredAsSoonAsRead) {
+    // --help added to a command line that was refused shows the help: the rules of the
+    // whole line and what comes after it do not count. What came before it still does.
+    struct help_case {
+        std::vector<const char*> args;
+        bool help, version;
+    };
+    const help_case cases[] = {
+        {{"--spins", "0", "--help"}, true, false},
+        {{"--find-at", "17", "--help"}, true, false},
+        {{"--theory", "--rank", "1", "--help"}, true, false},
+        {{"--help", "--bogus"}, true, false},
+        {{"--help", "--spins", "x"}, true, false},
+        {{"--csv", "-", "--find", "3", "--version"}, false, true},
+        {{"--version", "--help"}, false, true},
+    };
+    for (const help_case& c : cases) {
+        survey_command_line cl = read(c.args);
+        EXPECT_EQ(cl.error, "") << c.args[0];
+        EXPECT_EQ(cl.options.help, c.help) << c.args[0];
+        EXPECT_EQ(cl.options.version, c.version) << c.args[0];
+    }
+    EXPECT_EQ(read({"--spins", "x", "--help"}).error,
+              "--spins 'x': not a whole number from 0 to 2147483647");
+    EXPECT_EQ(read({"--bogus", "--help"}).error, "unknown option '--bogus'");
+}
+
 TEST(SurveyOptions, TheoryAloneTakesLimitsOnly) {
     survey_command_line cl =
         read({"--theory", "--jackpots", "12", "--spins", "5000", "--threads", "2"});

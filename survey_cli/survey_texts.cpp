@@ -1,11 +1,15 @@
 #include "survey_cli/survey_texts.h"
 
+#include "summary/columns.h"
 #include "summary/verdict.h"
 
 namespace zetpa {
 namespace {
 
 language chosen = language::english;
+
+// The width of the lines of the search's answer that are prose.
+constexpr std::size_t line_width = 80;
 
 const char help_english[] =
     "Usage: zetpa-survey [OPTION]...\n"
@@ -40,8 +44,9 @@ const char help_english[] =
     "                           chains\n"
     "  --find-at J[/S]          its J-th jackpot came at spin S: a brief line\n"
     "                           \"J / S\", a table's row \": J S\", a list's line\n"
-    "                           with -m -i; with --find-end, the jackpot of the\n"
-    "                           last dry spell\n"
+    "                           with -m -i; S the spin limit (a table's closing\n"
+    "                           row): J jackpots by then; with --find-end, the\n"
+    "                           jackpot of the last dry spell\n"
     "\n"
     "Exit status: 0 done (or found), 1 nothing found, 2 bad usage, 3 output lost,\n"
     "128+N stopped by signal N.\n";
@@ -72,8 +77,9 @@ const char help_japanese[] =
     "                           制限か、止めた所 (統計か表形式の最後の行の回転数)\n"
     "  --find-totals J[,K[,C]]  統計: 大当り回数、確変突入数、連ちゃんシリーズ数\n"
     "  --find-at J[/S]          J 回目の大当りが S 回転目: 簡略表示の行 \"J / S\"、\n"
-    "                           表形式の行 \": J S\"、-m -i の一覧の行。--find-end と\n"
-    "                           ともに使えば最後のハマリの大当り\n"
+    "                           表形式の行 \": J S\"、-m -i の一覧の行。S が回転数の\n"
+    "                           制限なら (表形式の最後の行) そこまでの大当りが\n"
+    "                           J 回。--find-end とともに使えば最後のハマリの大当り\n"
     "\n"
     "終了コード: 0 完了 (見つかった)、1 見つからない、2 使い方の誤り、3 出力の喪失、\n"
     "128+N シグナル N で停止。\n";
@@ -106,15 +112,20 @@ std::string plural(std::int64_t n, const char* one, const char* many) {
 }
 
 // What an evening's end was asked to be, as the tail of a sentence whose subject is a
-// run: "ends with the dry spells 12,5", "has its 17th jackpot at spin 1594".
-std::string end_asked(const evening_end& e) {
+// run: "ends with the dry spells 12,5", "has its 17th jackpot at spin 1594", "ends with
+// 503 jackpots at spin 100000" (a point `at_end` of the evening, is_evening_end).
+std::string end_asked(const evening_end& e, bool at_end) {
     std::vector<std::string> parts;
+    const std::string point = at_end ? plural(*e.at_jackpot, "jackpot", "jackpots") + " at spin " +
+                                           std::to_string(*e.at_spin)
+                                     : "";
     if (!e.last_dry_spells.empty())
-        parts.push_back(e.at_jackpot
-                            ? "has the dry spells " + list_of(e.last_dry_spells) + " up to its " +
-                                  ordinal(*e.at_jackpot) + " jackpot" +
-                                  (e.at_spin ? ", at spin " + std::to_string(*e.at_spin) : "")
-                            : "ends with the dry spells " + list_of(e.last_dry_spells));
+        parts.push_back(
+            at_end ? "ends with the dry spells " + list_of(e.last_dry_spells) + " and " + point
+            : e.at_jackpot ? "has the dry spells " + list_of(e.last_dry_spells) + " up to its " +
+                                 ordinal(*e.at_jackpot) + " jackpot" +
+                                 (e.at_spin ? ", at spin " + std::to_string(*e.at_spin) : "")
+                           : "ends with the dry spells " + list_of(e.last_dry_spells));
     if (e.jackpots) {
         std::string totals = "ends with " + plural(*e.jackpots, "jackpot", "jackpots");
         if (e.kakuhen_entries)
@@ -124,17 +135,18 @@ std::string end_asked(const evening_end& e) {
         parts.push_back(totals);
     }
     if (e.at_spin && e.last_dry_spells.empty())
-        parts.push_back("has its " + ordinal(*e.at_jackpot) + " jackpot at spin " +
-                        std::to_string(*e.at_spin));
+        parts.push_back(at_end ? "ends with " + point
+                               : "has its " + ordinal(*e.at_jackpot) + " jackpot at spin " +
+                                     std::to_string(*e.at_spin));
     std::string out;
     for (const std::string& p : parts) out += (out.empty() ? "" : " and ") + p;
     return out;
 }
 
-std::string end_asked_japanese(const evening_end& e) {
+std::string end_asked_japanese(const evening_end& e, bool at_end) {
     std::vector<std::string> parts;
     if (!e.last_dry_spells.empty())
-        parts.push_back(e.at_jackpot
+        parts.push_back(e.at_jackpot && !at_end
                             ? std::to_string(*e.at_jackpot) + " 回目の大当りまでの最後のハマリが " +
                                   list_of(e.last_dry_spells)
                             : "最後のハマリが " + list_of(e.last_dry_spells));
@@ -145,8 +157,10 @@ std::string end_asked_japanese(const evening_end& e) {
         parts.push_back(totals + "で終わる");
     }
     if (e.at_spin)
-        parts.push_back(std::to_string(*e.at_jackpot) + " 回目の大当りが " +
-                        std::to_string(*e.at_spin) + " 回転目");
+        parts.push_back(at_end ? std::to_string(*e.at_spin) + " 回転で大当り " +
+                                     std::to_string(*e.at_jackpot) + " 回で終わる"
+                               : std::to_string(*e.at_jackpot) + " 回目の大当りが " +
+                                     std::to_string(*e.at_spin) + " 回転目");
     std::string out;
     for (const std::string& p : parts) out += (out.empty() ? "" : "、") + p;
     return out;
@@ -175,11 +189,12 @@ std::string found_count_text(const survey_options& o, std::size_t found, languag
                            : n + " of the " + plural(o.seed_count(), "seed", "seeds") + " match.\n";
     if (lang == language::english && o.seed_count() == 1) text = n + " of 1 seed matches.\n";
     if (found > many)
-        text += in(lang,
-                   "Too many to tell the evening by: give more of what it showed (more dry "
-                   "spells, its final statistics, where it ended).\n",
-                   "多すぎて晩を決められません: 晩が示したものをもっと与えてください "
-                   "(ハマリを増やす、統計、終わった所)。\n");
+        text += wrap(in(lang,
+                        "Too many to tell the evening by: give more of what it showed (more dry "
+                        "spells, its final statistics, where it ended).",
+                        "多すぎて晩を決められません: 晩が示したものをもっと与えてください "
+                        "(ハマリを増やす、統計、終わった所)。"),
+                     line_width);
     return text;
 }
 
@@ -195,7 +210,8 @@ std::vector<std::string> nothing_found_texts(const survey_options& o, language l
                 : "no run of " + seeds_text(o, lang) + " begins with the dry spells " + spells);
         return texts;
     }
-    std::string asked = japanese ? end_asked_japanese(e) : end_asked(e);
+    const bool at_end = is_evening_end(o.limits, e);
+    std::string asked = japanese ? end_asked_japanese(e, at_end) : end_asked(e, at_end);
     if (!o.find.empty())
         asked = japanese ? "最初のハマリが " + list_of(o.find) + "、" + asked
                          : "begins with the dry spells " + list_of(o.find) + " and " + asked;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The figures of the programs' reports as a test reads them back: the number after a
-// label in zetpa's Shift-JIS text, the words after a label in zetpa-survey's UTF-8 text.
+// label in zetpa's Shift-JIS text, the words after a label in zetpa-survey's UTF-8 text,
+// and its wrapped paragraphs joined again.
 
 #include <cstdint>
 #include <sstream>
@@ -37,6 +38,14 @@ inline std::vector<std::string> words_after(const std::string& text, const std::
         return words;
     }
     return {};
+}
+
+/// The text with its lines joined again, as one paragraph: each line feed, with the two
+/// blanks that indent the line after it, becomes one blank.
+inline std::string unwrapped(std::string text) {
+    for (std::size_t at; (at = text.find('\n')) != std::string::npos;)
+        text.replace(at, text.compare(at, 3, "\n  ") == 0 ? 3 : 1, " ");
+    return text;
 }
 
 }  // namespace zetpa::testing

@@ -11,14 +11,21 @@
 
 namespace zetpa::testing {
 
-/// Sets the locale that the survey's processes are started in (LC_ALL, which comes first
-/// of the variables it reads), so that no test hangs on the locale it is run in.
-inline void set_survey_locale(const char* locale) {
+/// Sets a variable of the environment that the survey's processes are started in.
+inline void set_survey_environment(const char* name, const char* value) {
 #ifdef _WIN32
-    ::_putenv_s("LC_ALL", locale);
+    ::_putenv_s(name, value);
 #else
-    ::setenv("LC_ALL", locale, 1);
+    ::setenv(name, value, 1);
 #endif
+}
+
+/// Sets the locale that the survey's processes are started in (LC_ALL, which comes first
+/// of the variables it reads, and no LANGUAGE list before it), so that no test hangs on
+/// the locale it is run in.
+inline void set_survey_locale(const char* locale) {
+    set_survey_environment("LC_ALL", locale);
+    set_survey_environment("LANGUAGE", "");
 }
 
 // Every test program that runs the survey starts it in English unless a test asks for

@@ -35,8 +35,13 @@ inline std::vector<const scan_path*> table_paths(bool lanes_only = false) {
     return paths;
 }
 
+/// The path's name as a test name, which takes letters, digits and underscores only
+/// ("wasm-simd128" is "wasm_simd128").
 inline std::string path_name(const ::testing::TestParamInfo<const scan_path*>& info) {
-    return info.param->name;
+    std::string name = info.param->name;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
 }
 
 }  // namespace testing

@@ -24,7 +24,8 @@ no() {
 
 command -v luit >/dev/null 2>&1 || no 'luit is not installed.'
 [ -t 0 ] && [ -t 1 ] || no 'luit needs a terminal, and this is not one.' \
-    'Run the check, and zetpa under luit, in a terminal; for files and pipes use iconv.'
+    'Run the check, and zetpa under luit, in a terminal; for files and pipes use
+iconv.'
 
 word_sjis='\221\345\223\226\202\350'            # 大当り in Shift-JIS
 word_utf8='\345\244\247\345\275\223\343\202\212' # 大当り in UTF-8
@@ -42,6 +43,6 @@ if [ "$status" -ne 0 ]; then
     no "luit ended with status $status, so it cannot convert Shift-JIS here."
 fi
 if [ "$(cat "$log")" != "$(printf %b "$word_utf8")" ]; then
-    no 'luit wrote something other than the word, so it cannot convert Shift-JIS here.'
+    no 'luit wrote something other than the word: it cannot convert Shift-JIS here.'
 fi
 echo 'yes: luit converts Shift-JIS; zetpa can run under it.'

@@ -17,6 +17,14 @@ fail() {
     failures=$((failures + 1))
 }
 
+# Every line that the check wrote (up to its status, after which stty speaks) fits an
+# 80-column terminal: bytes are counted, which are never fewer than the columns.
+fits() {
+    tr -d '\r' <"$work/out" |
+        LC_ALL=C awk '/^status=/ { exit } length > 80 { bad = 1 } END { exit bad }' ||
+        fail "$1: a line wider than 80 columns"
+}
+
 # luit -encoding SJIS -olog FILE COMMAND...: the stand-in for a luit that converts.
 mkdir "$work/converts" "$work/crashes" "$work/quiet"
 cat >"$work/converts/luit" <<'EOF'
@@ -42,25 +50,30 @@ on_terminal() {
 on_terminal converts
 grep -q '^yes: ' "$work/out" && grep -q 'status=0' "$work/out" ||
     fail 'a luit that converts is not a yes'
+fits 'a luit that converts'
 
 on_terminal crashes
 grep -q '^no: luit ended with status 139' "$work/out" && grep -q 'status=1' "$work/out" ||
     fail 'a luit that crashes is not a no'
 grep -Eq '(^| )opost' "$work/out" || fail 'the terminal stays raw after a luit that crashed'
+fits 'a luit that crashes'
 
 on_terminal quiet
 grep -q '^no: luit wrote something other' "$work/out" && grep -q 'status=1' "$work/out" ||
     fail 'a luit that ends quietly with status 0 is not a no'
+fits 'a luit that ends quietly'
 
 PATH="$work/converts:$PATH" sh "$check" </dev/null >"$work/out" 2>&1
 status=$?
 [ "$status" -eq 1 ] && grep -q '^no: luit needs a terminal' "$work/out" ||
     fail 'without a terminal, the check is not a no'
+fits 'without a terminal'
 
 PATH=/nonexistent /bin/sh "$check" >"$work/out" 2>&1
 status=$?
 [ "$status" -eq 1 ] && grep -q '^no: luit is not installed' "$work/out" ||
     fail 'without luit, the check is not a no'
+fits 'without luit'
 
 [ "$failures" -eq 0 ] && echo 'tools/check_luit.sh: every case as it should be'
 [ "$failures" -eq 0 ]

@@ -82,8 +82,15 @@ export class console_view {
     this.element.dataset.status = String(status);
   }
 
+  // At the next frame, once for all the writes before it: reading the height lays the
+  // console out, and a slice's write that waited for it would hold up the run's end.
   scroll_to_end() {
-    this.element.scrollTop = this.element.scrollHeight;
+    if (this.scroll_pending) return;
+    this.scroll_pending = true;
+    requestAnimationFrame(() => {
+      this.scroll_pending = false;
+      this.element.scrollTop = this.element.scrollHeight;
+    });
   }
 
   select(parameters) {

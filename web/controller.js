@@ -3,7 +3,9 @@
 // search, and tells each view what to show.
 import * as command_line from './command_line.js';
 import {run_process} from './run_process.js';
-import {survey_pool, survey_seeds} from './survey_pool.js';
+import {survey_pool, survey_seeds, seeds_per_job, pool_workers} from './survey_pool.js';
+import {path_survey} from './path_survey.js';
+import {survey_module_of} from './wasm.js';
 
 const seed_of = (seed) => ((seed % survey_seeds) + survey_seeds) % survey_seeds;
 
@@ -127,6 +129,7 @@ export class controller {
     const {survey, find} = this.views;
     if (!this.store.survey) {
       survey.show_limits(text, refused);
+      survey.show_estimate(refused ? '' : this.survey_estimate(limits));
       survey.show_can_start(!refused);
       this.forget_survey_unless(limits);
     }
@@ -140,6 +143,26 @@ export class controller {
   survey_refusal(args) {
     const {error} = this.calls.survey_options(args, this.store.language);
     return error === null ? '' : this.label('survey_refuses', error);
+  }
+
+  // About how long a survey at `limits` takes, when that is long enough to say so before
+  // it starts: the spins of its busiest worker (zetpa-survey's method, on as many workers
+  // as the page has) at the speed of this module in this browser, timed once on a run of
+  // its own (the second of two, the first having had the browser compile the module's
+  // code for speed). Below two billion spins, a survey takes seconds on any browser that
+  // runs the page, and nothing is timed.
+  survey_estimate(limits) {
+    const plan = this.calls.survey_plan(limits, survey_seeds, pool_workers(), seeds_per_job);
+    if (plan.spins < 2e9) return '';
+    if (this.spins_per_second === undefined) {
+      const spins = 4000000;
+      this.calls.survey_rows({spins, jackpots: -1}, 0, 1);
+      const start = performance.now();
+      this.calls.survey_rows({spins, jackpots: -1}, 1, 1);
+      this.spins_per_second = spins / Math.max(1e-3, (performance.now() - start) / 1000);
+    }
+    const seconds = plan.spins / this.spins_per_second;
+    return seconds < 10 ? '' : this.label('survey_takes', seconds);
   }
 
   // ---- the run ----
@@ -236,14 +259,26 @@ export class controller {
     survey.show_started();
     survey.show_can_start(false);
     this.show_survey_count();
-    state.pool = new survey_pool(this.module_name, {
+    const work = {
       job: (first, count) => ({type: 'rows', limits, first, count}),
       done: (m) => {
         state.results.set(m.first, {count: m.count, records: m.records});
         this.show_survey_count();
       },
       end: () => this.finish_survey(),
-    });
+    };
+    // Where zetpa-survey would walk the shared path, so does the page. The page's own
+    // instance is of the workers' module: they take its compiled code.
+    const module_name = survey_module_of(this.module_name);
+    const plan = this.calls.survey_plan(limits, survey_seeds, pool_workers(), seeds_per_job);
+    state.pool = plan.shared_path
+        ? new path_survey(module_name, this.calls.path_stretches(), limits,
+                          {...work, walked: (count, of) => survey.show_walked(count, of)},
+                          this.calls.code)
+        : new survey_pool(module_name, work, this.calls.code);
+    // The theory at these limits, which the summary needs at the end, worked out here
+    // while the workers start (the module keeps it for the latest limits).
+    this.calls.theory_share('jackpots', limits, 0, 0);
   }
 
   // The seeds done from 0 on, which are the ones a stopped survey sums up: the count never
@@ -327,7 +362,7 @@ export class controller {
     find.show_started();
     const state = {args, found: []};
     let done = 0;
-    state.pool = new survey_pool(this.module_name, {
+    state.pool = new survey_pool(survey_module_of(this.module_name), {
       job: (first, count) => ({type: 'find', args, first, count, lang}),
       done: (m) => {
         state.found.push(...m.found);
@@ -335,7 +370,7 @@ export class controller {
         find.show_progress(done);
       },
       end: () => this.finish_find(),
-    });
+    }, this.calls.code);
     this.store.find = state;
   }
 

@@ -32,6 +32,10 @@ const labels = {
     find_spells: '最初のハマリ (カンマか空白で区切る)', find_start: '探す',
     rank: '順位', rank_title: (seed) => `乱数初期値 ${seed} の晩のすべての晩の中での順位を見る`,
     runs_done: (done, total) => `${done} / ${total} 晩`,
+    path_walked: (count, of) => `晩が共有する道: ${of} 区間中 ${count} 区間`,
+    survey_takes: (seconds) => `このブラウザではおよそ${
+      seconds < 90 ? ` ${Math.round(seconds / 5) * 5} 秒` : seconds < 5400 ? ` ${Math.round(seconds / 60)} 分`
+                   : ` ${Math.round(seconds / 360) / 10} 時間`}かかります。`,
     engine: 'WebAssembly モジュールとスキャン方式:',
     no_such_module: (asked, used) => `「${asked}」はこのページのモジュールではないので読み込みません。${used} を使います。`,
   },
@@ -63,6 +67,10 @@ const labels = {
     find_spells: 'First dry spells (separated by commas or blanks)', find_start: 'Find',
     rank: 'rank', rank_title: (seed) => `rank seed ${seed}'s evening among every evening`,
     runs_done: (done, total) => `${done} / ${total} evenings`,
+    path_walked: (count, of) => `the path the evenings share: ${count} of ${of} stretches`,
+    survey_takes: (seconds) => `This takes about ${
+      seconds < 90 ? `${Math.round(seconds / 5) * 5} seconds` : seconds < 5400 ? `${Math.round(seconds / 60)} minutes`
+                   : `${Math.round(seconds / 360) / 10} hours`} in this browser.`,
     engine: 'WebAssembly module and scan path:',
     no_such_module: (asked, used) => `"${asked}" is not one of this page's modules and is not loaded; the page runs ${used}.`,
   },

@@ -1,7 +1,7 @@
 // The page's entry: the module the browser runs best (or the one the address names),
 // loaded once on the page itself for reading command lines and summing up surveys; the
 // store, the views and the controller that owns them.
-import {pick_module, load_module} from './wasm.js';
+import {pick_module, load_module, survey_module_of} from './wasm.js';
 import {label_in} from './labels.js';
 import {store} from './store.js';
 import {controller} from './controller.js';
@@ -12,7 +12,8 @@ import {survey_view} from './survey_view.js';
 import {find_view} from './find_view.js';
 
 const {name: module_name, refused} = pick_module(new URLSearchParams(location.search).get('module'));
-const calls = await load_module(module_name);
+// The page's own instance never runs main: it is the survey's module, without ASYNCIFY.
+const calls = await load_module(survey_module_of(module_name));
 const state = new store();
 state.refused_module = refused;
 const label = (key, ...args) => label_in(state.language, key, ...args);

@@ -10,6 +10,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -74,17 +75,57 @@ struct page_survey {
     survey_table table;
 };
 
-page_survey survey_of(const char* records, std::int32_t spin_limit, std::int32_t jackpot_limit,
-                      std::int32_t seeds_asked, std::int32_t ranked_seed) {
-    page_survey s;
-    s.rows = read_row_records(records);
+// The rows of `records`: the page hands the same records to several calls at the end of a
+// survey (the table, the CSV, the summary, each chart's values), and they are read once,
+// for the latest records. `generation` counts the records read.
+const std::vector<seed_row>& rows_of(const char* records, std::uint64_t* generation = nullptr) {
+    static std::string text;
+    static std::vector<seed_row> rows;
+    static std::uint64_t read = 0;
+    if (read == 0 || text != records) {
+        rows = read_row_records(records);
+        text = records;
+        ++read;
+    }
+    if (generation) *generation = read;
+    return rows;
+}
+
+// The survey of the latest records at the latest limits and ranked seed, worked out once:
+// a table of 65536 rows takes tens of milliseconds, and the page asks for it, its summary
+// and its verdict in turn.
+const page_survey& survey_of(const char* records, std::int32_t spin_limit,
+                             std::int32_t jackpot_limit, std::int32_t seeds_asked,
+                             std::int32_t ranked_seed) {
+    static page_survey s;
+    static std::optional<std::array<std::int64_t, 5>> made_for;
+    std::uint64_t generation = 0;
+    const std::vector<seed_row>& rows = rows_of(records, &generation);
+    const std::array<std::int64_t, 5> key{static_cast<std::int64_t>(generation), spin_limit,
+                                          jackpot_limit, seeds_asked, ranked_seed};
     run_limits limits = limits_of(spin_limit, jackpot_limit);
-    if (ranked_seed >= 0 && !s.rows.empty()) s.ranked = survey_seed(limits, ranked_seed);
+    if (made_for == key) {
+        // The theory's own cache may have held other limits since.
+        s.theory = theory_for(limits);
+        return s;
+    }
+    made_for.reset();
+    s = page_survey();
+    s.rows = rows;
+    // The ranked seed's row is among the rows when the survey reached it: its run made
+    // again would cost as much as one of them, at a long limit a good part of a second.
+    if (ranked_seed >= 0 && !s.rows.empty()) {
+        const auto at = static_cast<std::size_t>(ranked_seed - s.rows.front().seed);
+        s.ranked = ranked_seed >= s.rows.front().seed && at < s.rows.size()
+                       ? s.rows[at]
+                       : survey_seed(limits, ranked_seed);
+    }
     auto done = static_cast<std::int32_t>(s.rows.size());
     survey_heading heading{limits, s.rows.empty() ? 0 : s.rows.front().seed, seeds_asked,
                            done < seeds_asked};
     s.theory = theory_for(limits);
     s.table = table_of(heading, s.rows, s.ranked, s.theory);
+    made_for = key;
     return s;
 }
 
@@ -166,7 +207,10 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_rows(std::int32_t spin_limit,
 
 /// The CSV file of zetpa-survey --csv for the rows in `records`, its header first.
 EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_csv(const char* records) {
-    return give(csv_of_records(records));
+    // From the rows as read for the table, rather than read again.
+    std::string csv = csv_header();
+    for (const seed_row& row : rows_of(records)) csv += csv_row(row);
+    return give(std::move(csv));
 }
 
 /// The summary's table of the rows in `records` as JSON (summary/table_json.h): the
@@ -186,7 +230,7 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_table(const char* records, std::in
 EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_values(const char* records, const char* key) {
     std::optional<figure> f = figure_of_key(key);
     if (!f) return give("null");
-    return give(figure_values_json(read_row_records(records), *f));
+    return give(figure_values_json(rows_of(records), *f));
 }
 
 /// zetpa-survey's summary of the rows in `records`, as its text in lines of `width`
@@ -195,7 +239,7 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_summary(const char* records, std::
                                                       std::int32_t jackpot_limit,
                                                       std::int32_t seeds_asked,
                                                       std::int32_t ranked_seed, int width) {
-    page_survey s = survey_of(records, spin_limit, jackpot_limit, seeds_asked, ranked_seed);
+    const page_survey& s = survey_of(records, spin_limit, jackpot_limit, seeds_asked, ranked_seed);
     return give(summary_text(s.table, s.rows, width, s.ranked,
                              s.theory ? chances_of(*s.theory) : histogram_chances{}));
 }
@@ -205,7 +249,7 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_summary(const char* records, std::
 EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_summary_in(
     const char* records, std::int32_t spin_limit, std::int32_t jackpot_limit,
     std::int32_t seeds_asked, std::int32_t ranked_seed, int width, const char* lang) {
-    page_survey s = survey_of(records, spin_limit, jackpot_limit, seeds_asked, ranked_seed);
+    const page_survey& s = survey_of(records, spin_limit, jackpot_limit, seeds_asked, ranked_seed);
     return give(summary_text(s.table, s.rows, width, s.ranked,
                              s.theory ? chances_of(*s.theory) : histogram_chances{},
                              language_of_locale(lang)));
@@ -217,7 +261,7 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_verdict(const char* records, std::
                                                       std::int32_t jackpot_limit,
                                                       std::int32_t seeds_asked,
                                                       std::int32_t ranked_seed, const char* lang) {
-    page_survey s = survey_of(records, spin_limit, jackpot_limit, seeds_asked, ranked_seed);
+    const page_survey& s = survey_of(records, spin_limit, jackpot_limit, seeds_asked, ranked_seed);
     if (!s.table.ranked_seed || s.table.runs == 0) return give("null");
     return give(verdict_json(verdict_of(s.table), language_of_locale(lang)));
 }

@@ -25,6 +25,11 @@ export class survey_view {
     $('survey-refused').textContent = refused;
   }
 
+  // About how long the survey will take, or nothing when it is soon done.
+  show_estimate(text) {
+    $('survey-estimate').textContent = text;
+  }
+
   show_can_start(can) {
     $('survey-start').disabled = !can;
   }
@@ -37,6 +42,12 @@ export class survey_view {
     $('charts').textContent = '';
     $('survey-stop').disabled = false;
     $('survey-progress').value = 0;
+  }
+
+  // The shared path's stretches walked before any run's row is made.
+  show_walked(count, of) {
+    $('survey-progress').value = Math.floor(survey_seeds * count / of);
+    $('survey-count').textContent = this.label('path_walked', count, of);
   }
 
   // The seeds done from 0 on, or null before any survey.

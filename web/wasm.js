@@ -3,29 +3,40 @@
 // turned into C strings and back. Only the modules that the build made are ever loaded
 // (modules.js, made by the build from its list): no text from the address, nor from a
 // message, becomes a script's address.
-import {module_names} from './modules.js';
+import {module_names, survey_module_names} from './modules.js';
 
-// The smallest module that uses a 128-bit SIMD value: one function () -> v128 whose body
-// is i32.const 0, i32x4.splat. A browser that validates it runs the module with the
-// WebAssembly SIMD scan path.
+// The smallest module that uses a 128-bit SIMD value and WebAssembly's exceptions: one
+// function () -> v128 whose body is an empty try with a catch_all, then i32.const 0,
+// i32x4.splat. A browser that validates it runs the SIMD modules: the run's, with the
+// WebAssembly SIMD scan path, and the survey's, which catches C++'s exceptions with
+// WebAssembly's own instructions (cmake/web.cmake).
 const simd_probe = new Uint8Array([
   0, 97, 115, 109, 1, 0, 0, 0,          // "\0asm", version 1
   1, 5, 1, 96, 0, 1, 123,               // types: () -> v128
   3, 2, 1, 0,                           // functions: one of type 0
-  10, 8, 1, 6, 0, 65, 0, 253, 17, 11,  // code: no locals, i32.const 0, i32x4.splat, end
+  10, 12, 1, 10, 0,                     // code: one body of 10 bytes, no locals
+  6, 64, 25, 11,                        // try (no result), catch_all, end
+  65, 0, 253, 17, 11,                   // i32.const 0, i32x4.splat, end
 ]);
 
 // The build's own name of the module `name`, or undefined when it made none of that name.
 function listed(name) {
-  return module_names.find((n) => n === name);
+  return module_names.find((n) => n === name) || survey_module_names.find((n) => n === name);
 }
 
 // The module the page runs: the one `asked` for when the build made it (?module=zetpa or
 // ?module=zetpa-simd, for the tests of each), else the SIMD one where the browser
-// validates it. `refused` is the name asked for that is no module of the build.
+// validates it. `refused` is the name asked for that is no module of the build that runs.
 export function pick_module(asked) {
-  const name = listed(asked) || (WebAssembly.validate(simd_probe) ? 'zetpa-simd' : 'zetpa');
-  return {name, refused: asked && !listed(asked) ? asked : null};
+  const known = module_names.find((n) => n === asked);
+  const name = known || (WebAssembly.validate(simd_probe) ? 'zetpa-simd' : 'zetpa');
+  return {name, refused: asked && !known ? asked : null};
+}
+
+// The module that the survey's workers load beside the run's module `name`: the same
+// code without a main and without ASYNCIFY, which would slow down every jackpot's events.
+export function survey_module_of(name) {
+  return survey_module_names[module_names.indexOf(name)];
 }
 
 // Ends of the module's process that are no faults: its main unwinds the stack with an
@@ -104,22 +115,79 @@ export class zetpa_calls {
     return this.text(this.m._zetpa_survey_rows(limits.spins, limits.jackpots, first, count));
   }
 
+  // How zetpa-survey would make a survey of `seeds` seeds at `limits` on `workers`
+  // workers, handed out `per_job` seeds at a time: {shared_path, spins}, the spins made
+  // one after another by its busiest worker.
+  survey_plan(limits, seeds, workers, per_job) {
+    return JSON.parse(this.text(
+        this.m._zetpa_survey_plan(limits.spins, limits.jackpots, seeds, workers, per_job)));
+  }
+
+  // The shared path: its stretches; stretch `i` walked, as bytes of the page's own; the
+  // bytes of a stretch put in (false for bytes that are none); the path joined once they
+  // all are (false when it does not close); the rows of `count` seeds from `first` on read
+  // off it, as survey_rows makes them.
+  path_stretches() {
+    return this.m._zetpa_path_stretches();
+  }
+
+  walk_stretch(i) {
+    const p = this.m._zetpa_walk_stretch(i);
+    return this.m.HEAPU8.slice(p, p + this.m._zetpa_walked_size());
+  }
+
+  path_put(i, bytes) {
+    const m = this.m;
+    const p = m._malloc(Math.max(1, bytes.length));
+    m.HEAPU8.set(bytes, p);
+    const ok = m._zetpa_path_put(i, p, bytes.length);
+    m._free(p);
+    return Boolean(ok);
+  }
+
+  path_close() {
+    return Boolean(this.m._zetpa_path_close());
+  }
+
+  path_rows(limits, first, count) {
+    return this.text(this.m._zetpa_path_rows(limits.spins, limits.jackpots, first, count));
+  }
+
+  // `records` in the module's memory as a C string. At a survey's end the page hands the
+  // same records (some 5 MB) to the table, the CSV, the summary and each chart in turn:
+  // they are copied in once, by the browser's own encoder, and kept until other records
+  // come.
+  records_at(records) {
+    const m = this.m;
+    if (this.records !== records) {
+      if (this.records_pointer) m._free(this.records_pointer);
+      this.records = null;
+      const bytes = new TextEncoder().encode(records);
+      this.records_pointer = m._malloc(bytes.length + 1);
+      m.HEAPU8.set(bytes, this.records_pointer);
+      m.HEAPU8[this.records_pointer + bytes.length] = 0;
+      this.records = records;
+    }
+    return this.records_pointer;
+  }
+
   // zetpa-survey's CSV file of the rows in `records`.
   survey_csv(records) {
-    return this.with_c_strings([records], (p) => this.text(this.m._zetpa_survey_csv(p)));
+    return this.text(this.m._zetpa_survey_csv(this.records_at(records)));
   }
 
   // The summary's table of `records` (in seed order from the first seed on) out of
   // `seeds_asked`, `ranked_seed` ranked: the heading, the overlap and each figure, as data.
   survey_table(records, limits, seeds_asked, ranked_seed) {
-    return JSON.parse(this.with_c_strings([records], (p) => this.text(this.m._zetpa_survey_table(
-        p, limits.spins, limits.jackpots, seeds_asked, ranked_seed))));
+    return JSON.parse(this.text(this.m._zetpa_survey_table(
+        this.records_at(records), limits.spins, limits.jackpots, seeds_asked, ranked_seed)));
   }
 
   // The values of the figure `key` ("jackpots", "longest_dry_spell", …) of `records`, in
   // seed order (null for a run without it).
   survey_values(records, key) {
-    return JSON.parse(this.with_c_strings([records, key], (p, k) => this.text(this.m._zetpa_survey_values(p, k))));
+    return JSON.parse(this.with_c_strings([key], (k) =>
+      this.text(this.m._zetpa_survey_values(this.records_at(records), k))));
   }
 
   // The seeds among `count` from `first` on that zetpa-survey's search `args` (--find and
@@ -138,8 +206,8 @@ export class zetpa_calls {
 
   // zetpa-survey's summary of `records` as its text, in lines of `width` columns.
   survey_summary(records, limits, seeds_asked, ranked_seed, width) {
-    return this.with_c_strings([records], (p) => this.text(this.m._zetpa_survey_summary(
-        p, limits.spins, limits.jackpots, seeds_asked, ranked_seed, width)));
+    return this.text(this.m._zetpa_survey_summary(
+        this.records_at(records), limits.spins, limits.jackpots, seeds_asked, ranked_seed, width));
   }
 
   // A truly random machine's chance of a value of the figure `key` from `low` to `high`;
@@ -161,12 +229,33 @@ export class zetpa_calls {
   }
 }
 
-// The module `name` loaded and started, with `hooks` on its Module object. The script's
-// address is made from the build's list, never from `name` itself.
-export async function load_module(name, hooks = {}) {
+// The WebAssembly of the module `known`, compiled: streamed where the server says it is
+// WebAssembly, else from its bytes.
+async function compiled_code(known) {
+  const url = new URL(`./${known}.wasm`, import.meta.url);
+  try {
+    return await WebAssembly.compileStreaming(fetch(url));
+  } catch {
+    return WebAssembly.compile(await (await fetch(url)).arrayBuffer());
+  }
+}
+
+// The module `name` loaded and started, with `hooks` on its Module object; `code` its
+// WebAssembly compiled already (a worker gets the page's, and neither fetches nor compiles
+// it again). The script's address is made from the build's list, never from `name` itself.
+// The instance's `code` is what it was made from, to hand on to workers.
+export async function load_module(name, hooks = {}, code = null) {
   const known = listed(name);
   if (!known) throw new Error('not a module of this build');
-  const {default: factory} = await import(`./${known}.js`);
-  return new zetpa_calls(await factory(
-      {noInitialRun: true, print: () => {}, printErr: () => {}, ...hooks}));
+  const [{default: factory}, wasm] = await Promise.all([
+    import(`./${known}.js`), code ? Promise.resolve(code) : compiled_code(known)]);
+  const calls = new zetpa_calls(await factory({
+    noInitialRun: true, print: () => {}, printErr: () => {}, ...hooks,
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance));
+      return {};
+    },
+  }));
+  calls.code = wasm;
+  return calls;
 }

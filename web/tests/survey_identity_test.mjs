@@ -16,6 +16,8 @@ const cases = [
   // -w after -n drops the spin limit, as zetpa reads it.
   ['-n1500 -w4', ['--jackpots', '4']],
   ['-w40 -n20000', ['--jackpots', '40', '--spins', '20000']],
+  // Long enough that zetpa-survey walks the shared path, and so does the page.
+  ['-n167535445', ['--spins', '167535445']],
 ];
 
 const {server, url} = await serve(path.resolve(web_dir));

@@ -1,0 +1,110 @@
+// The shared path on the page: where zetpa-survey would walk it, the page's survey does
+// too. The page's workers share no memory (a page that any static host serves has no
+// SharedArrayBuffer), so each walks stretches of the path into bytes of its own
+// (shared_path::take_stretch_bytes), which the page hands to one worker; that one joins
+// them into the path and makes every seed's row from it.
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/task_pool.h"
+#include "summary/csv.h"
+#include "survey/shared_path.h"
+#include "survey/survey_run.h"
+
+using namespace zetpa;
+
+namespace {
+
+// This worker's path: the one whose stretches it walks, or the one it joins.
+std::unique_ptr<shared_path> path;
+bool path_closed = false;
+std::vector<std::uint8_t> walked;  // the bytes of the stretch walked last
+std::string rows;
+
+shared_path& this_path() {
+    if (!path) path = std::make_unique<shared_path>();
+    return *path;
+}
+
+// What a row costs once the path is joined, in spins: the run's start, up to where it
+// meets the path, and the look-ups (as zetpa-survey's progress counts it).
+constexpr double spins_per_row_from_path = 10000;
+
+}  // namespace
+
+extern "C" {
+
+/// How long a survey of `seeds` seeds at the limits takes on `workers` workers, in spins
+/// made one after another by its busiest worker, as JSON: {"shared_path":true|false,
+/// "spins":N}. The method is zetpa-survey's (method_for) on as many threads: every run
+/// made whole, with the runs handed out `seeds_per_job` at a time; or the shared path,
+/// whose stretches the workers walk and whose rows one worker makes.
+EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_plan(std::int32_t spin_limit,
+                                                   std::int32_t jackpot_limit, std::int32_t seeds,
+                                                   int workers, std::int32_t seeds_per_job) {
+    const run_limits limits{spin_limit, jackpot_limit};
+    workers = workers < 1 ? 1 : workers;
+    double spins;
+    const bool shared = method_for(limits, seeds, workers) == survey_method::shared_path;
+    if (shared) {
+        spins = spins_per_lap / workers + seeds * spins_per_row_from_path;
+    } else {
+        const std::int32_t jobs = (seeds + seeds_per_job - 1) / seeds_per_job;
+        spins = static_cast<double>((jobs + workers - 1) / workers) * seeds_per_job *
+                expected_spins(limits);
+    }
+    rows = std::string("{\"shared_path\":") + (shared ? "true" : "false") +
+           ",\"spins\":" + std::to_string(spins) + "}";
+    return rows.c_str();
+}
+
+/// The stretches of the path.
+EMSCRIPTEN_KEEPALIVE int zetpa_path_stretches() { return this_path().stretches(); }
+
+/// Walks stretch `i` of the path and gives its bytes (zetpa_walked_size of them), valid
+/// until the next call; the worker keeps nothing of the stretch.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zetpa_walk_stretch(int i) {
+    shared_path& p = this_path();
+    if (i < 0 || i >= p.stretches()) return nullptr;
+    walked.clear();
+    walked.shrink_to_fit();
+    p.walk_stretch(i);
+    walked = p.take_stretch_bytes(i);
+    return walked.data();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t zetpa_walked_size() { return walked.size(); }
+
+/// Puts in stretch `i`'s walk from the `size` bytes at `bytes`, as another worker's
+/// zetpa_walk_stretch gave them; false for bytes that are no such walk.
+EMSCRIPTEN_KEEPALIVE bool zetpa_path_put(int i, const std::uint8_t* bytes, std::size_t size) {
+    return this_path().put_stretch_bytes(i, std::span<const std::uint8_t>(bytes, size));
+}
+
+/// Once every stretch is put in: joins them into the path; false when the path does not
+/// close (the rows are then made whole, as zetpa-survey makes them).
+EMSCRIPTEN_KEEPALIVE bool zetpa_path_close() {
+    task_pool on_this_thread(0);  // the module has no threads: the tasks run here
+    path_closed = this_path().close(on_this_thread);
+    return path_closed;
+}
+
+/// As zetpa_survey_rows, the rows read off the joined path; none before it is closed.
+EMSCRIPTEN_KEEPALIVE const char* zetpa_path_rows(std::int32_t spin_limit,
+                                                 std::int32_t jackpot_limit,
+                                                 std::int32_t first_seed, std::int32_t count) {
+    rows.clear();
+    if (!path_closed) return rows.c_str();
+    const run_limits limits{spin_limit, jackpot_limit};
+    for (std::int32_t seed = first_seed; seed < first_seed + count; ++seed)
+        rows += row_record(path->row(limits, seed));
+    return rows.c_str();
+}
+
+}  // extern "C"

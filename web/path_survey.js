@@ -1,0 +1,109 @@
+// The survey on the shared path, as zetpa-survey makes it where the path costs less than
+// the runs made whole: a worker per core walks stretches of the path, each into bytes of
+// its own (the page's workers share no memory), and hands them to one more worker, which
+// joins them into the path (some 260 MiB of its memory) and makes every seed's row from
+// it, a job of seeds at a time. Should the path not close, the runs are made whole as
+// without it.
+import {survey_pool, survey_seeds, pool_workers} from './survey_pool.js';
+
+const seeds_per_path_job = 2048;
+
+export class path_survey {
+  // `job(first, count)`, `done(message)`, `end()` and `code` as for survey_pool;
+  // `walked(count, of)` hears of each stretch walked; `limits` the survey's.
+  constructor(module_name, stretches, limits, {job, done, end, walked}, code = null) {
+    this.module_name = module_name;
+    this.code = code;
+    this.limits = limits;
+    this.callbacks = {job, done, end};
+    this.stretches = stretches;
+    this.next = 0;
+    this.walked = 0;
+    this.rows_done = 0;
+    this.joiner = this.worker((m) => this.from_joiner(m));
+    this.walkers = [];
+    for (let i = 0; i < pool_workers(); ++i) {
+      const w = this.worker((m) => {
+        // Straight on to the joiner, the bytes moved rather than copied.
+        this.joiner.postMessage({module: module_name, code, type: 'put', stretch: m.stretch,
+                                 bytes: m.bytes}, [m.bytes.buffer]);
+        walked(++this.walked, stretches);
+        if (this.walked === stretches) this.close_path();
+        else this.hand_out(w);
+      });
+      this.walkers.push(w);
+    }
+    for (const w of this.walkers) this.hand_out(w);
+  }
+
+  // A worker that fails (its module out of memory, say) gives the path up: the runs are
+  // then made whole, as zetpa-survey makes them when the path's records do not fit.
+  worker(heard) {
+    const w = new Worker(new URL('survey_worker.js', import.meta.url), {type: 'module'});
+    w.onmessage = (event) => heard(event.data);
+    w.onerror = () => this.rows_made_whole();
+    return w;
+  }
+
+  hand_out(w) {
+    if (this.next >= this.stretches || this.stopped) return;
+    w.postMessage({module: this.module_name, code: this.code, type: 'walk', stretch: this.next++});
+  }
+
+  // Every stretch walked: the walkers' memory goes back, the joiner joins the path.
+  close_path() {
+    for (const w of this.walkers) w.terminate();
+    this.walkers = [];
+    this.joiner.postMessage({module: this.module_name, code: this.code, type: 'close'});
+  }
+
+  from_joiner(m) {
+    if (this.stopped) return;
+    if (m.type === 'refused') {
+      this.refused = true;
+    } else if (m.type === 'closed') {
+      if (m.ok && !this.refused) this.rows_from_path();
+      else this.rows_made_whole();
+    } else if (m.type === 'rows') {
+      this.callbacks.done(m);
+      this.rows_done += m.count;
+      if (this.rows_done === survey_seeds) this.finish();
+    }
+  }
+
+  rows_from_path() {
+    for (let first = 0; first < survey_seeds; first += seeds_per_path_job) {
+      const count = Math.min(seeds_per_path_job, survey_seeds - first);
+      this.joiner.postMessage({module: this.module_name, code: this.code, type: 'path_rows',
+                               limits: this.limits, first, count});
+    }
+  }
+
+  rows_made_whole() {
+    if (this.stopped || this.pool) return;
+    for (const w of this.walkers) w.terminate();
+    this.walkers = [];
+    this.joiner.terminate();
+    this.pool = new survey_pool(this.module_name, this.callbacks, this.code);
+  }
+
+  finish() {
+    this.joiner.terminate();
+    if (!this.finished) {
+      this.finished = true;
+      this.callbacks.end();
+    }
+  }
+
+  // No more work is handed out; what is under way is dropped with its workers.
+  stop() {
+    if (this.pool) {
+      this.pool.stop();
+      return;
+    }
+    this.stopped = true;
+    for (const w of this.walkers) w.terminate();
+    this.walkers = [];
+    this.finish();
+  }
+}
