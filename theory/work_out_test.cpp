@@ -70,9 +70,9 @@ theory_spread scrambled_spread() {
 
 TEST(TheoryParts, LoopsSpreadOverThreadsGiveTheSameTheory) {
     // The parts whose loops are spread: the joint laws of the entry rate and of the average
-    // chain length over a spin limit and over a jackpot limit, and the entry rate's over
-    // both limits.
-    for (run_limits limits : {run_limits{20000, -1}, run_limits{0, 300}, run_limits{3000, 15}}) {
+    // chain length over a spin limit, the average chain length's over a jackpot limit (the
+    // cells of both in more than one batch), and the entry rate's over both limits.
+    for (run_limits limits : {run_limits{25000, -1}, run_limits{0, 1000}, run_limits{200, 2}}) {
         SCOPED_TRACE(std::to_string(limits.spin_limit) + " " +
                      std::to_string(limits.jackpot_limit));
         const theory_plan plan = plan_theory(limits);
