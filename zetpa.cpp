@@ -5,6 +5,7 @@
 
 #include "cli/command_line.h"
 #include "cli/console_texts.h"
+#include "cli/run_watch.h"
 #include "cli/streams.h"
 #include "platform/process.h"
 #include "report/colours.h"
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
     console_report report(cl.layout, *result_stream, *report_stream, err);
     // A signal before the first spin ends the process here, without the run's statistics.
     end_if_interrupted();
-    simulate_run(cl.limits, rng, report);
+    simulate_run(cl.limits, rng, watch_run(report, cl.limits, rng));
 
     close_outputs();
     // Lost output outranks both a signal and a closed pipe.

@@ -37,7 +37,7 @@ set(zetpa_survey_module_options
   "-sEXPORTED_FUNCTIONS=['_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','stringToUTF8','lengthBytesUTF8']")
 function(zetpa_survey_module module)
-  add_executable(${module}_module web/page_exports.cpp web/path_exports.cpp)
+  add_executable(${module}_module web/page_exports.cpp web/path_exports.cpp web/evening_band.cpp)
   zetpa_link_module(${module}_module ${module})
   target_link_options(${module}_module PRIVATE ${zetpa_survey_module_options})
 endfunction()
@@ -68,7 +68,8 @@ set(zetpa_module_options
 set(zetpa_module_files)
 set(zetpa_module_targets)
 foreach(module ${zetpa_modules})
-  add_executable(${module}_module zetpa.cpp web/page_exports.cpp web/path_exports.cpp)
+  add_executable(${module}_module zetpa.cpp web/page_exports.cpp web/path_exports.cpp
+    web/evening_events.cpp)
   zetpa_link_module(${module}_module ${module})
   target_link_options(${module}_module PRIVATE ${zetpa_module_options})
   list(APPEND zetpa_module_targets ${module}_module)
@@ -110,7 +111,7 @@ file(GENERATE OUTPUT "${ZETPA_WEB_DIR}/modules.js" CONTENT
 set(zetpa_page_files index.html page.css main.js controller.js store.js labels.js
   command_line.js wasm.js page_view.js controls_view.js console_view.js survey_view.js
   find_view.js charts.js sgr.js run_process.js run_worker.js run_output.js survey_pool.js
-  path_survey.js survey_worker.js)
+  path_survey.js survey_worker.js evening.js evening_view.js band_worker.js answer_view.js tables.js)
 set(page_copies)
 foreach(file ${zetpa_page_files})
   add_custom_command(OUTPUT "${ZETPA_WEB_DIR}/${file}"

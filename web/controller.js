@@ -6,6 +6,10 @@ import {run_process} from './run_process.js';
 import {survey_pool, survey_seeds, seeds_per_job, pool_workers} from './survey_pool.js';
 import {path_survey} from './path_survey.js';
 import {survey_module_of} from './wasm.js';
+import {band_source, band_wanted, evening_model} from './evening.js';
+
+// How long a run goes before the band of a truly random machine is worked out beside it.
+const band_after_ms = 1000;
 
 const seed_of = (seed) => ((seed % survey_seeds) + survey_seeds) % survey_seeds;
 
@@ -28,14 +32,17 @@ function save_names(files) {
 
 export class controller {
   // `calls`: the page's own instance of the module (wasm.js), `module_name` the module
-  // that the workers load; `views`: {page, controls, screen, survey, find}; `label` a
-  // label in the store's language.
+  // that the workers load; `views`: {page, controls, screen, evening, survey, answer,
+  // find}; `label` a label in the store's language.
   constructor(calls, module_name, store, views, label) {
     this.calls = calls;
     this.module_name = module_name;
     this.store = store;
     this.views = views;
     this.label = label;
+    // The band's worker loads the survey's module, as the page's own instance is, whose
+    // compiled code it is given.
+    this.band = new band_source(survey_module_of(module_name), calls.code, () => this.show_evening());
     const {page, controls, survey, find} = views;
     page.bind_language((language) => this.set_language(language));
     page.bind_tab((name) => page.show_tab(name));
@@ -70,7 +77,9 @@ export class controller {
     page.show_notice(refused === null ? '' : this.label('no_such_module', refused, this.module_name));
     this.show_hint();
     this.show_survey_count();
+    this.show_answer();
     this.show_charts();
+    this.views.evening.relabel();
     this.show_saves_state();
     if (this.store.last_run && !this.store.run) this.views.controls.show_cut_notes(this.store.last_run.files);
     this.show_found();
@@ -182,6 +191,8 @@ export class controller {
     const run = {fragment: command_line.to_fragment(args), command: args.join(' ')};
     page.show_fragment(run.fragment);
     screen.clear();
+    this.views.evening.clear();
+    this.store.evening = {picture: null, status: null, began: performance.now()};
     controls.show_saves(null);
     controls.show_cut_notes([]);
     controls.show_running(true);
@@ -191,7 +202,10 @@ export class controller {
       screen.scroll_to_end();
     };
     run.process = new run_process(this.module_name, args, {
-      screen: show,
+      screen: (slice) => {
+        show(slice);
+        this.show_evening(slice.evening);
+      },
       exit: (end) => this.finish_run(run, end, show),
     });
     this.store.run = run;
@@ -207,8 +221,8 @@ export class controller {
   // The end of `run`: its last lines, the saves of its files (standard output and
   // standard error by their labels; a file past the page's cap is an exact prefix of it,
   // and says so), its status; then the console's scroll-back whole, unless a new run has
-  // begun by then.
-  finish_run(run, {status, files, screen: last, scroll_back}, show) {
+  // begun by then; the whole picture of the evening.
+  finish_run(run, {status, files, screen: last, scroll_back, evening}, show) {
     const {page, controls, screen} = this.views;
     this.store.run = null;
     if (last) show(last);
@@ -218,6 +232,12 @@ export class controller {
     controls.show_saves(saves, page.address());
     controls.show_cut_notes(run.files);
     screen.show_status(status);
+    // The picture's end comes a moment after the status, in a task of its own.
+    const picture = this.store.evening;
+    picture.status = status;
+    setTimeout(() => {
+      if (this.store.evening === picture) this.show_evening(evening);
+    }, 0);
     this.store.last_run = run;
     this.show_saves_state();
     if (scroll_back) {
@@ -225,6 +245,21 @@ export class controller {
         if (!this.store.run && this.store.last_run === run) show({replace: true, bytes: scroll_back});
       }, 0);
     }
+  }
+
+  // The latest run's picture as the view draws it, `picture` the run's newest when given;
+  // what the band still lacks for it is asked for once the run has gone on for a while
+  // (or ended), so that a short run has every core to itself.
+  show_evening(picture) {
+    const e = this.store.evening;
+    if (!e) return;
+    if (picture) e.picture = picture;
+    const model = evening_model(e.picture, e.status, this.band);
+    if (e.status !== null || performance.now() - e.began >= band_after_ms) {
+      const {counts, final} = band_wanted(model);
+      this.band.want(counts, final);
+    }
+    this.views.evening.show(model);
   }
 
   // A link's fragment opens its run at once. While a run goes on, the address stays its
@@ -299,13 +334,31 @@ export class controller {
                               table: this.calls.survey_table(rows.records, limits, survey_seeds, ranked)};
     survey.show_can_start(!this.survey_refusal(command_line.survey_args(this.store.limits)));
     const csv = new Blob([this.calls.survey_csv(rows.records)]);
-    const summary = rows.count > 0
-        ? this.calls.survey_summary(rows.records, limits, survey_seeds, ranked, 80)
-        : '';
     this.show_survey_count();
-    survey.show_finished(csv, summary);
+    survey.show_finished(csv, '');
+    this.show_answer();
     this.show_charts();
     survey.show_done(rows.count);
+  }
+
+  // The last survey's answer: the verdict in the page's language, the summary as data, and
+  // zetpa-survey's text of it, each language's words asked for once.
+  show_answer() {
+    const last = this.store.last_survey;
+    const {survey, answer} = this.views;
+    if (!last || last.count === 0) {
+      answer.show(null);
+      return;
+    }
+    const lang = this.store.language;
+    const seed = seed_of(last.limits.seed);
+    last.words ||= {};
+    last.words[lang] ||= {
+      verdict: this.calls.survey_verdict(last.records, last.limits, survey_seeds, seed, lang),
+      summary: this.calls.survey_summary_in(last.records, last.limits, survey_seeds, seed, 80, lang),
+    };
+    answer.show({table: last.table, verdict: last.words[lang].verdict});
+    survey.show_summary(last.words[lang].summary);
   }
 
   // The results of a survey at other limits than these are cleared, so that no chart
@@ -319,7 +372,8 @@ export class controller {
   }
 
   // The last survey's charts of the jackpots and the longest dry spell, this evening's
-  // seed marked: its run's value, whether the survey got as far as its seed or not.
+  // seed marked with its value and percentile ranks, whether the survey got as far as its
+  // seed or not.
   show_charts() {
     const last = this.store.last_survey;
     if (!last || last.count === 0) {
@@ -330,8 +384,10 @@ export class controller {
     const charts = [['chart_jackpots', 'jackpots'], ['chart_dry', 'longest_dry_spell']].map(([title, key]) => {
       const values = this.calls.survey_values(last.records, key);
       const figure = last.table.figures.find((f) => f.key === key);
-      const v = figure && figure.ranked ? figure.ranked.value : null;
-      return {key: title, values, marked: v, mark_label: v === null ? '' : `-s${seed}: ${v}`,
+      const r = figure && figure.ranked;
+      return {key: title, values, marked: r ? r.value : null,
+              mark_label: r ? `-s${seed}: ${r.text.value} (${r.text.percent})` : '',
+              mark_words: r ? this.label('chart_mark', seed, r.text.value, r.text.percent, r.text.random_percent) : '',
               theory: this.expected_counts(key, last.limits, values.length)};
     });
     this.views.survey.show_charts(charts);

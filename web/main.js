@@ -8,7 +8,9 @@ import {controller} from './controller.js';
 import {page_view} from './page_view.js';
 import {controls_view} from './controls_view.js';
 import {console_view} from './console_view.js';
+import {evening_view} from './evening_view.js';
 import {survey_view} from './survey_view.js';
+import {answer_view} from './answer_view.js';
 import {find_view} from './find_view.js';
 
 const {name: module_name, refused} = pick_module(new URLSearchParams(location.search).get('module'));
@@ -21,7 +23,9 @@ const views = {
   page: new page_view(),
   controls: new controls_view(label),
   screen: new console_view(document.getElementById('console')),
+  evening: new evening_view(label, () => state.language),
   survey: new survey_view(label),
+  answer: new answer_view(label, () => state.language),
   find: new find_view(label),
 };
 new controller(calls, module_name, state, views, label)

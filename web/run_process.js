@@ -3,11 +3,12 @@
 // slice by slice, the files and the status at the end. The worker is ended with the run.
 
 export class run_process {
-  // `screen({replace, bytes})` hears the bytes for the console, to be added to what it
-  // shows or to replace it; the worker sends more once the page has drawn them (at its
-  // next frame). `exit({status, files, screen, scroll_back})` hears the end, once: the
-  // files as {name, blob, kept, written}, standard output and standard error first; the
-  // console's last bytes (or null), and the whole scroll-back to show after them (or null).
+  // `screen({replace, bytes, evening})` hears the bytes for the console, to be added to
+  // what it shows or to replace it, and the picture of the evening so far; the worker
+  // sends more once the page has drawn them (at its next frame). `exit({status, files,
+  // screen, scroll_back, evening})` hears the end, once: the files as {name, blob, kept,
+  // written}, standard output and standard error first; the console's last bytes (or
+  // null), and the whole scroll-back to show after them (or null); the whole picture.
   constructor(module_name, args, {screen, exit}) {
     this.worker = new Worker(new URL('run_worker.js', import.meta.url), {type: 'module'});
     this.worker.onmessage = (event) => {

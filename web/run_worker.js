@@ -1,9 +1,9 @@
 // One run of zetpa in a worker: the page sends the module's name and the arguments, the
 // worker runs zetpa's main in the module. At the end of a slice of the run it sends the
-// page what its console is to show (the last lines, run_output.js), and at the end the
-// files the run wrote, each kept whole up to a cap, and the exit status. A "stop" message
-// is the page's Ctrl-C. One worker makes one run, as one process does: the page ends it
-// afterwards.
+// page what its console is to show (the last lines, run_output.js) with the picture of the
+// evening so far, and at the end the files the run wrote, each kept whole up to a cap, the
+// exit status and the whole picture. A "stop" message is the page's Ctrl-C. One worker
+// makes one run, as one process does: the page ends it afterwards.
 import {load_module} from './wasm.js';
 import {console_tail, kept_file, screen_budget} from './run_output.js';
 
@@ -23,7 +23,7 @@ function send_screen() {
   const shown = screen.take(screen_budget);
   if (!shown) return;
   screen_wanted = false;
-  postMessage({type: 'screen', ...shown}, [shown.bytes.buffer]);
+  postMessage({type: 'screen', ...shown, evening: calls.evening()}, [shown.bytes.buffer]);
 }
 
 // The folder a run writes in is empty and has no subfolders: a name with a folder in it
@@ -76,7 +76,7 @@ const hooks = {
   zetpa_exit(status) {
     const last = screen.take(screen_budget);
     const scroll_back = screen.whole();
-    postMessage({type: 'exit', status, screen: last, scroll_back,
+    postMessage({type: 'exit', status, screen: last, scroll_back, evening: calls.evening(),
                  files: [saved('stdout.txt', standard.get(1)), saved('stderr.txt', standard.get(2)),
                          ...[...files].map(([name, file]) => saved(name, file))]});
   },

@@ -1,6 +1,6 @@
 // The page's state, owned by the controller: the language, the limits that the command
-// line sets for the survey and the search, the run, the survey and the search under way,
-// and the last survey's rows.
+// line sets for the survey and the search, the run and its picture, the survey and the
+// search under way, and the last survey's rows.
 
 export class store {
   constructor() {
@@ -11,8 +11,10 @@ export class store {
     this.limits = {spins: 100000, jackpots: -1, seed: 0};
     this.run = null;          // {process, fragment, command}: the run under way
     this.last_run = null;     // the run that ended last, with its files' {name, kept, written}
+    this.evening = null;      // {picture, status, began}: the latest run's picture, its status at the end
     this.survey = null;       // {pool, limits, results}: first seed -> {count, records}
-    this.last_survey = null;  // {records, count, limits, table}: the rows from seed 0 on
+    this.last_survey = null;  // {records, count, limits, table, words}: the rows from seed 0 on,
+                              // and the answer's words in each language asked for
     this.find = null;         // {pool, args, found}: the search under way
     this.last_find = null;    // {args, found}: the last search's zetpa-survey arguments,
                               // and {seed, command, args, link} of each seed it found

@@ -1,5 +1,6 @@
 // Every evening: the limits surveyed, Start and Stop, the progress, and at the end the
-// charts with this evening marked, zetpa-survey's summary and the rows to save as a CSV.
+// charts with this evening marked and its rank on them, zetpa-survey's summary and the
+// rows to save as a CSV (the verdict and the summary's tables are answer_view's).
 import {histogram} from './charts.js';
 import {survey_seeds} from './survey_pool.js';
 
@@ -9,6 +10,14 @@ export class survey_view {
   // `label(key, ...args)`: a label in the page's language of the moment.
   constructor(label) {
     this.label = label;
+    this.charts = [];
+    // The charts are drawn at the width they are shown at, and again when it changes.
+    let width = 0;
+    new ResizeObserver(() => {
+      if ($('charts').clientWidth === width) return;
+      width = $('charts').clientWidth;
+      this.draw_charts();
+    }).observe($('charts'));
   }
 
   bind_start(handler) {
@@ -39,7 +48,8 @@ export class survey_view {
     delete $('survey').dataset.done;
     $('survey-saves').textContent = '';
     $('survey-summary').textContent = '';
-    $('charts').textContent = '';
+    this.show_charts([]);
+    for (const id of ['verdict', 'summary-tables']) $(id).hidden = true;
     $('survey-stop').disabled = false;
     $('survey-progress').value = 0;
   }
@@ -73,23 +83,54 @@ export class survey_view {
     a.textContent = this.label('save_csv');
     $('survey-saves').textContent = '';
     $('survey-saves').append(a);
-    $('survey-summary').textContent = summary;
+    this.show_summary(summary);
   }
 
-  // `charts`: {key, values, marked, mark_label, theory} each: a histogram titled by the
-  // label `key` of one value per run, `marked` the value marked (or null), `theory(low,
-  // high)` a truly random machine's count of runs in a bin (or null).
+  // zetpa-survey's text of the summary, in the page's language.
+  show_summary(text) {
+    $('survey-summary').textContent = text;
+  }
+
+  // `charts`: {key, values, marked, mark_label, mark_words, theory} each: a histogram
+  // titled by the label `key` of one value per run, `marked` the value marked (or null),
+  // said by `mark_label` on the chart and `mark_words` in its legend, `theory(low, high)` a
+  // truly random machine's count of runs in a bin (or null).
   show_charts(charts) {
+    this.charts = charts;
+    this.draw_charts();
+  }
+
+  // Every figure first, then each chart at the width that its figure takes beside the others.
+  draw_charts() {
     const box = $('charts');
     box.textContent = '';
-    for (const {key, values, marked, mark_label, theory} of charts) {
+    const figures = this.charts.map((chart) => {
       const fig = document.createElement('figure');
-      fig.append(histogram(this.label(key), values, marked, mark_label, theory));
       const caption = document.createElement('figcaption');
-      caption.textContent = this.label('chart_note') + (theory ? ' ' + this.label('theory_note') : '');
+      caption.textContent = this.label(chart.key);
       fig.append(caption);
       box.append(fig);
-    }
+      return fig;
+    });
+    this.charts.forEach(({key, values, marked, mark_label, mark_words, theory}, i) => {
+      const fig = figures[i];
+      const width = Math.max(240, Math.floor(fig.clientWidth || 520));
+      fig.append(histogram(this.label(key), values, marked, mark_label, theory, width));
+      const legend = document.createElement('p');
+      legend.className = 'legend';
+      const keys = [['key-bar', this.label('chart_bars')]];
+      if (marked !== null) keys.push(['key-mark', mark_words]);
+      if (theory) keys.push(['key-theory', this.label('chart_theory')]);
+      for (const [kind, words] of keys) {
+        const k = document.createElement('span');
+        k.className = 'key';
+        const swatch = document.createElement('span');
+        swatch.className = 'swatch ' + kind;
+        k.append(swatch, words);
+        legend.append(k);
+      }
+      fig.append(legend);
+    });
   }
 
   show_done(done) {

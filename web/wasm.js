@@ -210,11 +210,54 @@ export class zetpa_calls {
         this.records_at(records), limits.spins, limits.jackpots, seeds_asked, ranked_seed, width));
   }
 
+  // The same in `lang` ("ja" or "en"), as zetpa-survey writes it where the locale asks for it.
+  survey_summary_in(records, limits, seeds_asked, ranked_seed, width, lang) {
+    return this.with_c_strings([lang], (l) => this.text(this.m._zetpa_survey_summary_in(
+        this.records_at(records), limits.spins, limits.jackpots, seeds_asked, ranked_seed, width, l)));
+  }
+
+  // The verdict on `ranked_seed`'s evening among `records`, its words in `lang`, as data;
+  // null without a run.
+  survey_verdict(records, limits, seeds_asked, ranked_seed, lang) {
+    return JSON.parse(this.with_c_strings([lang], (l) => this.text(this.m._zetpa_survey_verdict(
+        this.records_at(records), limits.spins, limits.jackpots, seeds_asked, ranked_seed, l))));
+  }
+
   // A truly random machine's chance of a value of the figure `key` from `low` to `high`;
   // below 0 where the theory has no law of it.
   theory_share(key, limits, low, high) {
     return this.with_c_strings([key], (k) =>
       this.m._zetpa_theory_share_of(k, limits.spins, limits.jackpots, low, high));
+  }
+
+  // The picture of the evening that the run keeps (web/evening_events.cpp), copied out of
+  // the module: the header's numbers by name, the latest dry spells with their classes,
+  // the jackpots so far at points of the spins, and at the end the chain histogram.
+  evening() {
+    const m = this.m;
+    const fields = 16, bars = 256, points = 1024;
+    this.evening_at ??= m._zetpa_evening_buffer();
+    const all = new Float64Array(m.HEAPU8.buffer, this.evening_at, fields + 2 * bars + 2 * points).slice();
+    const [state, spin_limit, jackpot_limit, spins, jackpots, kakuhen_entries, chains, chain_total,
+           longest_chain, bars_made, points_made, histogram_at, histogram_cells] = all;
+    let at = fields;
+    const part = (n) => all.subarray(at, at += n);
+    return {
+      state, spin_limit, jackpot_limit, spins, jackpots, kakuhen_entries, chains, chain_total,
+      longest_chain, bars_made, points_made,
+      dry: part(bars), kind: part(bars), point_spins: part(points), point_jackpots: part(points),
+      histogram: state === 2 ? new Float64Array(m.HEAPU8.buffer, histogram_at, histogram_cells).slice()
+                             : new Float64Array(0),
+    };
+  }
+
+  // A truly random machine's jackpots over `spins` spins: the 5%, 50% and 95% points of
+  // their law, and where `value` stands on it (below, and half of equal), from 0 to 1.
+  jackpot_band(spins, value) {
+    const m = this.m;
+    const at = m._zetpa_jackpot_band(spins, value);  // before the view: the call may grow the memory
+    const v = new Float64Array(m.HEAPU8.buffer, at, 4);
+    return {low: v[0], median: v[1], high: v[2], standing: v[3]};
   }
 
   // zetpa's own main with `args`; it returns at the first slice's end and goes on from
