@@ -125,5 +125,28 @@ TEST(SurveyResources, ShortOfThreadsOrMemoryItFallsBackOrSaysSo) {
     EXPECT_EQ(without_short_threads(r.err), "zetpa-survey: out of memory\n");
 }
 
+TEST(SurveyResources, TheFallbackLinesAreInTheLocalesLanguage) {
+#ifdef ZETPA_UNDER_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer needs more address space than any limit here leaves";
+#endif
+    scratch_dir dir;
+    const std::vector<std::string> survey = {"--seeds", "0-999", "--spins", "20000"};
+    auto in_japanese = [&](long kib, std::vector<std::string> extra) {
+        std::vector<std::string> args = survey;
+        args.insert(args.end(), extra.begin(), extra.end());
+        set_survey_locale("ja_JP.UTF-8");
+        process_result r = run_survey_limited(kib, args, dir);
+        set_survey_locale("C");
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.err;
+    };
+    EXPECT_EQ(in_japanese(60'000, {"--method", "path"}),
+              "zetpa-survey: 晩が共有する道筋のためのメモリが足りません: 代わりに晩を 1 "
+              "つずつ打ちます\n");
+    EXPECT_EQ(in_japanese(40'000, {"--threads", "100000"}),
+              "zetpa-survey: 選んだ 68 スレッドのうち 39 スレッドしか使えません: "
+              "晩はそれを分け合います\n");
+}
+
 }  // namespace
 }  // namespace zetpa::testing

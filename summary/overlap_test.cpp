@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -74,6 +76,69 @@ TEST(Overlap, EqualsThePlacesCountedOneByOne) {
     draw_overlap touching = overlap_of(cases[1]);
     EXPECT_EQ(touching.shared, 0);
     EXPECT_EQ(touching.read, gap + 1000);
+}
+
+// The overlap from every stretch's two ends sorted together, each place between two
+// ends read by as many runs as have begun and not yet ended there; each seed's place
+// found bit by bit.
+draw_overlap by_sorted_ends(const std::vector<seed_row>& rows) {
+    std::vector<std::pair<std::int64_t, int>> edges;  // place, runs beginning minus ending
+    int runs = 0;
+    for (const seed_row& row : rows) {
+        if (row.draws <= 0) continue;
+        if (row.draws >= cycle_length) {
+            ++runs;
+            continue;
+        }
+        std::int64_t first =
+            (std::int64_t{random_source::cycle_position(static_cast<std::uint16_t>(row.seed))} +
+             1) %
+            cycle_length;
+        std::int64_t end = first + row.draws;
+        edges.emplace_back(first, 1);
+        if (end <= cycle_length) {
+            edges.emplace_back(end, -1);
+        } else {
+            edges.emplace_back(cycle_length, -1);
+            edges.emplace_back(0, 1);
+            edges.emplace_back(end - cycle_length, -1);
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    draw_overlap o;
+    std::int64_t at = 0;
+    auto cover = [&](std::int64_t to) {
+        if (runs >= 1) o.read += to - at;
+        if (runs >= 2) o.shared += to - at;
+        at = to;
+    };
+    for (const auto& [place, change] : edges) {
+        cover(place);
+        runs += change;
+    }
+    cover(cycle_length);
+    return o;
+}
+
+TEST(Overlap, EqualsTheSortedEndsForEverySeed) {
+    std::mt19937_64 gen(29);
+    // Every seed, or a stretch of them, reading up to 2^12, 2^16 or 2^20 draws (from runs
+    // far apart to most of them overlapping, some past the end of the cycle), and with
+    // none, one or two runs of the whole cycle among them.
+    for (std::int32_t seeds : {65536, 1000})
+        for (int bits : {12, 16, 20})
+            for (int whole : {0, 1, 2}) {
+                SCOPED_TRACE(std::to_string(seeds) + " seeds, " + std::to_string(bits) + " bits, " +
+                             std::to_string(whole) + " whole");
+                std::vector<seed_row> rows;
+                for (std::int32_t seed = 65536 - seeds; seed < 65536; ++seed)
+                    rows.push_back(run_of(seed, static_cast<std::int64_t>(gen() >> (64 - bits))));
+                for (int i = 0; i < whole; ++i)
+                    rows[static_cast<std::size_t>(i) * 7].draws = cycle_length + i;
+                const draw_overlap fast = overlap_of(rows), plain = by_sorted_ends(rows);
+                EXPECT_EQ(fast.read, plain.read);
+                EXPECT_EQ(fast.shared, plain.shared);
+            }
 }
 
 TEST(Overlap, AWholeCycleRunSharesEveryPlaceAnotherReads) {

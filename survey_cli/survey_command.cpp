@@ -58,10 +58,7 @@ public:
         }
         if (run_.path_given_up() && !path_given_up_told_) {
             progress_.clear(survey_errors());
-            say(run_.path_short_of_memory()
-                    ? "no memory for the shared path: every run is made whole instead"
-                    : "the shared path does not close at these limits: every run is made whole "
-                      "instead");
+            say(survey_says::path_given_up(run_.path_short_of_memory(), survey_language()));
             path_given_up_told_ = true;
         }
         progress_.show(survey_errors(), run_.share_done());
@@ -165,9 +162,44 @@ bool standard_output_lost() {
 
 namespace {
 
-// The theory alone; a signal stops it, and then what it had is printed, "-" for the rest.
+// The theory at the survey's limits, when a summary is to show it: its parts worked out
+// side by side on the pool while the runs are made, each writing its own figures, and the
+// steps of their long loops handed to the pool as well. A signal stops it as it stops the
+// runs.
+class theory_meanwhile {
+public:
+    theory_meanwhile(task_pool& pool, const run_limits& limits, bool wanted)
+        : spread_([&pool](std::size_t n, const theory_spread::step& step) {
+              parallel_for(pool, n, step);
+          }),
+          work_(pool) {
+        if (!wanted) return;
+        plan_ = plan_theory(limits);
+        for (theory_part part : all_theory_parts)
+            work_.run([this, part] {
+                work_out(plan_, part, theory_, theory_stop(survey_stop), spread_);
+            });
+    }
+    /// Once the runs are made. A part short of memory on a thread of the pool is made
+    /// again here; a want of memory here is told as the runs' is.
+    const survey_theory& get() {
+        work_.wait();
+        return theory_;
+    }
+
+private:
+    theory_plan plan_;
+    survey_theory theory_;
+    theory_spread spread_;
+    task_group work_;  // after what its tasks use: ends before it goes
+};
+
+// The theory alone, its parts side by side on threads of their own; a signal stops it,
+// and then what it had is printed, "-" for the rest.
 [[noreturn]] void print_theory_alone(const survey_options& o) {
-    const survey_theory theory = theory_at(o.limits, theory_stop(survey_stop));
+    task_pool pool(o.threads > 0 ? o.threads : processors_available());
+    theory_meanwhile worked_out(pool, o.limits, true);
+    const survey_theory& theory = worked_out.get();
     survey_output().write(theory_lines(theory));
     if (standard_output_lost()) end_survey(survey_status::output_lost);
     if (!theory.stopped()) end_survey_whole(survey_status::done);
@@ -198,30 +230,6 @@ survey_method method_of(const survey_options& o, const run_limits& limits) {
     return method_for(limits, o.seed_count(),
                       thread_count(o.threads, o.seed_count(), survey_method::shared_path));
 }
-
-// The theory at the survey's limits, when a summary is to show it: its parts worked out
-// side by side on the pool while the runs are made, each writing its own figures. A
-// signal stops it as it stops the runs.
-class theory_meanwhile {
-public:
-    theory_meanwhile(task_pool& pool, const run_limits& limits, bool wanted) : work_(pool) {
-        if (!wanted) return;
-        plan_ = plan_theory(limits);
-        for (theory_part part : all_theory_parts)
-            work_.run([this, part] { work_out(plan_, part, theory_, theory_stop(survey_stop)); });
-    }
-    /// Once the runs are made. A part short of memory on a thread of the pool is made
-    /// again here; a want of memory here is told as the runs' is.
-    const survey_theory& get() {
-        work_.wait();
-        return theory_;
-    }
-
-private:
-    theory_plan plan_;
-    survey_theory theory_;
-    task_group work_;  // after what its tasks use: ends before it goes
-};
 
 // The runs, their CSV rows and the progress line written while they are made; then what
 // a stop left out said. The rows of the complete stretch are the survey's.
@@ -307,8 +315,7 @@ after_runs print_after_runs(const survey_options& o, survey_run& run, const made
 void say_if_short_of_threads(const task_pool& pool, int threads, const survey_options& o) {
     const int had = std::max(pool.threads(), 1);  // with none, the main thread makes the runs
     if (had < threads)
-        say("only " + std::to_string(had) + " of the " + std::to_string(threads) + " threads " +
-            (o.threads == threads ? "asked for" : "chosen") + " could be had: the runs share them");
+        say(survey_says::short_of_threads(had, threads, o.threads == threads, survey_language()));
 }
 
 }  // namespace

@@ -254,6 +254,24 @@ std::string stopped_after(std::int32_t runs, std::int32_t seeds, language lang) 
 
 std::string out_of_memory(language lang) { return in(lang, "out of memory", "メモリが足りません"); }
 
+std::string path_given_up(bool short_of_memory, language lang) {
+    if (short_of_memory)
+        return in(lang, "no memory for the shared path: every run is made whole instead",
+                  "晩が共有する道筋のためのメモリが足りません: 代わりに晩を 1 つずつ打ちます");
+    return in(lang,
+              "the shared path does not close at these limits: every run is made whole instead",
+              "この制限では晩が共有する道筋が閉じません: 代わりに晩を 1 つずつ打ちます");
+}
+
+std::string short_of_threads(int had, int wanted, bool asked, language lang) {
+    const std::string n = std::to_string(had), of = std::to_string(wanted);
+    if (lang == language::japanese)
+        return std::string(asked ? "指定された " : "選んだ ") + of + " スレッドのうち " + n +
+               " スレッドしか使えません: 晩はそれを分け合います";
+    return "only " + n + " of the " + of + " threads " + (asked ? "asked for" : "chosen") +
+           " could be had: the runs share them";
+}
+
 std::string see_help(language lang) {
     return in(lang, " (see zetpa-survey --help)", " (zetpa-survey --help を参照)");
 }

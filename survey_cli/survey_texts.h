@@ -38,6 +38,10 @@ std::string write_failed(const std::string& what, language lang);
 std::string also_standard(const std::string& name, bool output, language lang);
 std::string stopped_after(std::int32_t runs, std::int32_t seeds, language lang);
 std::string out_of_memory(language lang);
+/// The shared path given up, for want of memory or because it does not close.
+std::string path_given_up(bool short_of_memory, language lang);
+/// Fewer threads than those asked for on the command line (or chosen) could be had.
+std::string short_of_threads(int had, int wanted, bool asked, language lang);
 std::string see_help(language lang);
 }  // namespace survey_says
 

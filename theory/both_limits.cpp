@@ -237,12 +237,12 @@ private:
 }  // namespace
 
 void jackpots_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out,
-                             const theory_stop& stop) {
+                             const theory_stop& stop, const theory_spread& spread) {
     const count_law jl = jackpots_of_spins(spins, 3, stop);
     out[figure::jackpots].law = capped_jackpots(jl, jackpots);
     fill_moments(out[figure::jackpots]);
     add_averages(spins, jackpots, jl, out, stop);
-    set_law(out[figure::entry_rate], entry_rate_of_both(spins, jackpots, stop));
+    set_law(out[figure::entry_rate], entry_rate_of_both(spins, jackpots, stop, spread));
     set_law(out[figure::average_dry_spell], average_dry_spell_of_both(spins, jackpots, stop));
 }
 

@@ -74,7 +74,8 @@ void add_average_dry_spell(std::int64_t spins, const count_law& jl, figure_theor
 
 /// The figures of the jackpots over a spin limit: their law, with Y = K - J/3 carried for
 /// the entry rate K/J = 1/3 + Y/J, and the average dry spell.
-void add_spin_limit_figures(const run_length& run, survey_theory& out, const theory_stop& stop) {
+void add_spin_limit_figures(const run_length& run, survey_theory& out, const theory_stop& stop,
+                            const theory_spread& spread) {
     const auto n = static_cast<std::uint64_t>(run.length);
     marked_chain jackpot = base_chain(false, marks_jackpot, [](const jackpot_kind& k) {
         return fixed_value(k.kakuhen ? 2.0 / 3 : -1.0 / 3);
@@ -85,16 +86,17 @@ void add_spin_limit_figures(const run_length& run, survey_theory& out, const the
     set_count(out[figure::jackpots], jm, as_law(jl));
     ratio_theory(jl, kakuhen_share, out[figure::entry_rate]);
     add_average_dry_spell(run.length, jl, out[figure::average_dry_spell]);
-    set_law(out[figure::entry_rate], entry_rate_of_spins(run.length, stop));
+    set_law(out[figure::entry_rate], entry_rate_of_spins(run.length, stop, spread));
 }
 
 }  // namespace
 
-void jackpot_figures(const run_length& run, survey_theory& out, const theory_stop& stop) {
+void jackpot_figures(const run_length& run, survey_theory& out, const theory_stop& stop,
+                     const theory_spread& spread) {
     if (run.in_jackpots)
         add_jackpot_limit_figures(run, out, stop);
     else
-        add_spin_limit_figures(run, out, stop);
+        add_spin_limit_figures(run, out, stop, spread);
 }
 
 /// Kakuhen entries: their own count, with nothing carried.
@@ -108,7 +110,8 @@ void entry_figures(const run_length& run, survey_theory& out, const theory_stop&
 }
 
 /// Chains begun, and the average chain length from the chain total carried beside them.
-void chain_figures(const run_length& run, survey_theory& out, const theory_stop& stop) {
+void chain_figures(const run_length& run, survey_theory& out, const theory_stop& stop,
+                   const theory_spread& spread) {
     const auto n = static_cast<std::uint64_t>(run.length);
     marked_chain chain_starts = counting_chain(run.in_jackpots, marks_chain_start);
     moments cm = count_moments(chain_starts, n, settled_for(run));
@@ -117,7 +120,7 @@ void chain_figures(const run_length& run, survey_theory& out, const theory_stop&
         law_of_count(chain_total_chain(run.in_jackpots), n, cw.low, cw.high, cm.variance, 3, stop);
     set_count(out[figure::chains], cm, as_law(cl));
     ratio_theory(cl, mean_chain_length, out[figure::average_chain_length]);
-    set_law(out[figure::average_chain_length], average_chain_length_of(run, stop));
+    set_law(out[figure::average_chain_length], average_chain_length_of(run, stop, spread));
 }
 
 }  // namespace zetpa::theory_parts

@@ -90,14 +90,14 @@ std::uint64_t cells_of(window a, window b) {
 /// of J (the cut) and the count together, J = 1 .. most - 1 added as count / J.
 template <typename Mark>
 bool add_over_spins(quotient_tally& t, std::int64_t n, std::int64_t most, Mark mark,
-                    const theory_stop& stop) {
+                    const theory_stop& stop, const theory_spread& spread) {
     const marked_chain c = counting_chain(false, mark);
     const window jw = narrow_window(
         count_moments(counting_chain(false, marks_jackpot), steps(n), settled_spins), n);
     const window kw = narrow_window(count_moments(c, steps(n), settled_spins), n);
     if (cells_of(jw, kw) > most_cells) return false;
     const std::int64_t last = std::min(jw.high, most - 1);
-    joint_law(c, steps(n), jw, kw, stop, [&](std::int64_t j, std::int64_t k, double p) {
+    joint_law(c, steps(n), jw, kw, stop, spread, [&](std::int64_t j, std::int64_t k, double p) {
         if (j >= 1 && j <= last) t.add_cell(quotient(k, j), p);
     });
     return true;
@@ -150,15 +150,17 @@ law_or_gap entry_rate_of_jackpots(std::int64_t w, const theory_stop& stop) {
     return std::move(t).law();
 }
 
-law_or_gap entry_rate_of_spins(std::int64_t n, const theory_stop& stop) {
+law_or_gap entry_rate_of_spins(std::int64_t n, const theory_stop& stop,
+                               const theory_spread& spread) {
     quotient_tally t;
-    if (!add_over_spins(t, n, n + 1, marks_kakuhen, stop)) return too_costly();
+    if (!add_over_spins(t, n, n + 1, marks_kakuhen, stop, spread)) return too_costly();
     return std::move(t).law();
 }
 
-law_or_gap entry_rate_of_both(std::int64_t n, std::int64_t w, const theory_stop& stop) {
+law_or_gap entry_rate_of_both(std::int64_t n, std::int64_t w, const theory_stop& stop,
+                              const theory_spread& spread) {
     quotient_tally t;
-    if (!add_over_spins(t, n, w, marks_kakuhen, stop)) return too_costly();
+    if (!add_over_spins(t, n, w, marks_kakuhen, stop, spread)) return too_costly();
     // The runs that the jackpot limit ends: K over W, K's law over the runs whose W
     // jackpots take at most N spins.
     const moments s = spins_of_jackpots(w);
@@ -174,7 +176,8 @@ law_or_gap entry_rate_of_both(std::int64_t n, std::int64_t w, const theory_stop&
     return std::move(t).law();
 }
 
-law_or_gap average_chain_length_of(const run_length& run, const theory_stop& stop) {
+law_or_gap average_chain_length_of(const run_length& run, const theory_stop& stop,
+                                   const theory_spread& spread) {
     const std::uint64_t n = steps(run.length);
     const std::uint64_t settled = run.in_jackpots ? settled_jackpots : settled_spins;
     const window cw = narrow_window(
@@ -182,7 +185,7 @@ law_or_gap average_chain_length_of(const run_length& run, const theory_stop& sto
     const window sw = narrow_window(chain_total_moments(run.in_jackpots, n), run.length);
     if (cells_of(sw, cw) > most_cells) return too_costly();
     quotient_tally t;
-    joint_law(chain_total_marks(run.in_jackpots), n, sw, cw, stop,
+    joint_law(chain_total_marks(run.in_jackpots), n, sw, cw, stop, spread,
               [&](std::int64_t total, std::int64_t c, double p) {
                   if (c >= 1) t.add_cell(quotient(total, c), p);
               });

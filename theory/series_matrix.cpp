@@ -214,9 +214,11 @@ std::array<cplx, 3> through_eigenvalue(const marked_chain& c, const series_matri
 // gets there (short runs, or roots where two eigenvalues are near in size), the
 // squarings kept are multiplied for the bits of n, as repeated squaring would have.
 std::array<cplx, 3> power_transform(const marked_chain& c, const series_matrix& base,
-                                    std::uint64_t n, int terms) {
-    std::vector<series_matrix> squares{base};
+                                    std::uint64_t n, int terms, squarings& squares) {
+    // Reserved first: `p` below stays where it is as the squares are added.
+    squares.clear();
     squares.reserve(static_cast<std::size_t>(std::bit_width(n)));
+    squares.push_back(base);
     int rank_one_at = -1;
     for (int j = 0; (n >> (j + 1)) != 0; ++j) {
         const series_matrix& p = squares.back();
@@ -231,8 +233,20 @@ std::array<cplx, 3> power_transform(const marked_chain& c, const series_matrix& 
     return contract(c, *result, terms);
 }
 
+std::array<cplx, 3> power_transform(const marked_chain& c, const series_matrix& base,
+                                    std::uint64_t n, int terms) {
+    squarings room;
+    return power_transform(c, base, n, terms, room);
+}
+
+std::array<cplx, 3> evaluate(const marked_chain& c, double theta, std::uint64_t n, int terms,
+                             squarings& room) {
+    return power_transform(c, step_matrix(c, theta, terms), n, terms, room);
+}
+
 std::array<cplx, 3> evaluate(const marked_chain& c, double theta, std::uint64_t n, int terms) {
-    return power_transform(c, step_matrix(c, theta, terms), n, terms);
+    squarings room;
+    return evaluate(c, theta, n, terms, room);
 }
 
 }  // namespace zetpa::theory_parts

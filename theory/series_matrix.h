@@ -15,6 +15,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "theory/marked_chain.h"
 
@@ -50,12 +51,22 @@ series_matrix power(const series_matrix& base, std::uint64_t n);
 /// u P v, term by term.
 std::array<cplx, 3> contract(const marked_chain& c, const series_matrix& p, int terms);
 
+/// Room for the squarings of a power. A loop that takes many powers keeps one and hands it
+/// to each: one allocation for all of them, where threads side by side would otherwise
+/// wait on the heap's lock for one at every power.
+using squarings = std::vector<series_matrix>;
+
 /// u base^n v, term by term, n at least 1: through base's dominant eigenvalue once a power
-/// of it has only that one left to double precision, else by repeated squaring.
+/// of it has only that one left to double precision, else by repeated squaring; with the
+/// squarings in `room`, or in room of its own.
+std::array<cplx, 3> power_transform(const marked_chain& c, const series_matrix& base,
+                                    std::uint64_t n, int terms, squarings& room);
 std::array<cplx, 3> power_transform(const marked_chain& c, const series_matrix& base,
                                     std::uint64_t n, int terms);
 
-/// u A(e^(i theta))^n v, term by term.
+/// u A(e^(i theta))^n v, term by term; with the squarings in `room`, or in room of its own.
+std::array<cplx, 3> evaluate(const marked_chain& c, double theta, std::uint64_t n, int terms,
+                             squarings& room);
 std::array<cplx, 3> evaluate(const marked_chain& c, double theta, std::uint64_t n, int terms);
 
 }  // namespace zetpa::theory_parts

@@ -33,11 +33,11 @@ void add_longest(figure_theory& t, theory_parts::law_or_gap law) {
 
 /// A part of runs that one limit ends.
 void work_out_one_limit(const run_length& run, theory_part part, survey_theory& out,
-                        const theory_stop& stop) {
+                        const theory_stop& stop, const theory_spread& spread) {
     switch (part) {
-        case theory_part::jackpots: return theory_parts::jackpot_figures(run, out, stop);
+        case theory_part::jackpots: return theory_parts::jackpot_figures(run, out, stop, spread);
         case theory_part::kakuhen_entries: return theory_parts::entry_figures(run, out, stop);
-        case theory_part::chains: return theory_parts::chain_figures(run, out, stop);
+        case theory_part::chains: return theory_parts::chain_figures(run, out, stop, spread);
         case theory_part::longest_chain:
             return add_longest(out[figure::longest_chain],
                                theory_parts::longest_chain_law(run, stop));
@@ -49,10 +49,11 @@ void work_out_one_limit(const run_length& run, theory_part part, survey_theory& 
 
 /// A part of runs that either limit may end.
 void work_out_both_limits(const run_limits& limits, theory_part part, survey_theory& out,
-                          const theory_stop& stop) {
+                          const theory_stop& stop, const theory_spread& spread) {
     const std::int64_t n = limits.spin_limit, w = limits.jackpot_limit;
     switch (part) {
-        case theory_part::jackpots: return theory_parts::jackpots_to_both_limits(n, w, out, stop);
+        case theory_part::jackpots:
+            return theory_parts::jackpots_to_both_limits(n, w, out, stop, spread);
         case theory_part::kakuhen_entries:
             return theory_parts::entries_to_both_limits(n, w, out, stop);
         case theory_part::chains: return theory_parts::chains_to_both_limits(n, w, out, stop);
@@ -111,17 +112,19 @@ std::span<const figure> figures_of(theory_part part) {
 }
 
 void work_out(const theory_plan& plan, theory_part part, survey_theory& out,
-              const theory_stop& stop) {
+              const theory_stop& stop, const theory_spread& spread) {
     try {
         theory_parts::stop_point(stop);
         switch (plan.ends) {
             case ending_limits::spins:
-                work_out_one_limit({plan.limits.spin_limit, false}, part, out, stop);
+                work_out_one_limit({plan.limits.spin_limit, false}, part, out, stop, spread);
                 break;
             case ending_limits::jackpots:
-                work_out_one_limit({plan.limits.jackpot_limit, true}, part, out, stop);
+                work_out_one_limit({plan.limits.jackpot_limit, true}, part, out, stop, spread);
                 break;
-            case ending_limits::both: work_out_both_limits(plan.limits, part, out, stop); break;
+            case ending_limits::both:
+                work_out_both_limits(plan.limits, part, out, stop, spread);
+                break;
         }
         mark_missing(out, part, theory_gap::no_method);
     } catch (const theory_parts::stopped_early&) {
@@ -129,10 +132,11 @@ void work_out(const theory_plan& plan, theory_part part, survey_theory& out,
     }
 }
 
-survey_theory theory_at(const run_limits& limits, const theory_stop& stop) {
+survey_theory theory_at(const run_limits& limits, const theory_stop& stop,
+                        const theory_spread& spread) {
     const theory_plan plan = plan_theory(limits);
     survey_theory t;
-    for (theory_part part : all_theory_parts) work_out(plan, part, t, stop);
+    for (theory_part part : all_theory_parts) work_out(plan, part, t, stop, spread);
     return t;
 }
 

@@ -11,13 +11,17 @@
 // state between calls and shares nothing mutable. Its work comes in parts that do not
 // depend on each other (theory_part): whoever has threads may plan the theory once and
 // work the parts out side by side into one survey_theory, each part writing its own
-// figures alone; theory_at does it all on the calling thread.
+// figures alone, and may hand the parts' long loops a theory_spread that takes their
+// steps side by side too; theory_at does it all on the calling thread.
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "sim/run.h"
@@ -104,6 +108,29 @@ private:
     const std::atomic<bool>* flag_ = nullptr;
 };
 
+/// A way to take the steps of the theory's long loops side by side, for whoever has
+/// threads: spread(n, step) calls step(i) once for every i from 0 to n - 1, in any order
+/// and on any threads, and returns once every call has returned, throwing what a step
+/// threw (the first, when several did). A step that threw std::bad_alloc may be called
+/// again, on the thread that called spread. The theory starts no threads of its own: the
+/// default spread takes the steps one after another on the calling thread. Each step
+/// writes its own results alone and every sum is taken in the same order whatever the
+/// spread, so the figures are the same, bit for bit.
+class theory_spread {
+public:
+    using step = std::function<void(std::size_t)>;
+    using runner = std::function<void(std::size_t, const step&)>;
+    theory_spread() = default;  // one step after another, here
+    explicit theory_spread(runner run) : run_(std::move(run)) {}
+    void operator()(std::size_t n, const step& s) const {
+        if (run_) return run_(n, s);
+        for (std::size_t i = 0; i < n; ++i) s(i);
+    }
+
+private:
+    runner run_;
+};
+
 /// Which limits can end the runs, to every digit the theory shows: a limit that a run
 /// meets first with a chance below 1e-15 is taken as one that never ends it.
 enum class ending_limits : std::uint8_t { spins, jackpots, both };
@@ -136,13 +163,16 @@ inline constexpr std::array all_theory_parts = {
 std::span<const figure> figures_of(theory_part part);
 
 /// Works out `part` of `plan` into `out`, writing only the figures of that part (their
-/// values and gaps), so that parts may run on several threads at once into one `out`.
-/// A want of memory is thrown as std::bad_alloc, as anywhere else.
+/// values and gaps), so that parts may run on several threads at once into one `out`;
+/// the part's long loops take their steps through `spread`. A want of memory is thrown as
+/// std::bad_alloc, as anywhere else.
 void work_out(const theory_plan& plan, theory_part part, survey_theory& out,
-              const theory_stop& stop = {});
+              const theory_stop& stop = {}, const theory_spread& spread = {});
 
-/// Plans the theory at `limits` and works out every part, one after another.
-survey_theory theory_at(const run_limits& limits, const theory_stop& stop = {});
+/// Plans the theory at `limits` and works out every part, one after another, their long
+/// loops through `spread`.
+survey_theory theory_at(const run_limits& limits, const theory_stop& stop = {},
+                        const theory_spread& spread = {});
 
 /// The nearest-rank percentiles of a law: for each point p, the smallest value v with
 /// P(X <= v) >= p/100.

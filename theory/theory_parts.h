@@ -29,9 +29,11 @@ struct run_length {
 
 /// Of runs that one limit ends: the jackpots, the average dry spell and the entry rate;
 /// the kakuhen entries; the chains and the average chain length.
-void jackpot_figures(const run_length& run, survey_theory& out, const theory_stop& stop);
+void jackpot_figures(const run_length& run, survey_theory& out, const theory_stop& stop,
+                     const theory_spread& spread);
 void entry_figures(const run_length& run, survey_theory& out, const theory_stop& stop);
-void chain_figures(const run_length& run, survey_theory& out, const theory_stop& stop);
+void chain_figures(const run_length& run, survey_theory& out, const theory_stop& stop,
+                   const theory_spread& spread);
 
 /// Of runs to both limits, bounds above the chances that each limit ends one: that N
 /// spins make fewer than W jackpots, and at least W.
@@ -43,7 +45,7 @@ ending_chances bounds_of_ending(std::int64_t spins, std::int64_t jackpots);
 /// Of runs that either limit may end: the jackpots (the spin limit's, capped), the average
 /// dry spell and the entry rate.
 void jackpots_to_both_limits(std::int64_t spins, std::int64_t jackpots, survey_theory& out,
-                             const theory_stop& stop);
+                             const theory_stop& stop, const theory_spread& spread);
 
 /// Kakuhen entries, chains and the average chain length of runs that either limit may end:
 /// spin by spin where that is short work and `spin_by_spin` allows it, else by transforms
@@ -80,11 +82,15 @@ law_or_gap longest_chain_to_both_limits(std::int64_t spins, std::int64_t jackpot
 
 /// The laws of the averages (quotient_laws.cpp): the entry rate over a jackpot limit,
 /// a spin limit or both; the average chain length over one limit; the average dry spell
-/// over a jackpot limit or both.
+/// over a jackpot limit or both. Those from the joint law of two counts take its steps
+/// through `spread`.
 law_or_gap entry_rate_of_jackpots(std::int64_t w, const theory_stop& stop);
-law_or_gap entry_rate_of_spins(std::int64_t n, const theory_stop& stop);
-law_or_gap entry_rate_of_both(std::int64_t n, std::int64_t w, const theory_stop& stop);
-law_or_gap average_chain_length_of(const run_length& run, const theory_stop& stop);
+law_or_gap entry_rate_of_spins(std::int64_t n, const theory_stop& stop,
+                               const theory_spread& spread);
+law_or_gap entry_rate_of_both(std::int64_t n, std::int64_t w, const theory_stop& stop,
+                              const theory_spread& spread);
+law_or_gap average_chain_length_of(const run_length& run, const theory_stop& stop,
+                                   const theory_spread& spread);
 law_or_gap average_dry_spell_of_jackpots(std::int64_t w, const theory_stop& stop);
 law_or_gap average_dry_spell_of_both(std::int64_t n, std::int64_t w, const theory_stop& stop);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <numbers>
 #include <utility>
 
@@ -12,8 +11,23 @@
 namespace zetpa::theory_parts {
 namespace {
 
-/// In place, of a power-of-two length: out[k] = sum over j of in[j] e^(-2 pi i j k / L).
-void fft(std::vector<cplx>& v) {
+/// The twiddles of an FFT of a power-of-two length: for each stage's length len from 2
+/// up, e^(-2 pi i k / len) for k below len / 2, each from its own angle (not by repeated
+/// products: no drift). Worked out once for the many FFTs of a joint law.
+std::vector<cplx> twiddles_of(std::size_t n) {
+    std::vector<cplx> w;
+    w.reserve(n);
+    for (std::size_t len = 2; len <= n; len <<= 1) {
+        const double angle = -2 * std::numbers::pi / static_cast<double>(len);
+        for (std::size_t k = 0; k < len / 2; ++k)
+            w.push_back(std::polar(1.0, angle * static_cast<double>(k)));
+    }
+    return w;
+}
+
+/// In place, of a power-of-two length: out[k] = sum over j of in[j] e^(-2 pi i j k / L),
+/// with the twiddles of that length.
+void fft(std::vector<cplx>& v, const std::vector<cplx>& twiddles) {
     const std::size_t n = v.size();
     for (std::size_t i = 1, j = 0; i < n; ++i) {
         std::size_t bit = n >> 1;
@@ -21,18 +35,17 @@ void fft(std::vector<cplx>& v) {
         j ^= bit;
         if (i < j) std::swap(v[i], v[j]);
     }
-    for (std::size_t len = 2; len <= n; len <<= 1) {
-        const double angle = -2 * std::numbers::pi / static_cast<double>(len);
+    const cplx* stage = twiddles.data();
+    for (std::size_t len = 2; len <= n; stage += len / 2, len <<= 1)
         for (std::size_t i = 0; i < n; i += len)
             for (std::size_t k = 0; k < len / 2; ++k) {
-                // Each twiddle from its own angle, not by repeated products: no drift.
-                cplx w = std::polar(1.0, angle * static_cast<double>(k));
-                cplx a = v[i + k], b = v[i + k + len / 2] * w;
+                cplx a = v[i + k], b = v[i + k + len / 2] * stage[k];
                 v[i + k] = a + b;
                 v[i + k + len / 2] = a - b;
             }
-    }
 }
+
+void fft(std::vector<cplx>& v) { fft(v, twiddles_of(v.size())); }
 
 /// A transform's terms at the roots of unity, for the inverse FFT.
 struct root_values {
@@ -116,10 +129,11 @@ count_law law_of_count(const marked_chain& c, std::uint64_t n, std::int64_t low,
     root_values roots(size, terms);
     const double full = 2 * std::numbers::pi / static_cast<double>(size);
     const double reach = reach_of(variance);
+    squarings room;
     for (std::size_t m = 0; m <= size / 2; ++m) {
         stop_point(stop);
         double theta = full * static_cast<double>(m);
-        std::array<cplx, 3> e = evaluate(c, theta, n, terms);
+        std::array<cplx, 3> e = evaluate(c, theta, n, terms, room);
         roots.set(m, e);
         if (theta > reach && std::abs(e[0]) < 1e-40) break;
     }
@@ -136,10 +150,11 @@ std::array<double, 3> sum_up_to(const marked_chain& c, std::uint64_t n, std::int
     const double reach = reach_of(variance);
     const auto count = static_cast<double>(cut - low + 1);
     std::array<double, 3> out{};
+    squarings room;
     for (std::size_t m = 0; m <= size / 2; ++m) {
         stop_point(stop);
         double theta = full * static_cast<double>(m);
-        std::array<cplx, 3> e = evaluate(c, theta, n, terms);
+        std::array<cplx, 3> e = evaluate(c, theta, n, terms, room);
         cplx h = m == 0 ? cplx{count}
                         : std::polar(1.0, -theta * static_cast<double>(low)) *
                               (1.0 - std::polar(1.0, -theta * count)) /
@@ -183,9 +198,13 @@ struct cut_transform {
     std::uint64_t n;
     int terms;
     double s1, s2;  // the angles between neighbouring roots of the cut and of the count
-    std::array<cplx, 3> at(std::int64_t m1, double theta2) const {
+    std::array<cplx, 3> at(std::int64_t m1, double theta2, squarings& room) const {
         return power_transform(c, cut_step_matrix(c, s1 * static_cast<double>(m1), theta2, terms),
-                               n, terms);
+                               n, terms, room);
+    }
+    std::array<cplx, 3> at(std::int64_t m1, double theta2) const {
+        squarings room;
+        return at(m1, theta2, room);
     }
 };
 
@@ -226,11 +245,12 @@ double walk_row(const cut_transform& t, const ridge_fit& fit, std::int64_t roots
     const double ridge = -fit.slope * theta2;
     const auto centre = static_cast<std::int64_t>(std::llround(ridge / t.s1));
     double top = 0;
+    squarings room;
     for (int dir : {1, -1})
         for (std::int64_t i = dir > 0 ? 0 : 1; dir > 0 ? i <= roots / 2 : i < roots / 2; ++i) {
             stop_point(stop);
             std::int64_t m1 = centre + dir * i;
-            std::array<cplx, 3> e = t.at(m1, theta2);
+            std::array<cplx, 3> e = t.at(m1, theta2, room);
             visit(m1, e);
             top = std::max(top, std::abs(e[0]));
             if (std::abs(t.s1 * static_cast<double>(m1) - ridge) > fit.reach1 &&
@@ -288,77 +308,165 @@ count_law law_within_cut(const marked_chain& c, std::uint64_t n, window cut, std
     return roots.read_out(count.low, count.high);
 }
 
+namespace {
+
+// The rows of the count's roots past its reach, walked this many side by side at a time:
+// the first whose roots all fall below left_out is the last, and the rest of its batch
+// is dropped.
+constexpr std::size_t rows_past_reach = 8;
+// The joint law's cells worked out side by side at a time before they are visited in
+// order: 512 KB of them.
+constexpr std::size_t cells_at_a_time = std::size_t{1} << 16;
+
+/// The roots in reach of one row of the count's roots, in the order walk_row visits them:
+/// from the ridge's root rightwards, then leftwards.
+struct row_of_roots {
+    std::size_t m2 = 0;
+    std::int64_t centre = 0;  // the ridge's root
+    std::size_t right = 0;    // the values from the ridge's root rightwards, which come first
+    std::vector<cplx> values;
+    double top = 0;  // the largest |transform| met
+};
+
+row_of_roots walk_joint_row(const cut_transform& t, const ridge_fit& fit, std::size_t l1,
+                            std::size_t m2, const theory_stop& stop) {
+    row_of_roots row;
+    row.m2 = m2;
+    bool first = true;
+    row.top = walk_row(t, fit, static_cast<std::int64_t>(l1), t.s2 * static_cast<double>(m2), stop,
+                       [&](std::int64_t m1, const std::array<cplx, 3>& e) {
+                           if (first) row.centre = m1, first = false;
+                           if (m1 >= row.centre) ++row.right;
+                           row.values.push_back(e[0]);
+                       });
+    // Only the values are kept, each row's exactly: the survey may have little room left.
+    row.values.shrink_to_fit();
+    return row;
+}
+
+/// The rows of roots in reach, of half the count's circle (the other half is their
+/// conjugates), from m2 = 0 up to the first past the count's reach whose roots all fall
+/// below left_out. The rows up to the reach cannot be the last: they are walked side by
+/// side at once, those past it a few at a time.
+std::vector<row_of_roots> rows_in_reach(const cut_transform& t, const ridge_fit& fit,
+                                        std::size_t l1, std::size_t l2, const theory_stop& stop,
+                                        const theory_spread& spread) {
+    const std::size_t half = l2 / 2 + 1;
+    auto past_reach = [&](std::size_t m2) { return t.s2 * static_cast<double>(m2) > fit.reach2; };
+    std::size_t within = 0;
+    while (within < half && !past_reach(within)) ++within;
+    std::vector<row_of_roots> rows;
+    for (std::size_t from = 0; from < half;) {
+        const std::size_t to = from < within ? within : std::min(from + rows_past_reach, half);
+        std::vector<row_of_roots> batch(to - from);
+        spread(batch.size(),
+               [&](std::size_t i) { batch[i] = walk_joint_row(t, fit, l1, from + i, stop); });
+        for (row_of_roots& r : batch) {
+            const bool last = past_reach(r.m2) && r.top < fit.left_out;
+            rows.push_back(std::move(r));
+            if (last) return rows;
+        }
+        from = to;
+    }
+    return rows;
+}
+
+/// The joint law's cells of one value of the cut at a time, from the rows of roots: the
+/// sum over the cut's roots of each row, then one FFT over the count's roots.
+class joint_cells {
+public:
+    joint_cells(std::vector<row_of_roots> rows, std::size_t l1, std::size_t l2, window count)
+        : rows_(std::move(rows)),
+          l1_(l1),
+          l2_(l2),
+          count_(count),
+          scale_(static_cast<double>(l1) * static_cast<double>(l2)),
+          turn_(l1),
+          twiddles_(twiddles_of(l2)) {
+        for (std::size_t k = 0; k < l1; ++k)
+            turn_[k] = std::polar(
+                1.0, -2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(l1));
+    }
+
+    /// P(cut = a, count = b) for b over the count's window, into `out`; false, with nothing
+    /// written, where the row's marginal chance (its sum, from the count's root 0 alone) is
+    /// below 1e-17, which no cell of it is above. Safe from several threads at once.
+    bool cells(std::int64_t a, double* out, const theory_stop& stop) const {
+        stop_point(stop);
+        const std::size_t x1 = wrapped(a, l1_);
+        double marginal = 0;
+        if (!rows_.empty() && rows_.front().m2 == 0)
+            add_row(rows_.front(), x1, [&](cplx v) { marginal += v.real(); });
+        if (marginal / static_cast<double>(l1_) < 1e-17) return false;
+        std::vector<cplx> row(l2_);
+        for (const row_of_roots& r : rows_) {
+            const std::size_t m2 = r.m2;
+            const bool mirrored = m2 != 0 && m2 != l2_ - m2;
+            add_row(r, x1, [&](cplx v) {
+                row[m2] += v;
+                if (mirrored) row[l2_ - m2] += std::conj(v);
+            });
+        }
+        fft(row, twiddles_);
+        for (std::int64_t b = count_.low; b <= count_.high; ++b)
+            out[b - count_.low] = std::max(row[wrapped(b, l2_)].real() / scale_, 0.0);
+        return true;
+    }
+
+private:
+    /// Each root of `r` times its twiddle for the value x1 of the cut, m1 from the ridge's
+    /// root rightwards and then leftwards: the twiddle's index steps by x1 (mod l1).
+    template <typename Add>
+    void add_row(const row_of_roots& r, std::size_t x1, Add add) const {
+        const std::size_t start = wrapped(r.centre, l1_) * x1 % l1_;
+        const cplx* value = r.values.data();
+        const cplx* const middle = value + r.right;
+        const cplx* const end = value + r.values.size();
+        for (std::size_t at = start; value != middle; ++value, at = (at + x1) % l1_)
+            add(*value * turn_[at]);
+        for (std::size_t at = (start + l1_ - x1) % l1_; value != end;
+             ++value, at = (at + l1_ - x1) % l1_)
+            add(*value * turn_[at]);
+    }
+
+    std::vector<row_of_roots> rows_;
+    std::size_t l1_, l2_;
+    window count_;
+    double scale_;
+    std::vector<cplx> turn_;  // e^(-2 pi i k / l1)
+    std::vector<cplx> twiddles_;
+};
+
+}  // namespace
+
 void joint_law(const marked_chain& c, std::uint64_t n, window cut, window count,
-               const theory_stop& stop, const joint_visit& visit) {
+               const theory_stop& stop, const theory_spread& spread, const joint_visit& visit) {
     const std::size_t l1 = covering(cut.high - cut.low + 1);
     const std::size_t l2 = covering(count.high - count.low + 1);
     const cut_transform t{c, n, 1, 2 * std::numbers::pi / static_cast<double>(l1),
                           2 * std::numbers::pi / static_cast<double>(l2)};
     const ridge_fit fit = fit_ridge(t, for_joint_laws);
-    // The roots in reach, of half the count's circle (the other half is their conjugates),
-    // row by row in the order walk_row visits them: from the ridge's root rightwards, then
-    // leftwards. Only the values are kept, in chunks: a vector's growth would hold twice
-    // as many for a moment, and the survey may have little room left here.
-    struct row_of_roots {
-        std::size_t m2;
-        std::int64_t centre, right = 0, left = 0;
-    };
-    std::vector<row_of_roots> rows;
-    std::deque<cplx> values;
-    for (std::size_t m2 = 0; m2 <= l2 / 2; ++m2) {
-        const double theta2 = t.s2 * static_cast<double>(m2);
-        row_of_roots row{m2, 0};
-        bool first = true;
-        const double top = walk_row(t, fit, static_cast<std::int64_t>(l1), theta2, stop,
-                                    [&](std::int64_t m1, const std::array<cplx, 3>& e) {
-                                        if (first) row.centre = m1, first = false;
-                                        ++(m1 >= row.centre ? row.right : row.left);
-                                        values.push_back(e[0]);
-                                    });
-        rows.push_back(row);
-        if (theta2 > fit.reach2 && top < fit.left_out) break;
-    }
-    // Row by row of the cut's values: the sum over the cut's roots, then one FFT over the
-    // count's, so that no more than a row is ever kept. A row whose marginal chance (its
-    // sum, from the count's root 0 alone) is below 1e-17 has no cell above it: left out.
-    std::vector<cplx> turn(l1), row(l2);
-    for (std::size_t k = 0; k < l1; ++k)
-        turn[k] = std::polar(
-            1.0, -2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(l1));
-    const double scale = static_cast<double>(l1) * static_cast<double>(l2);
-    // The cut's roots of a row, m1 from `centre` rightwards and then leftwards, with the
-    // twiddle of each for the value x1 of the cut: its index steps by x1 (mod l1).
-    auto add_row = [&](const row_of_roots& r, std::deque<cplx>::const_iterator value,
-                       std::size_t x1, auto add) {
-        const std::size_t start = wrapped(r.centre, l1) * x1 % l1;
-        std::size_t at = start;
-        for (std::int64_t i = 0; i < r.right; ++i, ++value, at = (at + x1) % l1)
-            add(*value * turn[at]);
-        at = (start + l1 - x1) % l1;
-        for (std::int64_t i = 0; i < r.left; ++i, ++value, at = (at + l1 - x1) % l1)
-            add(*value * turn[at]);
-        return value;
-    };
-    for (std::int64_t a = cut.low; a <= cut.high; ++a) {
-        stop_point(stop);
-        const std::size_t x1 = wrapped(a, l1);
-        double marginal = 0;
-        if (!rows.empty() && rows.front().m2 == 0)
-            add_row(rows.front(), values.begin(), x1, [&](cplx v) { marginal += v.real(); });
-        if (marginal / static_cast<double>(l1) < 1e-17) continue;
-        std::fill(row.begin(), row.end(), cplx{});
-        auto value = values.cbegin();
-        for (const row_of_roots& r : rows) {
-            const std::size_t m2 = r.m2;
-            const bool mirrored = m2 != 0 && m2 != l2 - m2;
-            value = add_row(r, value, x1, [&](cplx v) {
-                row[m2] += v;
-                if (mirrored) row[l2 - m2] += std::conj(v);
-            });
+    const joint_cells law(rows_in_reach(t, fit, l1, l2, stop, spread), l1, l2, count);
+    // The cut's values a batch at a time, their cells side by side and then visited in
+    // order, so that a batch of cells is all that is ever kept.
+    const auto width = static_cast<std::size_t>(count.high - count.low + 1);
+    const auto values = static_cast<std::size_t>(cut.high - cut.low + 1);
+    const std::size_t at_a_time =
+        std::min(std::max<std::size_t>(cells_at_a_time / width, 1), values);
+    std::vector<double> cells(at_a_time * width);
+    std::vector<char> kept(at_a_time);
+    for (std::size_t from = 0; from < values; from += at_a_time) {
+        const std::size_t batch = std::min(at_a_time, values - from);
+        const std::int64_t first = cut.low + static_cast<std::int64_t>(from);
+        spread(batch, [&](std::size_t i) {
+            kept[i] = law.cells(first + static_cast<std::int64_t>(i), &cells[i * width], stop);
+        });
+        for (std::size_t i = 0; i < batch; ++i) {
+            if (!kept[i]) continue;
+            const double* p = &cells[i * width];
+            for (std::int64_t b = count.low; b <= count.high; ++b)
+                visit(first + static_cast<std::int64_t>(i), b, p[b - count.low]);
         }
-        fft(row);
-        for (std::int64_t b = count.low; b <= count.high; ++b)
-            visit(a, b, std::max(row[wrapped(b, l2)].real() / scale, 0.0));
     }
 }
 

@@ -117,9 +117,10 @@ count_law law_within_cut(const marked_chain& c, std::uint64_t n, window cut, std
 /// in order, but for the cut's values of chance below 1e-17 (whose pairs are all below). One
 /// transform in two variables at the roots in reach, as law_within_cut visits them, inverted a row
 /// of the cut's values at a time; its work is that of both windows' powers of two, which the caller
-/// bounds.
+/// bounds. The rows of roots, and then the cut's values, are taken side by side through
+/// `spread`; the pairs are visited in order on the calling thread all the same.
 using joint_visit = std::function<void(std::int64_t, std::int64_t, double)>;
 void joint_law(const marked_chain& c, std::uint64_t n, window cut, window count,
-               const theory_stop& stop, const joint_visit& visit);
+               const theory_stop& stop, const theory_spread& spread, const joint_visit& visit);
 
 }  // namespace zetpa::theory_parts

@@ -53,6 +53,39 @@ TEST(TheoryParts, EveryFigureIsOnePartsAndThePartsOnThreadsGiveTheWhole) {
     }
 }
 
+// A spread that takes the steps on four threads, each its share from the last down, so
+// that they run out of order and side by side.
+theory_spread scrambled_spread() {
+    return theory_spread([](std::size_t n, const theory_spread::step& step) {
+        constexpr std::size_t threads = 4;
+        std::vector<std::thread> takers;
+        for (std::size_t t = 0; t < threads; ++t)
+            takers.emplace_back([&, t] {
+                for (std::size_t i = n; i-- > 0;)
+                    if (i % threads == t) step(i);
+            });
+        for (std::thread& taker : takers) taker.join();
+    });
+}
+
+TEST(TheoryParts, LoopsSpreadOverThreadsGiveTheSameTheory) {
+    // The parts whose loops are spread: the joint laws of the entry rate and of the average
+    // chain length over a spin limit, the average chain length's over a jackpot limit (the
+    // cells of both in more than one batch), and the entry rate's over both limits.
+    for (run_limits limits : {run_limits{25000, -1}, run_limits{0, 1000}, run_limits{200, 2}}) {
+        SCOPED_TRACE(std::to_string(limits.spin_limit) + " " +
+                     std::to_string(limits.jackpot_limit));
+        const theory_plan plan = plan_theory(limits);
+        survey_theory serial, spread;
+        for (theory_part p : {theory_part::jackpots, theory_part::chains}) {
+            work_out(plan, p, serial);
+            work_out(plan, p, spread, {}, scrambled_spread());
+        }
+        EXPECT_TRUE(serial[figure::entry_rate].law);
+        expect_same(serial, spread);
+    }
+}
+
 TEST(TheoryParts, TheEndingLimitsAreTheOnesThatCanEndARun) {
     struct case_ {
         run_limits limits;
