@@ -106,13 +106,28 @@ export class answer_view {
       const notes = document.createElement('ul');
       notes.className = 'summary-notes';
       const keys = ['note_random', 'note_percentiles', 'note_counts', 'note_rank', 'note_random_rank'];
-      if (figures.some((f) => f.theory === null || f.theory.percentiles === null)) keys.push('note_missing');
       for (const key of keys) notes.append(Object.assign(document.createElement('li'), {textContent: this.label(key)}));
+      const missing = this.missing_theory(figures);
+      if (missing) notes.append(Object.assign(document.createElement('li'), {textContent: missing}));
       notes.append(Object.assign(document.createElement('li'),
                                  {textContent: this.label('note_overlap', table.overlap.text)}));
       parts.push(notes);
     }
     $('summary-body').replaceChildren(...parts);
+  }
+
+  // The figures whose theory the module left out, grouped by their reason, as the
+  // program's legend says them; empty where there are none.
+  missing_theory(figures) {
+    const ja = this.language() === 'ja';
+    const names = (list) => list.map((f) => this.name_of(f)).reduce((out, name, i) =>
+      i === 0 ? name : out + (ja ? '、' : i === list.length - 1 ? ' and ' : ', ') + name, '');
+    const groups = ['too_costly', 'no_method', 'stopped']
+      .map((gap) => figures.filter((f) => f.theory && f.theory.gap === gap))
+      .filter((list) => list.length)
+      .map((list) => `${names(list)} (${this.label('gap_' + list[0].theory.gap)})`);
+    if (!groups.length) return '';
+    return this.label('note_missing') + ': ' + groups.join(ja ? '。' : '; ');
   }
 
   heading(table) {

@@ -95,6 +95,20 @@ try {
           `${command}: the survey at -n2000 is cleared, not shown under other limits`);
   }
 
+  // Where the theory leaves a figure out, the notes say which and why, as zetpa-survey's
+  // legend says it (its line unwrapped).
+  await set_command('-s1 -w30 -n5000');
+  await survey_to_end();
+  const note = await page.$$eval('#summary-body .summary-notes li', (items) =>
+    items.map((e) => e.textContent).find((t) => t.startsWith('-: ')) || '');
+  const native_legend = spawnSync(native_survey, ['--spins', '5000', '--jackpots', '30', '--rank', '1'],
+                                  {encoding: 'utf8', env: {...process.env, LC_ALL: 'C'}}).stdout.split('\n');
+  const at = native_legend.lastIndexOf(native_legend.filter((l) => l.startsWith('-: not worked out')).pop());
+  let native_note = native_legend[at];
+  for (let i = at + 1; native_legend[i] && native_legend[i].startsWith('  '); ++i) native_note += ' ' + native_legend[i].trim();
+  check(note !== '' && note === native_note && note.includes('(too costly here'),
+        `the notes say which figures have no theory and why, as zetpa-survey does (${note})`);
+
   // A survey stopped early: the count it shows never goes back, and both charts mark the
   // ranked seed's run, which the survey did not get to.
   await set_command('-s60000');
