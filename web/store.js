@@ -12,23 +12,27 @@ export class store {
     this.run = null;          // {process, fragment, command}: the run under way
     this.last_run = null;     // the run that ended last, with its files' {name, kept, written}
     this.evening = null;      // {picture, status, began}: the latest run's picture, its status at the end
-    this.survey = null;       // {pool, limits, results}: first seed -> {count, records}
-    this.last_survey = null;  // {records, count, limits, table, words}: the rows from seed 0 on,
-                              // and the answer's words in each language asked for
+    this.survey = null;       // {pool, limits, results, count}: first seed -> {count, csv}, and
+                              // the seeds done from 0 on; their rows the page's module keeps
+    this.last_survey = null;  // {count, limits, table, words}: the rows from seed 0 on (in the
+                              // module), and the answer's words in each language asked for
     this.find = null;         // {pool, args, found}: the search under way
     this.last_find = null;    // {args, found}: the last search's zetpa-survey arguments,
                               // and {seed, command, args, link} of each seed it found
   }
 
-  // The rows of the survey under way of the seeds from 0 on that are all done, in order.
-  survey_rows() {
-    const results = this.survey.results;
-    let records = '', count = 0;
-    while (results.has(count)) {
-      const r = results.get(count);
-      records += r.records;
-      count += r.count;
-    }
-    return {records, count};
+  // The seeds of the survey under way done from 0 on, once the stretch from `first` is.
+  survey_stretch_done(first, count, csv) {
+    const s = this.survey;
+    s.results.set(first, {count, csv});
+    while (s.results.has(s.count)) s.count += s.results.get(s.count).count;
+  }
+
+  // The CSV lines of the seeds done from 0 on, in order.
+  survey_csv() {
+    const s = this.survey;
+    const lines = [];
+    for (let first = 0; first < s.count; first += s.results.get(first).count) lines.push(s.results.get(first).csv);
+    return lines;
   }
 }
