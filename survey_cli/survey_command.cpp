@@ -203,7 +203,7 @@ private:
     survey_output().write(theory_lines(theory));
     if (standard_output_lost()) end_survey(survey_status::output_lost);
     if (!theory.stopped()) end_survey_whole(survey_status::done);
-    say("stopped before the theory was worked out: the figures without it show -");
+    say(survey_says::theory_stopped(true, survey_language()));
     end_survey(survey_status::done);
 }
 
@@ -274,7 +274,7 @@ void make_summary(const survey_options& o, survey_run& run, const made_runs& mad
     const survey_theory& theory = theory_made.get();
     after.theory_cut = theory.stopped();
     if (after.theory_cut && !survey_pipe_closed())
-        say("stopped before the theory was worked out: the summary has none");
+        say(survey_says::theory_stopped(false, survey_language()));
     print_summary(survey_output(), o, made.rows, made.partial, parts, ranked,
                   after.theory_cut ? nullptr : &theory);
 }

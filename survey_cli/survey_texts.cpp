@@ -272,6 +272,14 @@ std::string short_of_threads(int had, int wanted, bool asked, language lang) {
            " could be had: the runs share them";
 }
 
+std::string theory_stopped(bool alone, language lang) {
+    if (alone)
+        return in(lang, "stopped before the theory was worked out: the figures without it show -",
+                  "理論を求め終える前に止めました: 求められなかった値は - です");
+    return in(lang, "stopped before the theory was worked out: the summary has none",
+              "理論を求め終える前に止めました: まとめには理論の値がありません");
+}
+
 std::string see_help(language lang) {
     return in(lang, " (see zetpa-survey --help)", " (zetpa-survey --help を参照)");
 }

@@ -42,6 +42,9 @@ std::string out_of_memory(language lang);
 std::string path_given_up(bool short_of_memory, language lang);
 /// Fewer threads than those asked for on the command line (or chosen) could be had.
 std::string short_of_threads(int had, int wanted, bool asked, language lang);
+/// A signal came before the theory was worked out: `alone` with --theory, where the
+/// figures without it show -, else for the summary, which has none.
+std::string theory_stopped(bool alone, language lang);
 std::string see_help(language lang);
 }  // namespace survey_says
 
