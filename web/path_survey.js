@@ -10,9 +10,10 @@ import {survey_pool, survey_seeds, pool_workers, survey_worker} from './survey_p
 const seeds_per_path_job = 2048;
 
 export class path_survey {
-  // `job(first, count)`, `done(message)`, `end()`, `code` and `ahead` as for survey_pool
-  // (a stop drops the jobs ahead as well); `walked(count, of)` hears of each stretch
-  // walked; `limits` the survey's.
+  // `job(first, count)`, `done(message)`, `end()`, `code` and `ahead` as for survey_pool:
+  // a stop lets the joiner finish the jobs ahead before `end()`, and should the path be
+  // given up, those not yet back go ahead of the pool's stretches. `walked(count, of)`
+  // hears of each stretch walked; `limits` the survey's.
   constructor(module_name, stretches, limits, {job, done, end, walked}, code = null, ahead = []) {
     this.module_name = module_name;
     this.code = code;
@@ -22,6 +23,8 @@ export class path_survey {
     this.next = 0;
     this.walked = 0;
     this.rows_done = 0;
+    this.ahead = ahead;
+    this.ahead_back = 0;  // the joiner makes them in turn, so these are the first ones
     this.joiner = this.worker((m) => this.from_joiner(m));
     for (const message of ahead) this.joiner.postMessage(message);
     this.walkers = [];
@@ -60,10 +63,13 @@ export class path_survey {
   }
 
   from_joiner(m) {
-    if (this.stopped) return;
     if (m.type === 'theory') {
       this.callbacks.done(m);
-    } else if (m.type === 'refused') {
+      if (++this.ahead_back === this.ahead.length && this.stopped) this.finish();
+      return;
+    }
+    if (this.stopped) return;
+    if (m.type === 'refused') {
       this.refused = true;
     } else if (m.type === 'closed') {
       if (m.ok && !this.refused) this.rows_from_path();
@@ -83,11 +89,16 @@ export class path_survey {
   }
 
   rows_made_whole() {
-    if (this.stopped || this.pool) return;
+    if (this.pool) return;
+    if (this.stopped) {
+      this.finish();  // the joiner gone with the jobs ahead: the page works out the rest
+      return;
+    }
     for (const w of this.walkers) w.terminate();
     this.walkers = [];
     this.joiner.terminate();
-    this.pool = new survey_pool(this.module_name, this.callbacks, this.code);
+    this.pool = new survey_pool(this.module_name, this.callbacks, this.code,
+                                this.ahead.slice(this.ahead_back));
   }
 
   finish() {
@@ -98,7 +109,8 @@ export class path_survey {
     }
   }
 
-  // No more work is handed out; what is under way is dropped with its workers.
+  // No more work is handed out; what is under way is dropped with its workers, but for
+  // the jobs ahead, which the joiner makes before anything else.
   stop() {
     if (this.pool) {
       this.pool.stop();
@@ -107,6 +119,6 @@ export class path_survey {
     this.stopped = true;
     for (const w of this.walkers) w.terminate();
     this.walkers = [];
-    this.finish();
+    if (this.ahead_back === this.ahead.length) this.finish();
   }
 }
