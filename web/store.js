@@ -22,8 +22,11 @@ export class store {
   }
 
   // The seeds of the survey under way done from 0 on, once the stretch from `first` is.
+  // A stretch among those seeds (made again by the pool that took over from the shared
+  // path) leaves them as they are.
   survey_stretch_done(first, count, csv) {
     const s = this.survey;
+    if (first < s.count) return;
     s.results.set(first, {count, csv});
     while (s.results.has(s.count)) s.count += s.results.get(s.count).count;
   }
