@@ -46,6 +46,8 @@ const char* give(std::string text) {
     return result.c_str();
 }
 
+constexpr std::int32_t page_seeds = 65536;  // the page surveys seeds 0 to 65535
+
 // The rows made last and their CSV lines (rows_made.h).
 struct rows_and_csv {
     std::vector<seed_row> rows;
@@ -344,13 +346,13 @@ EMSCRIPTEN_KEEPALIVE void zetpa_survey_begin() {
 }
 
 /// Keeps the rows in the `size` bytes at `bytes`, as zetpa_rows_made gave them in another
-/// instance, each at its seed (0 or more, below 65536).
+/// instance, each at its seed (of the page's 65536).
 EMSCRIPTEN_KEEPALIVE void zetpa_survey_put(const unsigned char* bytes, std::size_t size) {
     kept_rows& kept = survey_rows_kept();
     for (std::size_t at = 0; at + sizeof(seed_row) <= size; at += sizeof(seed_row)) {
         seed_row row;
         std::memcpy(&row, bytes + at, sizeof row);
-        if (row.seed < 0 || row.seed >= 65536) continue;
+        if (row.seed < 0 || row.seed >= page_seeds) continue;
         const auto i = static_cast<std::size_t>(row.seed);
         if (i >= kept.rows.size()) kept.rows.resize(i + 1);
         kept.rows[i] = row;
@@ -377,7 +379,7 @@ EMSCRIPTEN_KEEPALIVE const double* zetpa_survey_values(std::int32_t count, const
     std::optional<figure> f = figure_of_key(key);
     if (!f) return nullptr;
     std::span<const seed_row> rows = rows_of(count);
-    values.assign(rows.size() + 1, 0);  // one more, so that none is still a place to point at
+    values.assign(rows.size() + 1, 0);  // one more: no rows still give a pointer, not null
     for (std::size_t i = 0; i < rows.size(); ++i)
         values[i] = figure_value(rows[i], *f).value_or(std::nan(""));
     return values.data();
