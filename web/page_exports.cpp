@@ -217,9 +217,9 @@ const page_survey& survey_of(std::int32_t count, std::int32_t spin_limit,
                              std::int32_t ranked_seed) {
     static page_survey s;
     static std::optional<std::array<std::int64_t, 6>> made_for;
-    const std::array<std::int64_t, 6> key{static_cast<std::int64_t>(survey_rows_kept().generation),
-                                          count, spin_limit, jackpot_limit, seeds_asked,
-                                          ranked_seed};
+    const auto generation = static_cast<std::int64_t>(survey_rows_kept().generation);
+    const std::array<std::int64_t, 6> key{generation,    count,       spin_limit,
+                                          jackpot_limit, seeds_asked, ranked_seed};
     run_limits limits = limits_of(spin_limit, jackpot_limit);
     if (made_for == key) {
         // The theory's own cache may have held other limits since.
