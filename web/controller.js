@@ -67,6 +67,16 @@ export class controller {
     this.from_controls(controls.controls());
     this.open_link(page.fragment());
     page.show_ready();
+    setTimeout(() => this.warm_spin_core());
+  }
+
+  // A few runs on the page's own instance, once it is ready: the browser first runs a
+  // module's code as it compiled it at once, and compiles what runs most again for speed
+  // (in the background). The survey's workers take this instance's compiled code, so their
+  // first stretches run on the faster code too (without this, a default survey's first
+  // stretches took three to five times as long as the others).
+  warm_spin_core() {
+    this.calls.survey_rows({spins: 100000, jackpots: -1}, 0, 8);
   }
 
   set_language(language) {
