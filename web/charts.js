@@ -22,13 +22,13 @@ export function element(name, attributes, text) {
   return e;
 }
 
-// `values`: one number per run (null for a run without it). `marked`: the value marked,
-// or null, with `marked_label` to say it. `expected(low, high)`: the expected count of
-// runs with a value from low to high, or null. `W`: the width in pixels.
+// `values`: one number per run (NaN for a run without it; the comparisons and the bins
+// below pass over those). `marked`: the value marked, or null, with `marked_label` to say
+// it. `expected(low, high)`: the expected count of runs with a value from low to high, or
+// null. `W`: the width in pixels.
 export function histogram(title, values, marked, marked_label, expected, W = 520) {
-  const present = values.filter((v) => v !== null);
   let low = Infinity, high = -Infinity;
-  for (const v of present) {
+  for (const v of values) {
     if (v < low) low = v;
     if (v > high) high = v;
   }
@@ -41,7 +41,7 @@ export function histogram(title, values, marked, marked_label, expected, W = 520
   const first = Math.floor(low / width) * width;
   const bins = Math.floor(high / width) - Math.floor(low / width) + 1;
   const counts = new Array(bins).fill(0);
-  for (const v of present) ++counts[Math.floor((v - first) / width)];
+  for (const v of values) if (!Number.isNaN(v)) ++counts[Math.floor((v - first) / width)];
   const theory = expected ? counts.map((_, i) => expected(first + i * width, first + (i + 1) * width - 1)) : null;
   const top = Math.max(...counts, ...(theory || [0]));
 

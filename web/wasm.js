@@ -190,12 +190,11 @@ export class zetpa_calls {
   }
 
   // The values of the figure `key` ("jackpots", "longest_dry_spell", …) of the first
-  // `count` rows kept, in seed order (null for a run without it).
+  // `count` rows kept, in seed order, as a Float64Array (NaN for a run without it).
   survey_values(count, key) {
     const at = this.with_c_strings([key], (k) => this.m._zetpa_survey_values(count, k));
     if (!at) return null;
-    const values = new Float64Array(this.m.HEAPU8.buffer, at, count);
-    return Array.from(values, (v) => (Number.isNaN(v) ? null : v));
+    return new Float64Array(this.m.HEAPU8.buffer, at, count).slice();
   }
 
   // The seeds among `count` from `first` on that zetpa-survey's search `args` (--find and
