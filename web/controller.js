@@ -298,7 +298,7 @@ export class controller {
     const limits = {...this.store.limits};
     if (this.store.survey || this.survey_refusal(command_line.survey_args(limits))) return;
     const {survey} = this.views;
-    const state = {limits, results: new Map(), count: 0};
+    const state = {limits, results: new Map(), count: 0, csv: [], lines: [], lines_size: 0};
     this.store.survey = state;
     this.store.last_survey = null;
     survey.show_started();
