@@ -399,13 +399,14 @@ export class controller {
     }
     const seed = seed_of(last.limits.seed);
     const charts = [['chart_jackpots', 'jackpots'], ['chart_dry', 'longest_dry_spell']].map(([title, key]) => {
-      const values = this.calls.survey_values(last.count, key);
       const figure = last.table.figures.find((f) => f.key === key);
       const r = figure && figure.ranked;
-      return {key: title, values, marked: r ? r.value : null,
+      return {key: title, range: this.calls.survey_range(last.count, key),
+              count_in_bins: (first, width, bins) => this.calls.survey_bins(last.count, key, first, width, bins),
+              marked: r ? r.value : null,
               mark_label: r ? `-s${seed}: ${r.text.value} (${r.text.percent})` : '',
               mark_words: r ? this.label('chart_mark', seed, r.text.value, r.text.percent, r.text.random_percent) : '',
-              theory: this.expected_counts(key, last.limits, values.length)};
+              theory: this.expected_counts(key, last.limits, last.count)};
     });
     this.views.survey.show_charts(charts);
   }

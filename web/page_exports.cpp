@@ -371,18 +371,38 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_table(std::int32_t count, std::int
         table_json(survey_of(count, spin_limit, jackpot_limit, seeds_asked, ranked_seed).table));
 }
 
-/// The values of the figure named `key` (as in the table's "key") of the first `count`
-/// rows kept, in seed order, not a number for a run without it; valid until the next call.
-/// None when the key names no figure.
-EMSCRIPTEN_KEEPALIVE const double* zetpa_survey_values(std::int32_t count, const char* key) {
-    static std::vector<double> values;
+/// The least and the greatest value of the figure named `key` (as in the table's "key")
+/// among the first `count` rows kept, for a chart's bins: the least above the greatest when
+/// no row has it; valid until the next call. None when the key names no figure.
+EMSCRIPTEN_KEEPALIVE const double* zetpa_survey_range(std::int32_t count, const char* key) {
+    static std::array<double, 2> range;
     std::optional<figure> f = figure_of_key(key);
     if (!f) return nullptr;
-    std::span<const seed_row> rows = rows_of(count);
-    values.assign(rows.size() + 1, 0);  // one more: no rows still give a pointer, not null
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        values[i] = figure_value(rows[i], *f).value_or(std::nan(""));
-    return values.data();
+    range = {HUGE_VAL, -HUGE_VAL};
+    for (const seed_row& row : rows_of(count))
+        if (std::optional<double> v = figure_value(row, *f)) {
+            range[0] = std::min(range[0], *v);
+            range[1] = std::max(range[1], *v);
+        }
+    return range.data();
+}
+
+/// How many of the first `count` rows kept have a value of the figure named `key` in each
+/// of `bins` bins of `width` from `first` on (a value v in bin floor((v - first) / width));
+/// valid until the next call. None when the key names no figure.
+EMSCRIPTEN_KEEPALIVE const double* zetpa_survey_bins(std::int32_t count, const char* key,
+                                                     double first, double width,
+                                                     std::int32_t bins) {
+    static std::vector<double> counts;
+    std::optional<figure> f = figure_of_key(key);
+    if (!f || bins < 0) return nullptr;
+    counts.assign(static_cast<std::size_t>(bins) + 1, 0);  // one more: no bins still point
+    for (const seed_row& row : rows_of(count))
+        if (std::optional<double> v = figure_value(row, *f)) {
+            const double bin = std::floor((*v - first) / width);
+            if (bin >= 0 && bin < bins) ++counts[static_cast<std::size_t>(bin)];
+        }
+    return counts.data();
 }
 
 /// zetpa-survey's summary of the first `count` rows kept, as its text in lines of

@@ -189,12 +189,20 @@ export class zetpa_calls {
         count, limits.spins, limits.jackpots, seeds_asked, ranked_seed)));
   }
 
-  // The values of the figure `key` ("jackpots", "longest_dry_spell", …) of the first
-  // `count` rows kept, in seed order, as a Float64Array (NaN for a run without it).
-  survey_values(count, key) {
-    const at = this.with_c_strings([key], (k) => this.m._zetpa_survey_values(count, k));
+  // The least and the greatest value of the figure `key` ("jackpots", "longest_dry_spell",
+  // …) among the first `count` rows kept, {low, high} (low above high when none has it),
+  // and how many of them fall in each of `bins` bins of `width` from `first` on.
+  survey_range(count, key) {
+    const at = this.with_c_strings([key], (k) => this.m._zetpa_survey_range(count, k));
     if (!at) return null;
-    return new Float64Array(this.m.HEAPU8.buffer, at, count).slice();
+    const [low, high] = new Float64Array(this.m.HEAPU8.buffer, at, 2);
+    return {low, high};
+  }
+
+  survey_bins(count, key, first, width, bins) {
+    const at = this.with_c_strings([key], (k) => this.m._zetpa_survey_bins(count, k, first, width, bins));
+    if (!at) return null;
+    return Array.from(new Float64Array(this.m.HEAPU8.buffer, at, bins));
   }
 
   // The seeds among `count` from `first` on that zetpa-survey's search `args` (--find and
