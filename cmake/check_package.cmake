@@ -10,20 +10,9 @@
 # The programs the package holds, each as /usr/bin/<name> with its page <name>.1.
 set(programs zetpa zetpa-survey)
 
-foreach(var CPACK DPKG_DEB GZIP CONFIG WORK VERSION)
-  if(NOT ${var})
-    message(FATAL_ERROR "${var} is not set")
-  endif()
-endforeach()
-
-file(REMOVE_RECURSE "${WORK}")
-execute_process(COMMAND "${CPACK}" --config "${CONFIG}" -G DEB -B "${WORK}"
-                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-file(GLOB packages "${WORK}/*.deb")
-list(LENGTH packages count)
-if(NOT status EQUAL 0 OR NOT count EQUAL 1)
-  message(FATAL_ERROR "cpack made ${count} packages, status ${status}:\n${out}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/cpack_check_common.cmake")
+require_variables(CPACK DPKG_DEB GZIP CONFIG WORK VERSION)
+make_one_package(DEB deb packages)
 
 # Regular files only: the directories that hold them come with them.
 execute_process(COMMAND "${DPKG_DEB}" -c "${packages}" OUTPUT_VARIABLE listing

@@ -6,20 +6,9 @@
 #   cmake -DCPACK=cpack -DCONFIG=<build>/CPackConfig.cmake -DWORK=<scratch dir>
 #         -P check_zip.cmake
 
-foreach(var CPACK CONFIG WORK)
-  if(NOT ${var})
-    message(FATAL_ERROR "${var} is not set")
-  endif()
-endforeach()
-
-file(REMOVE_RECURSE "${WORK}")
-execute_process(COMMAND "${CPACK}" --config "${CONFIG}" -G ZIP -B "${WORK}"
-                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-file(GLOB zips "${WORK}/*.zip")
-list(LENGTH zips count)
-if(NOT status EQUAL 0 OR NOT count EQUAL 1)
-  message(FATAL_ERROR "cpack made ${count} ZIP files, status ${status}:\n${out}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/cpack_check_common.cmake")
+require_variables(CPACK CONFIG WORK)
+make_one_package(ZIP zip zips)
 
 set(root "${WORK}/unpacked")
 file(MAKE_DIRECTORY "${root}")

@@ -16,7 +16,7 @@ character next_character(std::string_view text) {
     auto lead = static_cast<unsigned char>(text[0]);
     std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
     if (length > text.size()) length = text.size();
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    char32_t code = length == 1 ? lead : static_cast<char32_t>(lead & (0x7Fu >> length));
     for (std::size_t i = 1; i < length; ++i)
         code = code << 6 | (static_cast<unsigned char>(text[i]) & 0x3F);
     return {code, text.substr(0, length)};

@@ -6,13 +6,23 @@
 
 namespace zetpa {
 
-std::string progress_line(double share, double seconds, const char* counted) {
+std::string progress_line(double share, double seconds, progress_of counted, language lang) {
     share = std::clamp(share, 0.0, 1.0);
+    const bool japanese = lang == language::japanese;
     // Rounded as every other real number of the survey is.
-    std::string line = format_real(100 * share, 5, 1) + "% of " + counted;
+    const std::string done = format_real(100 * share, 5, 1) + "%";
+    std::string line;
+    if (japanese)
+        line = done +
+               (counted == progress_of::draws_walked ? " の道筋を歩きました" : " の晩を打ちました");
+    else
+        line = done + (counted == progress_of::draws_walked ? " of the draws walked"
+                                                            : " of the runs made");
     // The time left at the rate so far; none until there is a rate.
-    if (share > 0 && seconds > 0)
-        line += "  " + format_real(seconds * (1 - share) / share, 0, 1) + " s left";
+    if (share > 0 && seconds > 0) {
+        const std::string left = format_real(seconds * (1 - share) / share, 0, 1);
+        line += japanese ? "  残り " + left + " 秒" : "  " + left + " s left";
+    }
     return line;
 }
 
@@ -24,7 +34,7 @@ void progress_bar::show(text_stream& err, double share) {
     drawn_ = true;
     double seconds = std::chrono::duration<double>(now - start_).count();
     // Back to the line's start, the new text, and away with what the old one left beyond it.
-    err.write("\r" + progress_line(share, seconds, counted_) + "\x1b[K");
+    err.write("\r" + progress_line(share, seconds, counted_, lang_) + "\x1b[K");
 }
 
 void progress_bar::clear(text_stream& err) {

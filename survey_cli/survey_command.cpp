@@ -37,7 +37,9 @@ public:
     survey_output_so_far(survey_run& run, text_stream* csv)
         : run_(run),
           csv_(csv),
-          progress_(is_terminal(2), run.walks_path() ? draws_walked : runs_made),
+          progress_(is_terminal(2),
+                    run.walks_path() ? progress_of::draws_walked : progress_of::runs_made,
+                    survey_language()),
           rows_on_terminal_(csv_ == &survey_output() && is_terminal(1)) {
         if (csv_) csv_->write(csv_header());
     }

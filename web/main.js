@@ -5,6 +5,7 @@ import {pick_module, load_module, survey_module_of} from './wasm.js';
 import {label_in} from './labels.js';
 import {store} from './store.js';
 import {controller} from './controller.js';
+import {prepare_run} from './run_process.js';
 import {page_view} from './page_view.js';
 import {controls_view} from './controls_view.js';
 import {console_view} from './console_view.js';
@@ -14,6 +15,8 @@ import {answer_view} from './answer_view.js';
 import {find_view} from './find_view.js';
 
 const {name: module_name, refused} = pick_module(new URLSearchParams(location.search).get('module'));
+// The first run's worker loads its module while the page loads its own.
+prepare_run(module_name);
 // The page's own instance never runs main: it is the survey's module, without ASYNCIFY.
 const calls = await load_module(survey_module_of(module_name));
 const state = new store();

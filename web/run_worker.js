@@ -3,10 +3,12 @@
 // page what its console is to show (the last lines, run_output.js) with the picture of the
 // evening so far, and at the end the files the run wrote, each kept whole up to a cap, the
 // exit status and the whole picture. A "stop" message is the page's Ctrl-C. One worker
-// makes one run, as one process does: the page ends it afterwards.
+// makes one run, as one process does: the page ends it afterwards. The page may have the
+// module loaded ahead of the run ("load"), so that the run starts at once.
 import {load_module} from './wasm.js';
 import {console_tail, kept_file, screen_budget} from './run_output.js';
 
+let loading = null;             // the module loading, from the first message
 let calls = null;
 let stop_asked = false;         // a Stop that came while the module loaded
 const screen = new console_tail();
@@ -86,9 +88,10 @@ const hooks = {
 // module ends its process at once, as SIGINT's default action does.
 onmessage = async (event) => {
   const message = event.data;
-  if (message.type === 'run') {
-    const loaded = await load_module(message.module, hooks);
-    calls = loaded;
+  if (message.type === 'load') {
+    loading ||= load_module(message.module, hooks);
+  } else if (message.type === 'run') {
+    calls = await loading;
     if (stop_asked) calls.interrupt();
     else calls.main(message.args);
   } else if (message.type === 'shown') {
