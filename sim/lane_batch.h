@@ -122,12 +122,10 @@ template <block_lanes lanes, bool with_classes>
         const auto b = static_cast<std::size_t>(i);
         const run_masks m = g.classify_run();
         if constexpr (with_classes) batch.kakuhen_class[b] = g.kakuhen_classes();
+        g.next();
         batch.accepted[b] = m.accepted;
         batch.jackpot[0][b] = m.jackpot[0];
         batch.jackpot[1][b] = m.jackpot[1];
-        // After the stores, which the next block's loads may not pass where the lanes read
-        // their addends through a pointer: the loads then come where their words are used.
-        g.next();
         batch.accepted_before[b] = total;
         total += static_cast<std::uint32_t>(draws_in(m.accepted));
         batch.block_start[b] = block_state;

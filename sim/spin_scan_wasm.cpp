@@ -90,7 +90,7 @@ public:
         const block_words<wasm_word_of> first(state, lane_bias);
         for (std::size_t v = 0; v < vectors; ++v)
             w_[v] = wasm_v128_load(first.words.data() + 8 * v);
-        addends_ = wasm_addends.words.data() + first.place;
+        place_ = first.place;
     }
 
     /// At the run's two thresholds: sixteen draws a pack of two vectors' bytes, whose sign
@@ -114,9 +114,8 @@ public:
     void next() {
         for (std::size_t v = 0; v < vectors; ++v)
             w_[v] = wasm_i16x8_add(wasm_i16x8_mul(w_[v], k_.step_multiplier),
-                                   wasm_v128_load(addends_ + 8 * v));
-        addends_ += block_draws;
-        if (addends_ == wasm_addends.words.data() + low_cycle) addends_ = wasm_addends.words.data();
+                                   wasm_v128_load(wasm_addends.words.data() + place_ + 8 * v));
+        place_ = (place_ + block_draws) % low_cycle;
     }
 
     void raw_values(std::uint16_t* out) const {
@@ -173,7 +172,7 @@ private:
     }
 
     std::array<v128_t, vectors> w_;  // words 8 v to 8 v + 7 in vector v
-    const std::uint16_t* addends_;   // of the block's words in the table
+    std::uint32_t place_;            // of the block in the lower half's cycle: a multiple of 64
     constants k_;
 };
 
