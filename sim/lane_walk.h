@@ -28,6 +28,17 @@
 #include "sim/spin_scan.h"
 #include "sim/spin_scan_blocks.h"
 
+// On WebAssembly a call runs the code its function had when it was entered to its end: V8
+// compiles each function quickly first and again, optimised, once it has run a while.
+// Inlined into the run, the walk would keep the quick code until the run's function is
+// entered again; out of line, its calls (one a thousand jackpots in a brief run) take the
+// optimised code as soon as it is there.
+#if defined(__wasm__)
+#define ZETPA_WALK_OUT_OF_LINE [[gnu::noinline]]
+#else
+#define ZETPA_WALK_OUT_OF_LINE
+#endif
+
 namespace zetpa {
 namespace {
 
@@ -98,8 +109,9 @@ public:
     /// consumed, less those that class draws took (one a jackpot, and the discarded ones of
     /// a class draw that are accepted as spins). Only a batch in which the spins could run
     /// out is walked counting each stretch (`careful`); the others cannot reach `left`.
-    ZETPA_SCAN_TARGET walked walk_jackpots(run_totals& totals, std::uint64_t& left,
-                                           std::int64_t wanted) {
+    ZETPA_WALK_OUT_OF_LINE ZETPA_SCAN_TARGET walked walk_jackpots(run_totals& totals,
+                                                                  std::uint64_t& left,
+                                                                  std::int64_t wanted) {
         assert(left >= 1 && wanted >= 1);
         jackpots_walk w(*this, totals, left, wanted);
         int end = next_jackpot(batch_, w.tally.kind(), w.place);

@@ -1,6 +1,6 @@
 #pragma once
 
-// The classification of a draw as one signed byte, shared by the x86 vector paths. Included
+// The classification of a draw as one signed byte, shared by the vector paths. Included
 // by their source files after sim/spin_scan_blocks.h.
 //
 // The lanes keep 2 v for the draw's value v. One multiply, an add and an and turn 2 v into

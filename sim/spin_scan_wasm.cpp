@@ -16,6 +16,7 @@
 
 #define ZETPA_SCAN_TARGET
 #include "sim/lane_walk.h"
+#include "sim/packed_bytes.h"
 #include "sim/spin_scan_blocks.h"
 #include "sim/upper_half_lanes.h"
 
@@ -30,60 +31,41 @@ namespace {
 constexpr std::uint16_t lane_bias = 0x8000;
 static_assert(block_multiplier % 2 == 1);
 
-// WebAssembly has no 16-bit upper-half multiply. Its i16x8.q15mulr_sat_s gives
-// (a b + 2^14) >> 15 for signed words, saturated (only -2^15 * -2^15 saturates, and no
-// multiplier here is -2^15). On the biased word and 14182 (about 2^24 / 1183) it is
-// round(v * 14182 / 2^14) - 14182, where v * 14182 / 2^14 is about 1024 v / 1183. Adding
-// 19302 = 5120 + 14182 then gives a word whose low ten bits are v's remainder mod 1183
-// scaled to ten bits and whose bits above them count the periods of 1183, plus five: the
-// count carries into the sign bit exactly from the first discarded value, 31941 =
-// 27 * 1183, on. Kept with the and, the sign and the fraction make the word that the AVX2
-// path packs (sim/spin_scan_avx2.cpp): as a signed byte after narrowing with saturation, a
-// discarded draw is negative and an accepted draw's byte is its fraction, below the limit
-// of a threshold exactly when its remainder is below the threshold. Among the multipliers
-// from 13000 to 15499, with any addend, this pair alone does it for the thresholds 3 and
-// 22, and with no margin: the check below goes through every value.
-constexpr std::int32_t packed_multiplier = 14182;
-constexpr std::int32_t packed_addend = 19302;
-constexpr std::uint32_t packed_mask = 0x83FF;
+// WebAssembly has no 16-bit upper-half multiply, and i16x8.q15mulr_sat_s, which rounds one,
+// costs V8 three instructions more than its one for the pair of operands that saturates. So
+// the upper halves come from i32x4.dot_i16x8_s, one instruction (pmaddwd) for four 32-bit
+// products: one with the multiplier in the even words of the other operand, shifted down by
+// 16, gives the upper halves of the even words' products in place; one with it in the odd
+// words gives the odd ones', where they already are; a shuffle that V8 makes one blend puts
+// the two together. On the biased word w = 2 v - 2^15 and the AVX2 path's multiplier 28364
+// (sim/packed_bytes.h), an even number, the upper half of w * 28364 is the upper half of
+// 2 v * 28364 less 14182 exactly, so adding 14182 more than that path's addend gives its
+// word, whose bytes and limits are proved there for every value; the check below proves
+// the product for every value too.
+constexpr std::uint32_t lane_product_offset = packed_multiplier / 2;
+constexpr std::uint32_t lane_packed_addend = packed_addend + lane_product_offset;
+static_assert(packed_multiplier % 2 == 0 && packed_multiplier < 0x8000);
 
-/// i16x8.q15mulr_sat_s of one pair of words.
-constexpr std::int32_t q15_product(std::int32_t a, std::int32_t b) {
-    const std::int32_t p = (a * b + 0x4000) >> 15;
-    return p > 32767 ? 32767 : p;  // the only product out of range is 2^30 (-2^15 squared)
-}
-
-/// The signed byte that classifies value `value`, as the lanes make it.
-constexpr std::int32_t packed_byte(std::uint32_t value) {
+/// The upper half of i32x4.dot_i16x8_s's product of the lane word of `value` and the
+/// multiplier, with the word that the other operand holds 0 in the pair, as a 16-bit word.
+constexpr std::uint32_t lane_upper_half(std::uint32_t value) {
     const std::int32_t w = static_cast<std::int32_t>(2 * value) - 0x8000;  // 2 v ^ lane_bias
-    const auto z =
-        static_cast<std::uint32_t>(q15_product(w, packed_multiplier) + packed_addend) & packed_mask;
-    // As a signed word: negative with the sign bit, saturated to a byte either way.
-    return z >= 0x8000 ? -128 : z > 127 ? 127 : static_cast<std::int32_t>(z);
+    const std::int32_t product = w * static_cast<std::int32_t>(packed_multiplier);
+    // Bits 16 to 31 of the product: the even products' after their shift, the odd ones'
+    // word in place.
+    return static_cast<std::uint32_t>(product >> 16) & 0xFFFF;
 }
 
-/// The bytes of the jackpots at `threshold` lie below this one: the byte of the smallest
-/// value whose remainder is the threshold.
-constexpr std::int32_t packed_limit(std::int32_t threshold) {
-    return packed_byte(static_cast<std::uint32_t>(threshold));
-}
-
-// Every value, in few enough of the compiler's evaluation steps for its default limit.
-constexpr bool packed_bytes_are_exact() {
-    const std::int32_t normal_limit = packed_limit(normal_threshold);
-    const std::int32_t kakuhen_limit = packed_limit(kakuhen_threshold);
+constexpr bool lane_words_are_packed_words() {
     for (std::uint32_t value = 0; value < 32768; ++value) {
-        const std::int32_t byte = packed_byte(value);
-        const auto r = static_cast<std::int32_t>(value % spin_draw_divisor);
-        const bool ok = value >= static_cast<std::uint32_t>(spin_draw_limit)
-                            ? byte < 0
-                            : byte >= 0 && (byte < normal_limit) == (r < normal_threshold) &&
-                                  (byte < kakuhen_limit) == (r < kakuhen_threshold);
-        if (!ok) return false;
+        const std::uint32_t lanes = (lane_upper_half(value) + lane_packed_addend) & packed_mask;
+        const std::uint32_t avx2 =
+            (((2 * value * packed_multiplier) >> 16) + packed_addend) & packed_mask;
+        if (lanes != avx2) return false;
     }
     return true;
 }
-static_assert(packed_bytes_are_exact());
+static_assert(lane_words_are_packed_words());
 
 // Word d holds draw d: narrowing two vectors of words to bytes keeps their order, so the
 // bytes are in draw order.
@@ -115,30 +97,24 @@ public:
     /// bits are the discarded draws and whose values below a limit are the jackpots, among
     /// the accepted draws.
     [[gnu::always_inline]] run_masks classify_run() const {
-        const v128_t normal =
-            wasm_i8x16_splat(static_cast<std::int8_t>(packed_limit(normal_threshold)));
-        const v128_t kakuhen =
-            wasm_i8x16_splat(static_cast<std::int8_t>(packed_limit(kakuhen_threshold)));
         std::uint64_t discarded = 0, jackpot_normal = 0, jackpot_kakuhen = 0;
         for (std::size_t s = 0; s < vectors / 2; ++s) {
             const v128_t bytes = wasm_i8x16_narrow_i16x8(packed(w_[2 * s]), packed(w_[2 * s + 1]));
             const std::size_t shift = 16 * s;
             discarded |= std::uint64_t{wasm_i8x16_bitmask(bytes)} << shift;
-            jackpot_normal |= std::uint64_t{wasm_i8x16_bitmask(wasm_i8x16_gt(normal, bytes))}
-                              << shift;
-            jackpot_kakuhen |= std::uint64_t{wasm_i8x16_bitmask(wasm_i8x16_gt(kakuhen, bytes))}
-                               << shift;
+            jackpot_normal |=
+                std::uint64_t{wasm_i8x16_bitmask(wasm_i8x16_gt(k_.normal_limit, bytes))} << shift;
+            jackpot_kakuhen |=
+                std::uint64_t{wasm_i8x16_bitmask(wasm_i8x16_gt(k_.kakuhen_limit, bytes))} << shift;
         }
         const std::uint64_t accepted = ~discarded;
         return {accepted, {jackpot_normal & accepted, jackpot_kakuhen & accepted}};
     }
 
     void next() {
-        const v128_t multiplier = wasm_i16x8_splat(static_cast<std::int16_t>(block_multiplier));
-        const std::uint16_t* addends = wasm_addends.words.data() + place_;
         for (std::size_t v = 0; v < vectors; ++v)
-            w_[v] =
-                wasm_i16x8_add(wasm_i16x8_mul(w_[v], multiplier), wasm_v128_load(addends + 8 * v));
+            w_[v] = wasm_i16x8_add(wasm_i16x8_mul(w_[v], k_.step_multiplier),
+                                   wasm_v128_load(wasm_addends.words.data() + place_ + 8 * v));
         place_ = (place_ + block_draws) % low_cycle;
     }
 
@@ -148,16 +124,56 @@ public:
             wasm_v128_store(out + 8 * v, wasm_u16x8_shr(wasm_v128_xor(w_[v], bias), 1));
     }
 
+    /// Bit i set when masks[i] is not 0, for the 64 blocks of a batch: sixteen blocks a
+    /// vector of bytes, each a block's mask compared with 0 and narrowed three times.
+    static std::uint64_t nonzero_masks(const std::uint64_t* masks) {
+        const v128_t zero = wasm_i64x2_const(0, 0);
+        std::uint64_t bits = 0;
+        for (int i = 0; i < batch_blocks; i += 16) {
+            v128_t empty[8];
+            for (int j = 0; j < 8; ++j)
+                empty[j] = wasm_i64x2_eq(wasm_v128_load(masks + i + 2 * j), zero);
+            v128_t words[4];
+            for (int j = 0; j < 4; ++j)
+                words[j] = wasm_i16x8_narrow_i32x4(empty[2 * j], empty[2 * j + 1]);
+            const v128_t pairs = wasm_i8x16_narrow_i16x8(words[0], words[1]);
+            const v128_t more = wasm_i8x16_narrow_i16x8(words[2], words[3]);
+            // Each block is two equal bytes of `pairs` or `more`, so one word of 0 or -1,
+            // which narrowing makes one byte.
+            const v128_t one_each = wasm_i8x16_narrow_i16x8(pairs, more);
+            bits |= std::uint64_t{static_cast<std::uint16_t>(~wasm_i8x16_bitmask(one_each))} << i;
+        }
+        return bits;
+    }
+
 private:
+    /// The splat constants, kept beside the lanes: a copy of the lanes then holds them in
+    /// variables that the loop reads, where constants written in place are made again in
+    /// every block by V8 (three instructions each).
+    struct constants {
+        v128_t step_multiplier = wasm_i16x8_splat(static_cast<std::int16_t>(block_multiplier));
+        v128_t even_multiplier = wasm_i32x4_splat(static_cast<std::int32_t>(packed_multiplier));
+        v128_t odd_multiplier =
+            wasm_i32x4_splat(static_cast<std::int32_t>(packed_multiplier << 16));
+        v128_t addend = wasm_i16x8_splat(static_cast<std::int16_t>(lane_packed_addend));
+        v128_t mask = wasm_i16x8_splat(static_cast<std::int16_t>(packed_mask));
+        v128_t normal_limit =
+            wasm_i8x16_splat(static_cast<std::int8_t>(packed_limit(normal_threshold)));
+        v128_t kakuhen_limit =
+            wasm_i8x16_splat(static_cast<std::int8_t>(packed_limit(kakuhen_threshold)));
+    };
+
     /// Each word's classifying word (above).
-    static v128_t packed(v128_t words) {
-        const v128_t product = wasm_i16x8_q15mulr_sat(words, wasm_i16x8_splat(packed_multiplier));
-        return wasm_v128_and(wasm_i16x8_add(product, wasm_i16x8_splat(packed_addend)),
-                             wasm_i16x8_splat(static_cast<std::int16_t>(packed_mask)));
+    v128_t packed(v128_t words) const {
+        const v128_t even = wasm_u32x4_shr(wasm_i32x4_dot_i16x8(words, k_.even_multiplier), 16);
+        const v128_t odd = wasm_i32x4_dot_i16x8(words, k_.odd_multiplier);
+        const v128_t upper = wasm_i16x8_shuffle(even, odd, 0, 9, 2, 11, 4, 13, 6, 15);
+        return wasm_v128_and(wasm_i16x8_add(upper, k_.addend), k_.mask);
     }
 
     std::array<v128_t, vectors> w_;  // words 8 v to 8 v + 7 in vector v
     std::uint32_t place_;            // of the block in the lower half's cycle: a multiple of 64
+    constants k_;
 };
 
 }  // namespace
