@@ -168,6 +168,30 @@ figure_spread spread_of(std::span<const seed_row> rows, figure f) {
     return s;
 }
 
+namespace {
+
+// The percentiles of whole numbers whose span is at most four times their number, from a
+// table of how many have each value: one pass over the values and one over the table,
+// where the selections below go over the values several times. The value at a rank is the
+// smallest one with more values up to it than the rank, as a sort would place it.
+std::optional<figure_percentiles> counted_percentiles(const std::vector<double>& values) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    const double span = *high - *low;
+    if (span > 4.0 * static_cast<double>(values.size())) return std::nullopt;
+    std::vector<std::size_t> counts(static_cast<std::size_t>(span) + 1);
+    for (double v : values) ++counts[static_cast<std::size_t>(v - *low)];
+    figure_percentiles p{};
+    std::size_t value = 0, up_to = counts[0];  // the values up to low + value
+    for (std::size_t i = 0; i < percentile_points.size(); ++i) {
+        const std::size_t rank = rank_index(values.size(), percentile_points[i]);
+        while (up_to <= rank) up_to += counts[++value];
+        p[i] = *low + static_cast<double>(value);
+    }
+    return p;
+}
+
+}  // namespace
+
 figure_percentiles percentiles_of(std::span<const seed_row> rows, figure f) {
     figure_percentiles p{};
     std::vector<double> values;
@@ -175,6 +199,9 @@ figure_percentiles percentiles_of(std::span<const seed_row> rows, figure f) {
     for (const seed_row& row : rows)
         if (std::optional<double> v = figure_value(row, f)) values.push_back(*v);
     if (values.empty()) return p;
+    if (is_count(f))
+        if (std::optional<figure_percentiles> counted = counted_percentiles(values))
+            return *counted;
     // Each rank in rising order is placed within what the ranks before it left above
     // them: the same values as a full sort gives, in a fraction of its time.
     auto from = values.begin();

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "summary/columns.h"
@@ -43,6 +45,34 @@ TEST(Summary, NearestRankPercentiles) {
     figure_percentiles percentiles = percentiles_of(rows, figure::jackpots);
     for (std::size_t i = 0; i < percentile_points.size(); ++i)
         EXPECT_EQ(percentiles[i], percentile_points[i]);
+}
+
+TEST(Summary, PercentilesOfCountsAreTheSortedValuesAtTheirRanks) {
+    // Counts are read off a table of counts where their span allows, by selection where it
+    // does not: either way the value at each rank of the sorted values. Each case: the
+    // longest dry spells of its runs, by a rule of the seed.
+    const std::vector<std::pair<const char*, std::int64_t (*)(std::int64_t)>> cases = {
+        {"ties in pairs, a rank at the end of each", [](std::int64_t s) { return (s + 1) / 2; }},
+        {"ties over a narrow span", [](std::int64_t s) { return s * 7 % 13 / 4; }},
+        {"a single value", [](std::int64_t) { return std::int64_t{2181}; }},
+        {"a span of four times the runs", [](std::int64_t s) { return s == 999 ? 4000 : s % 5; }},
+        {"a span wider than that", [](std::int64_t s) { return s == 999 ? 4001 : s % 5; }},
+        {"spells of billions", [](std::int64_t s) { return s * 2654435761 % 4294967296; }},
+    };
+    for (const auto& [name, spell] : cases) {
+        std::vector<seed_row> rows;
+        std::vector<double> sorted;
+        for (std::int32_t s = 0; s < 1000; ++s) {
+            rows.push_back(row(s, 3));
+            rows.back().longest_dry_spell = spell(s);
+            sorted.push_back(static_cast<double>(spell(s)));
+        }
+        std::sort(sorted.begin(), sorted.end());
+        figure_percentiles p = percentiles_of(rows, figure::longest_dry_spell);
+        for (std::size_t i = 0; i < percentile_points.size(); ++i)
+            EXPECT_EQ(p[i], sorted[rank_index(sorted.size(), percentile_points[i])])
+                << name << ", percentile " << percentile_points[i];
+    }
 }
 
 TEST(Summary, SpreadKeepsTheLowestSeedOfATieAndLeavesOutRunsWithoutTheFigure) {

@@ -22,16 +22,13 @@ export function element(name, attributes, text) {
   return e;
 }
 
-// `values`: one number per run (null for a run without it). `marked`: the value marked,
-// or null, with `marked_label` to say it. `expected(low, high)`: the expected count of
-// runs with a value from low to high, or null. `W`: the width in pixels.
-export function histogram(title, values, marked, marked_label, expected, W = 520) {
-  const present = values.filter((v) => v !== null);
-  let low = Infinity, high = -Infinity;
-  for (const v of present) {
-    if (v < low) low = v;
-    if (v > high) high = v;
-  }
+// The runs' values: `range`, their {low, high}, and `count_in_bins(first, width, bins)`,
+// how many fall in each of `bins` bins of `width` from `first` on (the module counts
+// them: some 65536 values). `marked`: the value marked, or null, with `marked_label` to
+// say it. `expected(low, high)`: the expected count of runs with a value from low to high,
+// or null. `W`: the width in pixels.
+export function histogram(title, range, count_in_bins, marked, marked_label, expected, W = 520) {
+  let {low, high} = range;
   // The marked run may be one the survey did not get to: its bin is drawn too.
   if (marked !== null && marked !== undefined) {
     low = Math.min(low, marked);
@@ -40,8 +37,7 @@ export function histogram(title, values, marked, marked_label, expected, W = 520
   const width = bin_width(low, high, Math.max(8, Math.min(40, Math.floor(W / 12))));
   const first = Math.floor(low / width) * width;
   const bins = Math.floor(high / width) - Math.floor(low / width) + 1;
-  const counts = new Array(bins).fill(0);
-  for (const v of present) ++counts[Math.floor((v - first) / width)];
+  const counts = count_in_bins(first, width, bins);
   const theory = expected ? counts.map((_, i) => expected(first + i * width, first + (i + 1) * width - 1)) : null;
   const top = Math.max(...counts, ...(theory || [0]));
 

@@ -67,6 +67,16 @@ export class controller {
     this.from_controls(controls.controls());
     this.open_link(page.fragment());
     page.show_ready();
+    setTimeout(() => this.warm_spin_core());
+  }
+
+  // A few runs on the page's own instance, once it is ready: the browser first runs a
+  // module's code as it compiled it at once, and compiles what runs most again for speed
+  // (in the background). The survey's workers take this instance's compiled code, so their
+  // first stretches run on the faster code too (without this, a default survey's first
+  // stretches took three to five times as long as the others).
+  warm_spin_core() {
+    this.calls.survey_rows({spins: 100000, jackpots: -1}, 0, 8);
   }
 
   set_language(language) {
@@ -288,20 +298,31 @@ export class controller {
     const limits = {...this.store.limits};
     if (this.store.survey || this.survey_refusal(command_line.survey_args(limits))) return;
     const {survey} = this.views;
-    const state = {limits, results: new Map()};
+    const state = {limits, results: new Map(), count: 0, csv: [], lines: [], lines_size: 0};
     this.store.survey = state;
     this.store.last_survey = null;
     survey.show_started();
     survey.show_can_start(false);
     this.show_survey_count();
+    // The page's own instance keeps the rows as they come, and the theory's parts, which
+    // the workers work out ahead of the runs (the theory's calls work out here any part
+    // that has not come by the end).
+    this.calls.survey_begin();
     const work = {
       job: (first, count) => ({type: 'rows', limits, first, count}),
       done: (m) => {
-        state.results.set(m.first, {count: m.count, records: m.records});
+        if (m.type === 'theory') {
+          this.calls.theory_put(m.part, limits, m.bytes);
+          return;
+        }
+        this.calls.survey_put(m.rows);
+        this.store.survey_stretch_done(m.first, m.count, m.csv);
         this.show_survey_count();
       },
       end: () => this.finish_survey(),
     };
+    const theory = [];
+    for (let part = 0; part < this.calls.theory_parts(); ++part) theory.push({type: 'theory', part, limits});
     // Where zetpa-survey would walk the shared path, so does the page. The page's own
     // instance is of the workers' module: they take its compiled code.
     const module_name = survey_module_of(this.module_name);
@@ -309,36 +330,32 @@ export class controller {
     state.pool = plan.shared_path
         ? new path_survey(module_name, this.calls.path_stretches(), limits,
                           {...work, walked: (count, of) => survey.show_walked(count, of)},
-                          this.calls.code)
-        : new survey_pool(module_name, work, this.calls.code);
-    // The theory at these limits, which the summary needs at the end, worked out here
-    // while the workers start (the module keeps it for the latest limits).
-    this.calls.theory_share('jackpots', limits, 0, 0);
+                          this.calls.code, theory)
+        : new survey_pool(module_name, work, this.calls.code, theory);
   }
 
   // The seeds done from 0 on, which are the ones a stopped survey sums up: the count never
   // goes back when Stop drops the stretches under way.
   show_survey_count() {
     const s = this.store;
-    const count = s.survey ? s.survey_rows().count : s.last_survey ? s.last_survey.count : null;
+    const count = s.survey ? s.survey.count : s.last_survey ? s.last_survey.count : null;
     this.views.survey.show_progress(count);
   }
 
   finish_survey() {
     const {survey} = this.views;
-    const rows = this.store.survey_rows();
-    const limits = this.store.survey.limits;
+    const {count, limits} = this.store.survey;
+    const csv = new Blob([this.calls.csv_header(), ...this.store.survey_csv()]);
     const ranked = seed_of(limits.seed);
     this.store.survey = null;
-    this.store.last_survey = {...rows, limits,
-                              table: this.calls.survey_table(rows.records, limits, survey_seeds, ranked)};
+    this.store.last_survey = {count, limits,
+                              table: this.calls.survey_table(count, limits, survey_seeds, ranked)};
     survey.show_can_start(!this.survey_refusal(command_line.survey_args(this.store.limits)));
-    const csv = new Blob([this.calls.survey_csv(rows.records)]);
     this.show_survey_count();
     survey.show_finished(csv, '');
     this.show_answer();
     this.show_charts();
-    survey.show_done(rows.count);
+    survey.show_done(count);
   }
 
   // The last survey's answer: the verdict in the page's language, the summary as data, and
@@ -354,8 +371,8 @@ export class controller {
     const seed = seed_of(last.limits.seed);
     last.words ||= {};
     last.words[lang] ||= {
-      verdict: this.calls.survey_verdict(last.records, last.limits, survey_seeds, seed, lang),
-      summary: this.calls.survey_summary_in(last.records, last.limits, survey_seeds, seed, 80, lang),
+      verdict: this.calls.survey_verdict(last.count, last.limits, survey_seeds, seed, lang),
+      summary: this.calls.survey_summary_in(last.count, last.limits, survey_seeds, seed, 80, lang),
     };
     answer.show({table: last.table, verdict: last.words[lang].verdict});
     survey.show_summary(last.words[lang].summary);
@@ -382,13 +399,14 @@ export class controller {
     }
     const seed = seed_of(last.limits.seed);
     const charts = [['chart_jackpots', 'jackpots'], ['chart_dry', 'longest_dry_spell']].map(([title, key]) => {
-      const values = this.calls.survey_values(last.records, key);
       const figure = last.table.figures.find((f) => f.key === key);
       const r = figure && figure.ranked;
-      return {key: title, values, marked: r ? r.value : null,
+      return {key: title, range: this.calls.survey_range(last.count, key),
+              count_in_bins: (first, width, bins) => this.calls.survey_bins(last.count, key, first, width, bins),
+              marked: r ? r.value : null,
               mark_label: r ? `-s${seed}: ${r.text.value} (${r.text.percent})` : '',
               mark_words: r ? this.label('chart_mark', seed, r.text.value, r.text.percent, r.text.random_percent) : '',
-              theory: this.expected_counts(key, last.limits, values.length)};
+              theory: this.expected_counts(key, last.limits, last.count)};
     });
     this.views.survey.show_charts(charts);
   }

@@ -2,16 +2,20 @@
 // zetpa's own rules, and the survey's rows, search and summary. Each result is text in a
 // buffer that stays valid until the next call.
 //
-// The survey's rows travel between the page's workers as records (summary/csv.h), which
-// the page only joins in seed order and hands back: it never reads one. What it shows it
-// asks for: the summary's table as JSON, the values of a figure for its charts, the CSV
-// file, the summary's text.
+// The survey's rows travel from the page's workers as bytes, with their CSV lines beside
+// them (web/rows_made.h); the page puts each worker's rows into its own instance, which
+// keeps them by seed, and never reads one. What it shows it asks for: the summary's table
+// as JSON, the values of a figure for its charts, the summary's text. The theory's parts
+// are worked out in the workers too, and travel as bytes.
 
 #include <emscripten.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +33,7 @@
 #include "survey_cli/survey_options.h"
 #include "survey_cli/survey_texts.h"
 #include "theory/theory.h"
+#include "web/rows_made.h"
 
 using namespace zetpa;
 
@@ -40,6 +45,15 @@ const char* give(std::string text) {
     result = std::move(text);
     return result.c_str();
 }
+
+constexpr std::int32_t page_seeds = 65536;  // the page surveys seeds 0 to 65535
+
+// The rows made last and their CSV lines (rows_made.h).
+struct rows_and_csv {
+    std::vector<seed_row> rows;
+    std::string csv;
+};
+rows_and_csv made;
 
 void append_json_string(std::string& out, const std::string& text) { out += json_string(text); }
 
@@ -53,55 +67,158 @@ run_limits limits_of(std::int32_t spin_limit, std::int32_t jackpot_limit) {
     return {spin_limit, jackpot_limit};
 }
 
-// The theory at `limits`, worked out once for the limits of the latest call; none for
-// limits that end no run, or a run at its first spin (a jackpot limit of 0), which the
-// survey's theory leaves out.
-const survey_theory* theory_for(const run_limits& limits) {
-    static std::optional<std::pair<run_limits, survey_theory>> cached;
-    if (limits.spin_limit <= 0 && limits.jackpot_limit < 1) return nullptr;
-    if (!cached || cached->first.spin_limit != limits.spin_limit ||
-        cached->first.jackpot_limit != limits.jackpot_limit)
-        cached.emplace(limits, theory_at(limits));
-    return &cached->second;
+// The theory at the limits of the latest call, part by part: each part worked out in a
+// worker and put in here (zetpa_theory_put), or worked out here when it is asked for and
+// has not come. None for limits that end no run, or a run at its first spin (a jackpot
+// limit of 0), which the survey's theory leaves out.
+struct theory_of_limits {
+    run_limits limits;
+    survey_theory theory;
+    std::array<bool, all_theory_parts.size()> had{};
+};
+
+bool has_theory(const run_limits& limits) {
+    return limits.spin_limit > 0 || limits.jackpot_limit >= 1;
 }
 
-// The survey of the rows in `records` (in seed order, from the first seed on) out of
-// `seeds_asked`, with `ranked_seed`'s standings when it is 0 or more: the table and what
-// it is made of.
-struct page_survey {
+theory_of_limits& theory_kept(const run_limits& limits) {
+    static std::optional<theory_of_limits> kept;
+    if (!kept || kept->limits.spin_limit != limits.spin_limit ||
+        kept->limits.jackpot_limit != limits.jackpot_limit)
+        kept.emplace().limits = limits;
+    return *kept;
+}
+
+const survey_theory* theory_for(const run_limits& limits) {
+    if (!has_theory(limits)) return nullptr;
+    theory_of_limits& kept = theory_kept(limits);
+    std::optional<theory_plan> plan;
+    for (std::size_t i = 0; i < all_theory_parts.size(); ++i) {
+        if (kept.had[i]) continue;
+        if (!plan) plan = plan_theory(limits);
+        work_out(*plan, all_theory_parts[i], kept.theory);
+        kept.had[i] = true;
+    }
+    return &kept.theory;
+}
+
+// A part's figures as bytes, to go from one instance of the module to another (the same
+// build): each figure's moments and law, the doubles as their bits.
+class theory_bytes {
+public:
+    template <typename T>
+    void put(const T& v) {
+        const auto* p = reinterpret_cast<const unsigned char*>(&v);
+        bytes.insert(bytes.end(), p, p + sizeof v);
+    }
+    void put_doubles(const std::vector<double>& v) {
+        put(static_cast<std::uint64_t>(v.size()));
+        const auto* p = reinterpret_cast<const unsigned char*>(v.data());
+        bytes.insert(bytes.end(), p, p + v.size() * sizeof(double));
+    }
+    void put_optional(const std::optional<double>& v) {
+        put(static_cast<std::uint8_t>(v.has_value()));
+        if (v) put(*v);
+    }
+    std::vector<unsigned char> bytes;
+};
+
+class theory_reader {
+public:
+    explicit theory_reader(std::span<const unsigned char> bytes) : rest_(bytes) {}
+    template <typename T>
+    bool get(T& v) {
+        if (rest_.size() < sizeof v) return false;
+        std::memcpy(&v, rest_.data(), sizeof v);
+        rest_ = rest_.subspan(sizeof v);
+        return true;
+    }
+    bool get_doubles(std::vector<double>& v) {
+        std::uint64_t n = 0;
+        if (!get(n) || n > rest_.size() / sizeof(double)) return false;
+        v.resize(static_cast<std::size_t>(n));
+        std::memcpy(v.data(), rest_.data(), v.size() * sizeof(double));
+        rest_ = rest_.subspan(v.size() * sizeof(double));
+        return true;
+    }
+    bool get_optional(std::optional<double>& v) {
+        std::uint8_t has = 0;
+        double d = 0;
+        if (!get(has) || has > 1 || (has && !get(d))) return false;
+        v = has ? std::optional<double>(d) : std::nullopt;
+        return true;
+    }
+    bool done() const { return rest_.empty(); }
+
+private:
+    std::span<const unsigned char> rest_;
+};
+
+void put_figure(theory_bytes& out, const figure_theory& t) {
+    out.put_optional(t.mean);
+    out.put_optional(t.deviation);
+    out.put(t.moments_gap);
+    out.put(t.law_gap);
+    out.put(static_cast<std::uint8_t>(t.law.has_value()));
+    if (!t.law) return;
+    out.put(t.law->first);
+    out.put_doubles(t.law->values);
+    out.put_doubles(t.law->chance);
+}
+
+theory_bytes part_made;  // the part worked out last, for another instance
+
+bool get_figure(theory_reader& in, figure_theory& t) {
+    std::uint8_t has_law = 0;
+    if (!in.get_optional(t.mean) || !in.get_optional(t.deviation) || !in.get(t.moments_gap) ||
+        !in.get(t.law_gap) || !in.get(has_law) || has_law > 1)
+        return false;
+    if (!has_law) {
+        t.law.reset();
+        return true;
+    }
+    figure_law& law = t.law.emplace();
+    return in.get(law.first) && in.get_doubles(law.values) && in.get_doubles(law.chance);
+}
+
+// The survey's rows, kept by seed as the workers' records come in (in any order): the
+// calls that sum a survey up read the first `count` of them, the seeds done from 0 on.
+// `generation` counts the changes.
+struct kept_rows {
     std::vector<seed_row> rows;
+    std::uint64_t generation = 0;
+};
+
+kept_rows& survey_rows_kept() {
+    static kept_rows kept;
+    return kept;
+}
+
+std::span<const seed_row> rows_of(std::int32_t count) {
+    const std::vector<seed_row>& rows = survey_rows_kept().rows;
+    const std::size_t n = count < 0 ? 0 : static_cast<std::size_t>(count);
+    return std::span<const seed_row>(rows).first(std::min(n, rows.size()));
+}
+
+// The survey of the first `count` rows out of `seeds_asked`, with `ranked_seed`'s
+// standings when it is 0 or more: the table and what it is made of.
+struct page_survey {
+    std::span<const seed_row> rows;
     std::optional<seed_row> ranked;
     const survey_theory* theory = nullptr;
     survey_table table;
 };
 
-// The rows of `records`: the page hands the same records to several calls at the end of a
-// survey (the table, the CSV, the summary, each chart's values), and they are read once,
-// for the latest records. `generation` counts the records read.
-const std::vector<seed_row>& rows_of(const char* records, std::uint64_t* generation = nullptr) {
-    static std::string text;
-    static std::vector<seed_row> rows;
-    static std::uint64_t read = 0;
-    if (read == 0 || text != records) {
-        rows = read_row_records(records);
-        text = records;
-        ++read;
-    }
-    if (generation) *generation = read;
-    return rows;
-}
-
-// The survey of the latest records at the latest limits and ranked seed, worked out once:
-// a table of 65536 rows takes tens of milliseconds, and the page asks for it, its summary
-// and its verdict in turn.
-const page_survey& survey_of(const char* records, std::int32_t spin_limit,
+// The survey of the latest rows at the latest limits and ranked seed, worked out once:
+// a table of 65536 rows takes milliseconds, and the page asks for it, its summary and its
+// verdict in turn.
+const page_survey& survey_of(std::int32_t count, std::int32_t spin_limit,
                              std::int32_t jackpot_limit, std::int32_t seeds_asked,
                              std::int32_t ranked_seed) {
     static page_survey s;
-    static std::optional<std::array<std::int64_t, 5>> made_for;
-    std::uint64_t generation = 0;
-    const std::vector<seed_row>& rows = rows_of(records, &generation);
-    const std::array<std::int64_t, 5> key{static_cast<std::int64_t>(generation), spin_limit,
+    static std::optional<std::array<std::int64_t, 6>> made_for;
+    const auto generation = static_cast<std::int64_t>(survey_rows_kept().generation);
+    const std::array<std::int64_t, 6> key{generation,    count,       spin_limit,
                                           jackpot_limit, seeds_asked, ranked_seed};
     run_limits limits = limits_of(spin_limit, jackpot_limit);
     if (made_for == key) {
@@ -111,7 +228,7 @@ const page_survey& survey_of(const char* records, std::int32_t spin_limit,
     }
     made_for.reset();
     s = page_survey();
-    s.rows = rows;
+    s.rows = rows_of(count);
     // The ranked seed's row is among the rows when the survey reached it: its run made
     // again would cost as much as one of them, at a long limit a good part of a second.
     if (ranked_seed >= 0 && !s.rows.empty()) {
@@ -159,6 +276,12 @@ std::string error_json(const std::string& error) {
 
 }  // namespace
 
+void zetpa::rows_made(std::span<const seed_row> rows) {
+    made.rows.assign(rows.begin(), rows.end());
+    made.csv.clear();
+    for (const seed_row& row : rows) made.csv += csv_row(row);
+}
+
 extern "C" {
 
 /// The command line read as zetpa reads it, as JSON; `clock_seed` stands for the clock.
@@ -193,53 +316,102 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_scan_path() { return chosen_scan_path().n
 /// The CSV header line of zetpa-survey --csv.
 EMSCRIPTEN_KEEPALIVE const char* zetpa_csv_header() { return give(csv_header()); }
 
-/// The rows of `count` seeds from `first_seed` on, at zetpa's limits, as records: the page
-/// joins them in seed order and passes them back to the calls below.
-EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_rows(std::int32_t spin_limit,
-                                                   std::int32_t jackpot_limit,
-                                                   std::int32_t first_seed, std::int32_t count) {
+/// The rows of `count` seeds from `first_seed` on, at zetpa's limits, made for the page
+/// (zetpa_rows_made, zetpa_csv_made).
+EMSCRIPTEN_KEEPALIVE void zetpa_survey_rows(std::int32_t spin_limit, std::int32_t jackpot_limit,
+                                            std::int32_t first_seed, std::int32_t count) {
     run_limits limits = limits_of(spin_limit, jackpot_limit);
-    std::string out;
+    std::vector<seed_row> rows;
+    rows.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (std::int32_t seed = first_seed; seed < first_seed + count; ++seed)
-        out += row_record(survey_seed(limits, seed));
-    return give(std::move(out));
+        rows.push_back(survey_seed(limits, seed));
+    rows_made(rows);
 }
 
-/// The CSV file of zetpa-survey --csv for the rows in `records`, its header first.
-EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_csv(const char* records) {
-    // From the rows as read for the table, rather than read again.
-    std::string csv = csv_header();
-    for (const seed_row& row : rows_of(records)) csv += csv_row(row);
-    return give(std::move(csv));
+/// The rows made last, as bytes (zetpa_rows_made_size of them) for zetpa_survey_put, and
+/// their CSV lines without the header (zetpa_csv_made_size bytes): valid until rows are
+/// made again.
+EMSCRIPTEN_KEEPALIVE const void* zetpa_rows_made() { return made.rows.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t zetpa_rows_made_size() {
+    return made.rows.size() * sizeof(seed_row);
+}
+EMSCRIPTEN_KEEPALIVE const char* zetpa_csv_made() { return made.csv.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t zetpa_csv_made_size() { return made.csv.size(); }
+
+/// A survey begins: no rows are kept.
+EMSCRIPTEN_KEEPALIVE void zetpa_survey_begin() {
+    kept_rows& kept = survey_rows_kept();
+    kept.rows = {};
+    ++kept.generation;
 }
 
-/// The summary's table of the rows in `records` as JSON (summary/table_json.h): the
-/// heading, the overlap, and per figure its spread, percentiles, the ranked seed's
+/// Keeps the rows in the `size` bytes at `bytes`, as zetpa_rows_made gave them in another
+/// instance, each at its seed (of the page's 65536).
+EMSCRIPTEN_KEEPALIVE void zetpa_survey_put(const unsigned char* bytes, std::size_t size) {
+    kept_rows& kept = survey_rows_kept();
+    for (std::size_t at = 0; at + sizeof(seed_row) <= size; at += sizeof(seed_row)) {
+        seed_row row;
+        std::memcpy(&row, bytes + at, sizeof row);
+        if (row.seed < 0 || row.seed >= page_seeds) continue;
+        const auto i = static_cast<std::size_t>(row.seed);
+        if (i >= kept.rows.size()) kept.rows.resize(i + 1);
+        kept.rows[i] = row;
+    }
+    ++kept.generation;
+}
+
+/// The summary's table of the first `count` rows kept as JSON (summary/table_json.h):
+/// the heading, the overlap, and per figure its spread, percentiles, the ranked seed's
 /// standing when `ranked_seed` is 0 or more, and the theory's counterpart.
-EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_table(const char* records, std::int32_t spin_limit,
+EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_table(std::int32_t count, std::int32_t spin_limit,
                                                     std::int32_t jackpot_limit,
                                                     std::int32_t seeds_asked,
                                                     std::int32_t ranked_seed) {
     return give(
-        table_json(survey_of(records, spin_limit, jackpot_limit, seeds_asked, ranked_seed).table));
+        table_json(survey_of(count, spin_limit, jackpot_limit, seeds_asked, ranked_seed).table));
 }
 
-/// The values of the figure named `key` (as in the table's "key") of the rows in
-/// `records`, in seed order, as a JSON array; null for a run without it, and for the
-/// whole answer when the key names no figure.
-EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_values(const char* records, const char* key) {
+/// The least and the greatest value of the figure named `key` (as in the table's "key")
+/// among the first `count` rows kept, for a chart's bins: the least above the greatest when
+/// no row has it; valid until the next call. None when the key names no figure.
+EMSCRIPTEN_KEEPALIVE const double* zetpa_survey_range(std::int32_t count, const char* key) {
+    static std::array<double, 2> range;
     std::optional<figure> f = figure_of_key(key);
-    if (!f) return give("null");
-    return give(figure_values_json(rows_of(records), *f));
+    if (!f) return nullptr;
+    range = {HUGE_VAL, -HUGE_VAL};
+    for (const seed_row& row : rows_of(count))
+        if (std::optional<double> v = figure_value(row, *f)) {
+            range[0] = std::min(range[0], *v);
+            range[1] = std::max(range[1], *v);
+        }
+    return range.data();
 }
 
-/// zetpa-survey's summary of the rows in `records`, as its text in lines of `width`
-/// columns, with `ranked_seed`'s standings when it is 0 or more.
-EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_summary(const char* records, std::int32_t spin_limit,
+/// How many of the first `count` rows kept have a value of the figure named `key` in each
+/// of `bins` bins of `width` from `first` on (a value v in bin floor((v - first) / width));
+/// valid until the next call. None when the key names no figure.
+EMSCRIPTEN_KEEPALIVE const double* zetpa_survey_bins(std::int32_t count, const char* key,
+                                                     double first, double width,
+                                                     std::int32_t bins) {
+    static std::vector<double> counts;
+    std::optional<figure> f = figure_of_key(key);
+    if (!f || bins < 0) return nullptr;
+    counts.assign(static_cast<std::size_t>(bins) + 1, 0);  // one more: no bins still point
+    for (const seed_row& row : rows_of(count))
+        if (std::optional<double> v = figure_value(row, *f)) {
+            const double bin = std::floor((*v - first) / width);
+            if (bin >= 0 && bin < bins) ++counts[static_cast<std::size_t>(bin)];
+        }
+    return counts.data();
+}
+
+/// zetpa-survey's summary of the first `count` rows kept, as its text in lines of
+/// `width` columns, with `ranked_seed`'s standings when it is 0 or more.
+EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_summary(std::int32_t count, std::int32_t spin_limit,
                                                       std::int32_t jackpot_limit,
                                                       std::int32_t seeds_asked,
                                                       std::int32_t ranked_seed, int width) {
-    const page_survey& s = survey_of(records, spin_limit, jackpot_limit, seeds_asked, ranked_seed);
+    const page_survey& s = survey_of(count, spin_limit, jackpot_limit, seeds_asked, ranked_seed);
     return give(summary_text(s.table, s.rows, width, s.ranked,
                              s.theory ? chances_of(*s.theory) : histogram_chances{}));
 }
@@ -247,23 +419,72 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_summary(const char* records, std::
 /// As zetpa_survey_summary, in `lang` ("ja" or "en"), as zetpa-survey writes it where the
 /// locale asks for that language.
 EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_summary_in(
-    const char* records, std::int32_t spin_limit, std::int32_t jackpot_limit,
+    std::int32_t count, std::int32_t spin_limit, std::int32_t jackpot_limit,
     std::int32_t seeds_asked, std::int32_t ranked_seed, int width, const char* lang) {
-    const page_survey& s = survey_of(records, spin_limit, jackpot_limit, seeds_asked, ranked_seed);
+    const page_survey& s = survey_of(count, spin_limit, jackpot_limit, seeds_asked, ranked_seed);
     return give(summary_text(s.table, s.rows, width, s.ranked,
                              s.theory ? chances_of(*s.theory) : histogram_chances{},
                              language_of_locale(lang)));
 }
 
-/// The verdict on `ranked_seed`'s evening among the rows in `records`, as JSON with its
-/// words in `lang` (summary/table_json.h, verdict_json); null without a run or a seed.
-EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_verdict(const char* records, std::int32_t spin_limit,
+/// The verdict on `ranked_seed`'s evening among the first `count` rows kept, as JSON with
+/// its words in `lang` (summary/table_json.h, verdict_json); null without a run or a seed.
+EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_verdict(std::int32_t count, std::int32_t spin_limit,
                                                       std::int32_t jackpot_limit,
                                                       std::int32_t seeds_asked,
                                                       std::int32_t ranked_seed, const char* lang) {
-    const page_survey& s = survey_of(records, spin_limit, jackpot_limit, seeds_asked, ranked_seed);
+    const page_survey& s = survey_of(count, spin_limit, jackpot_limit, seeds_asked, ranked_seed);
     if (!s.table.ranked_seed || s.table.runs == 0) return give("null");
     return give(verdict_json(verdict_of(s.table), language_of_locale(lang)));
+}
+
+/// The parts of the theory (theory_part, in all_theory_parts' order).
+EMSCRIPTEN_KEEPALIVE int zetpa_theory_parts() { return static_cast<int>(all_theory_parts.size()); }
+
+/// Part `part` of the theory at the limits, worked out here for another instance of the
+/// module to put in (zetpa_theory_put): its bytes, zetpa_theory_part_size of them, valid
+/// until the next call; none at limits without a theory, or where this instance ran short
+/// of memory (whoever asks for the theory then works the part out itself).
+EMSCRIPTEN_KEEPALIVE const unsigned char* zetpa_theory_part(int part, std::int32_t spin_limit,
+                                                            std::int32_t jackpot_limit) {
+    theory_bytes& out = part_made;
+    out.bytes.clear();
+    const run_limits limits = limits_of(spin_limit, jackpot_limit);
+    if (part < 0 || part >= static_cast<int>(all_theory_parts.size()) || !has_theory(limits))
+        return out.bytes.data();
+    const theory_part p = all_theory_parts[static_cast<std::size_t>(part)];
+    survey_theory theory;
+    try {
+        work_out(plan_theory(limits), p, theory);
+    } catch (const std::bad_alloc&) {
+        return out.bytes.data();
+    }
+    for (figure f : figures_of(p)) put_figure(out, theory[f]);
+    return out.bytes.data();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t zetpa_theory_part_size() { return part_made.bytes.size(); }
+
+/// Puts in part `part` of the theory at the limits from the `size` bytes at `bytes`, as
+/// zetpa_theory_part gave them in another instance; false, with nothing put in, for bytes
+/// that are no such part.
+EMSCRIPTEN_KEEPALIVE bool zetpa_theory_put(int part, std::int32_t spin_limit,
+                                           std::int32_t jackpot_limit, const unsigned char* bytes,
+                                           std::size_t size) {
+    const run_limits limits = limits_of(spin_limit, jackpot_limit);
+    if (part < 0 || part >= static_cast<int>(all_theory_parts.size()) || !has_theory(limits))
+        return false;
+    const auto i = static_cast<std::size_t>(part);
+    const std::span<const figure> figures = figures_of(all_theory_parts[i]);
+    theory_reader in(std::span<const unsigned char>(bytes, size));
+    std::vector<figure_theory> got(figures.size());
+    for (figure_theory& t : got)
+        if (!get_figure(in, t)) return false;
+    if (!in.done()) return false;
+    theory_of_limits& kept = theory_kept(limits);
+    for (std::size_t k = 0; k < figures.size(); ++k) kept.theory[figures[k]] = std::move(got[k]);
+    kept.had[i] = true;
+    return true;
 }
 
 /// A zetpa-survey command line (the arguments after its name) read as zetpa-survey reads

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/task_pool.h"
-#include "summary/csv.h"
 #include "survey/shared_path.h"
 #include "survey/survey_run.h"
+#include "web/rows_made.h"
 
 using namespace zetpa;
 
@@ -25,7 +25,7 @@ namespace {
 std::unique_ptr<shared_path> path;
 bool path_closed = false;
 std::vector<std::uint8_t> walked;  // the bytes of the stretch walked last
-std::string rows;
+std::string plan;
 
 shared_path& this_path() {
     if (!path) path = std::make_unique<shared_path>();
@@ -59,9 +59,9 @@ EMSCRIPTEN_KEEPALIVE const char* zetpa_survey_plan(std::int32_t spin_limit,
         spins = static_cast<double>((jobs + workers - 1) / workers) * seeds_per_job *
                 expected_spins(limits);
     }
-    rows = std::string("{\"shared_path\":") + (shared ? "true" : "false") +
+    plan = std::string("{\"shared_path\":") + (shared ? "true" : "false") +
            ",\"spins\":" + std::to_string(spins) + "}";
-    return rows.c_str();
+    return plan.c_str();
 }
 
 /// The stretches of the path.
@@ -96,15 +96,15 @@ EMSCRIPTEN_KEEPALIVE bool zetpa_path_close() {
 }
 
 /// As zetpa_survey_rows, the rows read off the joined path; none before it is closed.
-EMSCRIPTEN_KEEPALIVE const char* zetpa_path_rows(std::int32_t spin_limit,
-                                                 std::int32_t jackpot_limit,
-                                                 std::int32_t first_seed, std::int32_t count) {
-    rows.clear();
-    if (!path_closed) return rows.c_str();
-    const run_limits limits{spin_limit, jackpot_limit};
-    for (std::int32_t seed = first_seed; seed < first_seed + count; ++seed)
-        rows += row_record(path->row(limits, seed));
-    return rows.c_str();
+EMSCRIPTEN_KEEPALIVE void zetpa_path_rows(std::int32_t spin_limit, std::int32_t jackpot_limit,
+                                          std::int32_t first_seed, std::int32_t count) {
+    std::vector<seed_row> made;
+    if (path_closed) {
+        const run_limits limits{spin_limit, jackpot_limit};
+        for (std::int32_t seed = first_seed; seed < first_seed + count; ++seed)
+            made.push_back(path->row(limits, seed));
+    }
+    rows_made(made);
 }
 
 }  // extern "C"

@@ -2,16 +2,19 @@
 // the runs made whole: a worker per core walks stretches of the path, each into bytes of
 // its own (the page's workers share no memory), and hands them to one more worker, which
 // joins them into the path (some 260 MiB of its memory) and makes every seed's row from
-// it, a job of seeds at a time. Should the path not close, the runs are made whole as
-// without it.
-import {survey_pool, survey_seeds, pool_workers} from './survey_pool.js';
+// it, a job of seeds at a time. The joining worker, idle while the path is walked, first
+// makes the jobs that go ahead (the theory's parts). Should the path not close, the runs
+// are made whole as without it.
+import {survey_pool, survey_seeds, pool_workers, survey_worker} from './survey_pool.js';
 
 const seeds_per_path_job = 2048;
 
 export class path_survey {
-  // `job(first, count)`, `done(message)`, `end()` and `code` as for survey_pool;
-  // `walked(count, of)` hears of each stretch walked; `limits` the survey's.
-  constructor(module_name, stretches, limits, {job, done, end, walked}, code = null) {
+  // `job(first, count)`, `done(message)`, `end()`, `code` and `ahead` as for survey_pool:
+  // a stop lets the joiner finish the jobs ahead before `end()`, and should the path be
+  // given up, those not yet back go ahead of the pool's stretches. `walked(count, of)`
+  // hears of each stretch walked; `limits` the survey's.
+  constructor(module_name, stretches, limits, {job, done, end, walked}, code = null, ahead = []) {
     this.module_name = module_name;
     this.code = code;
     this.limits = limits;
@@ -20,13 +23,15 @@ export class path_survey {
     this.next = 0;
     this.walked = 0;
     this.rows_done = 0;
+    this.ahead = ahead;
+    this.ahead_back = 0;  // the joiner makes them in turn, so these are the first ones
     this.joiner = this.worker((m) => this.from_joiner(m));
+    for (const message of ahead) this.joiner.postMessage(message);
     this.walkers = [];
     for (let i = 0; i < pool_workers(); ++i) {
       const w = this.worker((m) => {
         // Straight on to the joiner, the bytes moved rather than copied.
-        this.joiner.postMessage({module: module_name, code, type: 'put', stretch: m.stretch,
-                                 bytes: m.bytes}, [m.bytes.buffer]);
+        this.joiner.postMessage({type: 'put', stretch: m.stretch, bytes: m.bytes}, [m.bytes.buffer]);
         walked(++this.walked, stretches);
         if (this.walked === stretches) this.close_path();
         else this.hand_out(w);
@@ -39,7 +44,7 @@ export class path_survey {
   // A worker that fails (its module out of memory, say) gives the path up: the runs are
   // then made whole, as zetpa-survey makes them when the path's records do not fit.
   worker(heard) {
-    const w = new Worker(new URL('survey_worker.js', import.meta.url), {type: 'module'});
+    const w = survey_worker(this.module_name, this.code);
     w.onmessage = (event) => heard(event.data);
     w.onerror = () => this.rows_made_whole();
     return w;
@@ -47,17 +52,22 @@ export class path_survey {
 
   hand_out(w) {
     if (this.next >= this.stretches || this.stopped) return;
-    w.postMessage({module: this.module_name, code: this.code, type: 'walk', stretch: this.next++});
+    w.postMessage({type: 'walk', stretch: this.next++});
   }
 
   // Every stretch walked: the walkers' memory goes back, the joiner joins the path.
   close_path() {
     for (const w of this.walkers) w.terminate();
     this.walkers = [];
-    this.joiner.postMessage({module: this.module_name, code: this.code, type: 'close'});
+    this.joiner.postMessage({type: 'close'});
   }
 
   from_joiner(m) {
+    if (m.type === 'theory') {
+      this.callbacks.done(m);
+      if (++this.ahead_back === this.ahead.length && this.stopped) this.finish();
+      return;
+    }
     if (this.stopped) return;
     if (m.type === 'refused') {
       this.refused = true;
@@ -74,17 +84,21 @@ export class path_survey {
   rows_from_path() {
     for (let first = 0; first < survey_seeds; first += seeds_per_path_job) {
       const count = Math.min(seeds_per_path_job, survey_seeds - first);
-      this.joiner.postMessage({module: this.module_name, code: this.code, type: 'path_rows',
-                               limits: this.limits, first, count});
+      this.joiner.postMessage({type: 'path_rows', limits: this.limits, first, count});
     }
   }
 
   rows_made_whole() {
-    if (this.stopped || this.pool) return;
+    if (this.pool) return;
+    if (this.stopped) {
+      this.finish();  // the joiner gone with the jobs ahead: the page works out the rest
+      return;
+    }
     for (const w of this.walkers) w.terminate();
     this.walkers = [];
     this.joiner.terminate();
-    this.pool = new survey_pool(this.module_name, this.callbacks, this.code);
+    this.pool = new survey_pool(this.module_name, this.callbacks, this.code,
+                                this.ahead.slice(this.ahead_back));
   }
 
   finish() {
@@ -95,7 +109,8 @@ export class path_survey {
     }
   }
 
-  // No more work is handed out; what is under way is dropped with its workers.
+  // No more work is handed out; what is under way is dropped with its workers, but for
+  // the jobs ahead, which the joiner makes before anything else.
   stop() {
     if (this.pool) {
       this.pool.stop();
@@ -104,6 +119,6 @@ export class path_survey {
     this.stopped = true;
     for (const w of this.walkers) w.terminate();
     this.walkers = [];
-    this.finish();
+    if (this.ahead_back === this.ahead.length) this.finish();
   }
 }

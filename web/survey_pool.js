@@ -1,5 +1,6 @@
 // Stretches of seeds made by a worker per core, in seed order of hand-out; the results
-// come back in any order and are kept by their first seed.
+// come back in any order and are kept by their first seed. Jobs of another kind (the
+// theory's parts) may go ahead of the stretches.
 
 export const survey_seeds = 65536;
 export const seeds_per_job = 256;
@@ -9,33 +10,46 @@ export function pool_workers() {
   return Math.max(1, Math.min(navigator.hardwareConcurrency || 4, 32));
 }
 
+// A worker of the survey, loading the module `module_name` from `code` (its WebAssembly
+// compiled, or null) at once, before its first job.
+export function survey_worker(module_name, code) {
+  const w = new Worker(new URL('survey_worker.js', import.meta.url), {type: 'module'});
+  w.postMessage({type: 'load', module: module_name, code});
+  return w;
+}
+
 export class survey_pool {
   // `job(first, count)` is the message for a stretch; `done(message)` hears each result;
   // `end()` is called once, after the last result or at a stop; `code` is the module's
-  // WebAssembly compiled, which the workers then need not fetch and compile.
-  constructor(module_name, {job, done, end}, code = null) {
-    this.code = code;
+  // WebAssembly compiled, which the workers then need not fetch and compile. `ahead`: the
+  // messages of jobs handed out before the stretches, which a stop lets finish: `end()`
+  // then waits for those under way (those not yet handed out are dropped).
+  constructor(module_name, {job, done, end}, code = null, ahead = []) {
     this.workers = [];
     this.next = 0;
     this.job = job;
     this.done = done;
     this.on_end = end;
+    this.ahead = [...ahead];
+    this.lasting = new Set();  // the workers making a job from `ahead`
     this.running = 0;
     for (let i = 0; i < pool_workers(); ++i) {
-      const w = new Worker(new URL('survey_worker.js', import.meta.url), {type: 'module'});
+      const w = survey_worker(module_name, code);
       w.onmessage = (event) => {
+        if (!this.workers.includes(w)) return;  // one dropped by a stop, whose answer came late
         --this.running;
+        this.lasting.delete(w);
         this.done(event.data);
+        if (this.stopped) w.terminate();
         this.hand_out(w);
       };
       this.workers.push(w);
     }
-    this.module_name = module_name;
     for (const w of this.workers) this.hand_out(w);
   }
 
   hand_out(w) {
-    if (this.next >= survey_seeds || this.stopped) {
+    if (this.stopped || (this.next >= survey_seeds && this.ahead.length === 0)) {
       if (this.running === 0 && !this.finished) {
         this.finished = true;
         this.stop();
@@ -43,19 +57,27 @@ export class survey_pool {
       }
       return;
     }
+    ++this.running;
+    if (this.ahead.length) {
+      this.lasting.add(w);
+      w.postMessage(this.ahead.shift());
+      return;
+    }
     const first = this.next;
     const count = Math.min(seeds_per_job, survey_seeds - first);
     this.next += count;
-    ++this.running;
-    w.postMessage({module: this.module_name, code: this.code, ...this.job(first, count)});
+    w.postMessage(this.job(first, count));
   }
 
-  // No more stretches are handed out; those under way are dropped with their workers.
+  // No more jobs are handed out; the stretches under way are dropped with their workers,
+  // the jobs from `ahead` under way are let finish.
   stop() {
     this.stopped = true;
-    for (const w of this.workers) w.terminate();
-    this.workers = [];
-    if (!this.finished) {
+    this.ahead = [];
+    for (const w of this.workers) if (!this.lasting.has(w)) w.terminate();
+    this.workers = this.workers.filter((w) => this.lasting.has(w));
+    this.running = this.lasting.size;
+    if (!this.finished && this.running === 0) {
       this.finished = true;
       this.on_end();
     }

@@ -112,10 +112,10 @@ export class survey_view {
       box.append(fig);
       return fig;
     });
-    this.charts.forEach(({key, values, marked, mark_label, mark_words, theory}, i) => {
+    this.charts.forEach(({key, range, count_in_bins, marked, mark_label, mark_words, theory}, i) => {
       const fig = figures[i];
       const width = Math.max(240, Math.floor(fig.clientWidth || 520));
-      fig.append(histogram(this.label(key), values, marked, mark_label, theory, width));
+      fig.append(histogram(this.label(key), range, count_in_bins, marked, mark_label, theory, width));
       const legend = document.createElement('p');
       legend.className = 'legend';
       const keys = [['key-bar', this.label('chart_bars')]];

@@ -109,10 +109,19 @@ export class zetpa_calls {
     return this.text(this.m._zetpa_scan_path());
   }
 
-  // The rows of `count` seeds from `first` on, as records: the page joins them in seed
-  // order and hands them back to the calls below, and never reads one.
+  // The rows of `count` seeds from `first` on: {rows, csv}, bytes of the page's own. The
+  // page puts the rows into its own instance (survey_put) and never reads them; `csv` are
+  // their lines of zetpa-survey's CSV, without the header.
   survey_rows(limits, first, count) {
-    return this.text(this.m._zetpa_survey_rows(limits.spins, limits.jackpots, first, count));
+    this.m._zetpa_survey_rows(limits.spins, limits.jackpots, first, count);
+    return this.rows_made();
+  }
+
+  rows_made() {
+    const m = this.m;
+    const rows = m._zetpa_rows_made(), csv = m._zetpa_csv_made();
+    return {rows: m.HEAPU8.slice(rows, rows + m._zetpa_rows_made_size()),
+            csv: m.HEAPU8.slice(csv, csv + m._zetpa_csv_made_size())};
   }
 
   // How zetpa-survey would make a survey of `seeds` seeds at `limits` on `workers`
@@ -150,44 +159,50 @@ export class zetpa_calls {
   }
 
   path_rows(limits, first, count) {
-    return this.text(this.m._zetpa_path_rows(limits.spins, limits.jackpots, first, count));
+    this.m._zetpa_path_rows(limits.spins, limits.jackpots, first, count);
+    return this.rows_made();
   }
 
-  // `records` in the module's memory as a C string. At a survey's end the page hands the
-  // same records (some 5 MB) to the table, the CSV, the summary and each chart in turn:
-  // they are copied in once, by the browser's own encoder, and kept until other records
-  // come.
-  records_at(records) {
+  csv_header() {
+    return this.text(this.m._zetpa_csv_header());
+  }
+
+  // A survey begins: the instance keeps none of the last one's rows.
+  survey_begin() {
+    this.m._zetpa_survey_begin();
+  }
+
+  // The rows that survey_rows or path_rows gave in another instance kept, each at its
+  // seed, for the calls below.
+  survey_put(rows) {
     const m = this.m;
-    if (this.records !== records) {
-      if (this.records_pointer) m._free(this.records_pointer);
-      this.records = null;
-      const bytes = new TextEncoder().encode(records);
-      this.records_pointer = m._malloc(bytes.length + 1);
-      m.HEAPU8.set(bytes, this.records_pointer);
-      m.HEAPU8[this.records_pointer + bytes.length] = 0;
-      this.records = records;
-    }
-    return this.records_pointer;
+    const p = m._malloc(Math.max(1, rows.length));
+    m.HEAPU8.set(rows, p);
+    m._zetpa_survey_put(p, rows.length);
+    m._free(p);
   }
 
-  // zetpa-survey's CSV file of the rows in `records`.
-  survey_csv(records) {
-    return this.text(this.m._zetpa_survey_csv(this.records_at(records)));
-  }
-
-  // The summary's table of `records` (in seed order from the first seed on) out of
+  // The summary's table of the first `count` rows kept (the seeds from 0 on) out of
   // `seeds_asked`, `ranked_seed` ranked: the heading, the overlap and each figure, as data.
-  survey_table(records, limits, seeds_asked, ranked_seed) {
+  survey_table(count, limits, seeds_asked, ranked_seed) {
     return JSON.parse(this.text(this.m._zetpa_survey_table(
-        this.records_at(records), limits.spins, limits.jackpots, seeds_asked, ranked_seed)));
+        count, limits.spins, limits.jackpots, seeds_asked, ranked_seed)));
   }
 
-  // The values of the figure `key` ("jackpots", "longest_dry_spell", …) of `records`, in
-  // seed order (null for a run without it).
-  survey_values(records, key) {
-    return JSON.parse(this.with_c_strings([key], (k) =>
-      this.text(this.m._zetpa_survey_values(this.records_at(records), k))));
+  // The least and the greatest value of the figure `key` ("jackpots", "longest_dry_spell",
+  // …) among the first `count` rows kept, {low, high} (low above high when none has it),
+  // and how many of them fall in each of `bins` bins of `width` from `first` on.
+  survey_range(count, key) {
+    const at = this.with_c_strings([key], (k) => this.m._zetpa_survey_range(count, k));
+    if (!at) return null;
+    const [low, high] = new Float64Array(this.m.HEAPU8.buffer, at, 2);
+    return {low, high};
+  }
+
+  survey_bins(count, key, first, width, bins) {
+    const at = this.with_c_strings([key], (k) => this.m._zetpa_survey_bins(count, k, first, width, bins));
+    if (!at) return null;
+    return Array.from(new Float64Array(this.m.HEAPU8.buffer, at, bins));
   }
 
   // The seeds among `count` from `first` on that zetpa-survey's search `args` (--find and
@@ -204,23 +219,45 @@ export class zetpa_calls {
       this.m._zetpa_find_answer(argc, argv, found, l)));
   }
 
-  // zetpa-survey's summary of `records` as its text, in lines of `width` columns.
-  survey_summary(records, limits, seeds_asked, ranked_seed, width) {
+  // zetpa-survey's summary of the first `count` rows kept as its text, in lines of `width`
+  // columns.
+  survey_summary(count, limits, seeds_asked, ranked_seed, width) {
     return this.text(this.m._zetpa_survey_summary(
-        this.records_at(records), limits.spins, limits.jackpots, seeds_asked, ranked_seed, width));
+        count, limits.spins, limits.jackpots, seeds_asked, ranked_seed, width));
   }
 
   // The same in `lang` ("ja" or "en"), as zetpa-survey writes it where the locale asks for it.
-  survey_summary_in(records, limits, seeds_asked, ranked_seed, width, lang) {
+  survey_summary_in(count, limits, seeds_asked, ranked_seed, width, lang) {
     return this.with_c_strings([lang], (l) => this.text(this.m._zetpa_survey_summary_in(
-        this.records_at(records), limits.spins, limits.jackpots, seeds_asked, ranked_seed, width, l)));
+        count, limits.spins, limits.jackpots, seeds_asked, ranked_seed, width, l)));
   }
 
-  // The verdict on `ranked_seed`'s evening among `records`, its words in `lang`, as data;
-  // null without a run.
-  survey_verdict(records, limits, seeds_asked, ranked_seed, lang) {
+  // The verdict on `ranked_seed`'s evening among the first `count` rows kept, its words in
+  // `lang`, as data; null without a run.
+  survey_verdict(count, limits, seeds_asked, ranked_seed, lang) {
     return JSON.parse(this.with_c_strings([lang], (l) => this.text(this.m._zetpa_survey_verdict(
-        this.records_at(records), limits.spins, limits.jackpots, seeds_asked, ranked_seed, l))));
+        count, limits.spins, limits.jackpots, seeds_asked, ranked_seed, l))));
+  }
+
+  // The parts of the theory, worked out one at a time: part `part` at `limits` as bytes
+  // of the page's own (none where this instance has no theory of it to give), and those
+  // bytes put into another instance, whose calls below then need not work it out.
+  theory_parts() {
+    return this.m._zetpa_theory_parts();
+  }
+
+  theory_part(part, limits) {
+    const p = this.m._zetpa_theory_part(part, limits.spins, limits.jackpots);
+    return this.m.HEAPU8.slice(p, p + this.m._zetpa_theory_part_size());
+  }
+
+  theory_put(part, limits, bytes) {
+    const m = this.m;
+    const p = m._malloc(Math.max(1, bytes.length));
+    m.HEAPU8.set(bytes, p);
+    const ok = m._zetpa_theory_put(part, limits.spins, limits.jackpots, p, bytes.length);
+    m._free(p);
+    return Boolean(ok);
   }
 
   // A truly random machine's chance of a value of the figure `key` from `low` to `high`;

@@ -1,7 +1,7 @@
 // The survey and the search as a person reads them: limits that zetpa-survey refuses are
 // refused in its words, an earlier survey's results never stand under other limits, a
-// stopped survey's count never goes back and its charts keep the seed's mark, the count
-// is in the page's language at once; the search says how many seeds it found and ranks
+// stopped survey's count never goes back and its charts keep the seed's mark, Stop before
+// the theory is back loses none of it, the count is in the page's language at once; the search says how many seeds it found and ranks
 // one; the saves of the last run say so once the command line is another.
 //   node survey_page_test.mjs WEB_DIR NATIVE_ZETPA_SURVEY
 import fs from 'node:fs';
@@ -132,6 +132,36 @@ try {
   check(shown.marks.length === 2 && shown.marks.every((m) => m.startsWith('-s60000: ')),
         `its charts mark seed 60000, which it did not get to (${shown.marks.join('; ')})`);
   await page.screenshot({path: path.join(shots, 'survey-stopped.png'), fullPage: true});
+
+  // Stop before the theory is back. At -w40 -n20000 the rows take well under a second and
+  // the theory's longest dry spell seconds: Stop once every row is in loses none of the
+  // theory, the summary is zetpa-survey's. On the shared path, Stop at once still ends the
+  // survey, and one after it runs to its end.
+  await set_command('-s1 -w40 -n20000');
+  await page.$eval('#survey', (e) => { delete e.dataset.done; });
+  await page.click('#survey-start');
+  await page.waitForFunction(() => /^65536 \//.test(document.getElementById('survey-count').textContent),
+                             {timeout: 60000});
+  const theory_out = await page.$eval('#survey', (e) => e.dataset.done === undefined);
+  await page.click('#survey-stop');
+  await page.waitForSelector('#survey[data-done]', {timeout: 60000});
+  const whole = spawnSync(native_survey, ['--jackpots', '40', '--spins', '20000', '--rank', '1'],
+                          {encoding: 'utf8', env: {...process.env, LC_ALL: 'C'}});
+  check(theory_out && (await survey()).summary === whole.stdout,
+        'Stop with every row in and the theory under way: the summary is zetpa-survey\'s whole');
+  await set_command('-s1 -n167535445');
+  await page.$eval('#survey', (e) => { delete e.dataset.done; });
+  await page.evaluate(() => {
+    document.getElementById('survey-start').click();
+    document.getElementById('survey-stop').click();
+  });
+  await page.waitForSelector('#survey[data-done]', {timeout: 60000});
+  const stopped_at_once = Number(await page.$eval('#survey', (e) => e.dataset.done));
+  await set_command('-s1 -n2000');
+  await survey_to_end();
+  check(stopped_at_once === 0 && (await survey()).summary ===
+        spawnSync(native_survey, ['--spins', '2000', '--rank', '1'], {encoding: 'utf8', env: {...process.env, LC_ALL: 'C'}}).stdout,
+        'a survey on the shared path stopped at once ends, and the next one is zetpa-survey\'s');
 
   // The search: how many seeds it found, as zetpa-survey finds them, and one of them
   // ranked by the survey of every evening at the same limits.
