@@ -58,6 +58,8 @@ path_figures::path_figures(std::size_t n, std::unique_ptr<std::uint16_t[]> dry_s
         }
     });
     for (std::size_t b = 1; b <= blocks; ++b) sums_[b] += sums_[b - 1];
+    spins_before_block_.resize(blocks + 1);
+    for (std::size_t b = 0; b <= blocks; ++b) spins_before_block_[b] = sums_[b].spins;
     add_levels(dry_maxima_);
     add_levels(chain_maxima_);
 }
@@ -70,35 +72,24 @@ path_figures::block_sums path_figures::sums_before(std::size_t at) const {
     return s;
 }
 
-// Jackpot `first + count` and jackpot `first` counted from the path's first jackpot, laps
-// included, and the difference taken.
-path_figures::block_sums path_figures::sums_of(std::int64_t first, std::int64_t count) const {
+path_figures::block_sums path_figures::sums_up_to(std::int64_t at) const {
     const auto n = static_cast<std::int64_t>(n_);
-    const block_sums& lap = sums_.back();
-    auto from_start = [&](std::int64_t i) {
-        return sums_before(static_cast<std::size_t>(i % n)) += i / n * lap;
-    };
-    return from_start(first + count) - from_start(first);
+    return sums_before(static_cast<std::size_t>(at % n)) += at / n * sums_.back();
 }
 
-// The most jackpots from `start` on whose dry spells add up to no more than `spins`.
-std::int64_t path_figures::jackpots_within(std::size_t start, std::int64_t spins) const {
+path_figures::place_sums path_figures::place_within(std::int64_t spins) const {
     const auto n = static_cast<std::int64_t>(n_);
-    const std::int64_t lap = sums_.back().spins;
-    // The place, counted from the path's first jackpot over as many laps as it takes, up
-    // to which the spins from the first jackpot stay within `target`.
-    const std::int64_t target = sums_before(start).spins + spins;
-    const std::int64_t laps = target / lap;
-    const std::int64_t rest = target - laps * lap;  // below a lap: the place is inside one
+    const block_sums& lap = sums_.back();
+    const std::int64_t laps = spins / lap.spins;
+    const std::int64_t rest = spins - laps * lap.spins;  // below a lap: the place is inside one
     // The last block that begins within `rest`, then jackpot by jackpot inside it.
     const auto after =
-        std::upper_bound(sums_.begin(), sums_.end() - 1, rest,
-                         [](std::int64_t v, const block_sums& s) { return v < s.spins; });
-    assert(after != sums_.begin());
-    auto j = static_cast<std::size_t>(after - sums_.begin() - 1) * block;
-    std::int64_t s = sums_[j / block].spins;
-    while (j < n_ && s + dry_[j] <= rest) s += dry_[j++];
-    return laps * n + static_cast<std::int64_t>(j) - static_cast<std::int64_t>(start);
+        std::upper_bound(spins_before_block_.begin(), spins_before_block_.end() - 1, rest);
+    assert(after != spins_before_block_.begin());
+    auto j = static_cast<std::size_t>(after - spins_before_block_.begin() - 1) * block;
+    block_sums s = sums_[j / block];
+    for (; j < n_ && s.spins + dry_[j] <= rest; ++j) s += block_sums::of(dry_[j], marks_[j]);
+    return {laps * n + static_cast<std::int64_t>(j), s += laps * lap};
 }
 
 template <class value_of>
@@ -123,10 +114,22 @@ window_figures path_figures::window(std::size_t start, std::optional<std::int64_
     assert(start < n_ && (spins || jackpots_asked));
     std::int64_t count =
         jackpots_asked ? *jackpots_asked : std::numeric_limits<std::int64_t>::max();
-    if (spins) count = std::min(count, jackpots_within(start, *spins));
+    // The sums from the path's first jackpot up to the window's start and up to its end:
+    // the spins limit's end is found with the sums up to it.
+    const block_sums before = sums_before(start);
+    std::optional<block_sums> up_to_end;
+    if (spins) {
+        const place_sums end = place_within(before.spins + *spins);
+        const std::int64_t within = end.at - static_cast<std::int64_t>(start);
+        if (within <= count) {
+            count = within;
+            up_to_end = end.before;
+        }
+    }
     window_figures w;
     if (count <= 0) return w;
-    const block_sums s = sums_of(static_cast<std::int64_t>(start), count);
+    const block_sums s =
+        (up_to_end ? *up_to_end : sums_up_to(static_cast<std::int64_t>(start) + count)) - before;
     w.jackpots = count;
     w.spins = s.spins;
     w.kakuhen_entries = s.kakuhen_entries;

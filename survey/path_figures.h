@@ -84,8 +84,15 @@ private:
     using maxima_table = std::vector<std::vector<std::uint16_t>>;
 
     block_sums sums_before(std::size_t at) const;  // of jackpots 0 to at - 1, at <= jackpots()
-    block_sums sums_of(std::int64_t first, std::int64_t count) const;  // around the path
-    std::int64_t jackpots_within(std::size_t start, std::int64_t spins) const;
+    block_sums sums_up_to(std::int64_t at) const;  // the same counted over laps, at >= 0
+    /// The place, counted from the path's first jackpot over as many laps as it takes,
+    /// where the spins from the first jackpot would first go past `spins`, and the sums
+    /// of the jackpots before it.
+    struct place_sums {
+        std::int64_t at;
+        block_sums before;
+    };
+    place_sums place_within(std::int64_t spins) const;
     template <class value_of>
     std::uint16_t range_max(const maxima_table& table, std::size_t from, std::size_t to,
                             const value_of& value) const;  // of jackpots [from, to)
@@ -94,6 +101,9 @@ private:
     std::unique_ptr<std::uint16_t[]> dry_;
     std::unique_ptr<std::uint8_t[]> marks_;
     std::vector<block_sums> sums_;  // one per block, and the whole path's after the last
+    // The spins of sums_ alone, for the search for a window's end: a quarter of the
+    // memory to go through, where the search meets a cache miss at nearly every step.
+    std::vector<std::int64_t> spins_before_block_;
     maxima_table dry_maxima_, chain_maxima_;
 };
 

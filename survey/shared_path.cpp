@@ -196,6 +196,7 @@ bool shared_path::close(task_pool& pool) {
     fresh_starts_.reset();
     fresh_count_ = 0;
     directory_ = std::vector<std::uint32_t>();
+    fresh_by_block_ = std::vector<std::uint32_t>();
     figures_ = path_figures();
     return false;
 }
@@ -274,6 +275,14 @@ bool shared_path::index_fresh_starts() {
     }
     for (; bucket < directory_.size(); ++bucket)
         directory_[bucket] = static_cast<std::uint32_t>(fresh_count_);
+    const std::size_t blocks =
+        (figures_.jackpots() + path_figures::block - 1) / path_figures::block;
+    fresh_by_block_.resize(blocks + 1);
+    std::size_t b = 0;
+    for (std::size_t k = 0; k < fresh_count_; ++k)
+        for (; b <= fresh_starts_[k].jackpot / path_figures::block; ++b)
+            fresh_by_block_[b] = static_cast<std::uint32_t>(k);
+    for (; b <= blocks; ++b) fresh_by_block_[b] = static_cast<std::uint32_t>(fresh_count_);
     return true;
 }
 
@@ -296,8 +305,11 @@ std::uint32_t shared_path::state_at_end(std::size_t last, std::int64_t more) con
     assert(fresh_count_ > 0);
     const fresh_start* begin = fresh_starts_.get();
     const fresh_start* end = begin + fresh_count_;
-    const fresh_start* after = std::upper_bound(
-        begin, end, last, [](std::size_t j, const fresh_start& f) { return j < f.jackpot; });
+    // Those before the block of `last` come before it, those after the block after it.
+    const std::size_t b = last / path_figures::block;
+    const fresh_start* after =
+        std::upper_bound(begin + fresh_by_block_[b], begin + fresh_by_block_[b + 1], last,
+                         [](std::size_t j, const fresh_start& f) { return j < f.jackpot; });
     // None at or before it: the last one of the path, a lap before.
     const fresh_start& from = after == begin ? *(end - 1) : *(after - 1);
     const std::size_t n = figures_.jackpots();
@@ -309,9 +321,13 @@ std::uint32_t shared_path::state_at_end(std::size_t last, std::int64_t more) con
     // `more` spins after it, which have no jackpot.
     run_limits to_end{.spin_limit = -1, .jackpot_limit = static_cast<std::int32_t>(jackpots)};
     if (more > 0) {
-        const std::int64_t spins =
-            jackpots == 0 ? 0
-                          : figures_.window((from.jackpot + 1) % n, std::nullopt, jackpots).spins;
+        // Their dry spells, a few jackpots' worth.
+        std::int64_t spins = 0;
+        for (std::size_t j = from.jackpot, left = static_cast<std::size_t>(jackpots); left > 0;
+             --left) {
+            j = j + 1 == n ? 0 : j + 1;
+            spins += figures_.dry_spell(j);
+        }
         to_end = {.spin_limit = static_cast<std::int32_t>(spins + more), .jackpot_limit = -1};
     }
     no_events none;

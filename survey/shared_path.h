@@ -127,6 +127,10 @@ private:
     std::unique_ptr<fresh_start[]> fresh_starts_;
     std::size_t fresh_count_ = 0;
     std::vector<std::uint32_t> directory_;
+    // The path's first fresh start at or after each block of path_figures::block jackpots,
+    // and fresh_count_ after the last block: those within block b are
+    // fresh_by_block_[b] to fresh_by_block_[b + 1].
+    std::vector<std::uint32_t> fresh_by_block_;
 };
 
 }  // namespace zetpa
