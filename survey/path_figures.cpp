@@ -64,6 +64,59 @@ path_figures::path_figures(std::size_t n, std::unique_ptr<std::uint16_t[]> dry_s
     add_levels(chain_maxima_);
 }
 
+void path_figures::builder::reserve(std::size_t jackpots) {
+    dry_.reserve(jackpots);
+    marks_.reserve(jackpots);
+}
+
+void path_figures::builder::append(const std::uint16_t* dry_spells, const std::uint8_t* marks,
+                                   std::size_t count) {
+    dry_.append(dry_spells, count);
+    marks_.append(marks, count);
+    for (; (blocks_ + 1) * block <= dry_.size(); ++blocks_)
+        add_block(blocks_ * block, (blocks_ + 1) * block);
+}
+
+// A block's sums run on from those before it, its maxima go into level 0, and each level
+// above gains the entry that ends with this block.
+void path_figures::builder::add_block(std::size_t first, std::size_t end) {
+    block_sums s = sums_.back();
+    std::uint16_t dry = 0, chain = 0;
+    for (std::size_t j = first; j < end; ++j) {
+        assert(dry_[j] >= 1);
+        s += block_sums::of(dry_[j], marks_[j]);
+        dry = std::max(dry, dry_[j]);
+        chain = std::max(chain, chain_end_of(marks_[j]));
+    }
+    sums_.push_back(s);
+    for (maxima_table* table : {&dry_maxima_, &chain_maxima_}) {
+        (*table)[0].push_back(table == &dry_maxima_ ? dry : chain);
+        const std::size_t b = (*table)[0].size() - 1;
+        for (std::size_t level = 1, width = 2; width <= b + 1; ++level, width *= 2) {
+            if (table->size() == level) table->emplace_back();
+            const std::vector<std::uint16_t>& below = (*table)[level - 1];
+            (*table)[level].push_back(
+                std::max(below[b + 1 - width], below[b + 1 - width + width / 2]));
+        }
+    }
+}
+
+path_figures path_figures::builder::finish() {
+    assert(dry_.size() > 0);
+    if (blocks_ * block < dry_.size()) add_block(blocks_ * block, dry_.size());
+    path_figures f;
+    f.n_ = dry_.size();
+    f.dry_ = dry_.release();
+    f.marks_ = marks_.release();
+    f.sums_ = std::move(sums_);
+    f.dry_maxima_ = std::move(dry_maxima_);
+    f.chain_maxima_ = std::move(chain_maxima_);
+    f.spins_before_block_.resize(f.sums_.size());
+    for (std::size_t b = 0; b < f.sums_.size(); ++b) f.spins_before_block_[b] = f.sums_[b].spins;
+    *this = builder();
+    return f;
+}
+
 path_figures::block_sums path_figures::sums_before(std::size_t at) const {
     assert(at <= n_);
     const std::size_t b = at / block;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/task_pool.h"
+#include "survey/growing_array.h"
 
 namespace zetpa {
 
@@ -49,6 +50,10 @@ public:
 
     std::size_t jackpots() const { return n_; }
     std::uint16_t dry_spell(std::size_t at) const { return dry_[at]; }
+
+    /// The same figures made as the jackpots come, in the path's order, for a path that is
+    /// joined while it is walked: each block summed as soon as it is whole.
+    class builder;
 
     /// The window that begins at jackpot `start` and goes on for at most `jackpots`
     /// jackpots and at most `spins` spins, whichever comes first (no value: no such limit;
@@ -105,6 +110,27 @@ private:
     // memory to go through, where the search meets a cache miss at nearly every step.
     std::vector<std::int64_t> spins_before_block_;
     maxima_table dry_maxima_, chain_maxima_;
+};
+
+class path_figures::builder {
+public:
+    /// Room for about `jackpots` jackpots, to be had at once.
+    void reserve(std::size_t jackpots);
+    std::size_t jackpots() const { return dry_.size(); }
+    /// The next `count` jackpots of the path.
+    void append(const std::uint16_t* dry_spells, const std::uint8_t* marks, std::size_t count);
+    /// The figures of the jackpots appended (at least one), as path_figures(n, dry, marks)
+    /// makes them; the builder is left empty.
+    path_figures finish();
+
+private:
+    void add_block(std::size_t first, std::size_t end);
+
+    growing_array<std::uint16_t> dry_;
+    growing_array<std::uint8_t> marks_;
+    std::size_t blocks_ = 0;  // summed up
+    std::vector<block_sums> sums_ = std::vector<block_sums>(1);
+    maxima_table dry_maxima_ = maxima_table(1), chain_maxima_ = maxima_table(1);
 };
 
 }  // namespace zetpa

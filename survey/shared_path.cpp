@@ -11,6 +11,16 @@
 
 namespace zetpa {
 
+struct shared_path::joining {
+    std::vector<std::size_t> entry, leave;
+    std::vector<char> met;  // stretch i with stretch i + 1
+    std::size_t parts = 0;  // joined
+    bool failed = false;
+    path_figures::builder figures;
+    growing_array<fresh_start> fresh_starts;
+    std::size_t buckets = 0;  // of the directory, filled
+};
+
 struct shared_path::meeting {
     std::size_t at;  // the path's jackpot
     std::int64_t spins, jackpots, kakuhen_entries, chains, chain_total, longest_chain,
@@ -147,6 +157,8 @@ shared_path::shared_path(int stretches, std::int32_t overlap)
     meeting_spins_ = spins_per_stretch_ - spins_before_meeting_ + overlap;
 }
 
+shared_path::~shared_path() = default;
+
 std::uint32_t shared_path::stretch_start(int i) const {
     const std::uint64_t at =
         cycle_draws * static_cast<std::uint64_t>(i) / static_cast<std::uint64_t>(stretches());
@@ -177,21 +189,122 @@ void shared_path::walk_stretch(int i) {
         out.unfit = true;
         short_of_memory_.store(true, std::memory_order_relaxed);
     }
+    out.in = true;
     walked_[static_cast<std::size_t>(i)] = std::move(out);
     spins_walked_.fetch_add(spins_per_stretch_, std::memory_order_relaxed);
+}
+
+void shared_path::join_so_far() {
+    const std::size_t n = walked_.size();
+    if (!joining_) {
+        joining_ = std::make_unique<joining>();
+        joining_->entry.assign(n, 0);
+        joining_->leave.assign(n, 0);
+        joining_->met.assign(n, 0);
+    }
+    joining& j = *joining_;
+    if (j.failed) return;
+    try {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t next = (i + 1) % n;
+            const walked_stretch &from = walked_[i], &to = walked_[next];
+            if (j.met[i] || !from.in || !to.in) continue;
+            const auto m = from.unfit || to.unfit
+                               ? std::nullopt
+                               : find_meeting(from, to, meeting_spins_, spins_before_meeting_);
+            if (!m) {
+                j.failed = true;
+                return;
+            }
+            j.met[i] = 1;
+            j.leave[i] = m->from;
+            j.entry[next] = m->to;
+        }
+        // The parts in the path's order, each once it has met both its neighbours.
+        for (; j.parts < n; ++j.parts) {
+            const std::size_t i = (j.parts + 1) % n;
+            if (!j.met[(i + n - 1) % n] || !j.met[i]) break;
+            if (!join_part(i)) {
+                j.failed = true;
+                return;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        short_of_memory_.store(true, std::memory_order_relaxed);
+        j.failed = true;
+    }
+}
+
+// Stretch i's part appended to the path, its fresh starts to their directories; false
+// where the path does not close.
+bool shared_path::join_part(std::size_t i) {
+    joining& j = *joining_;
+    walked_stretch& w = walked_[i];
+    if (j.entry[i] >= j.leave[i]) return false;
+    if (j.parts == 0) {
+        // The path ends at stretch 0's jackpot where it meets stretch 1: its place comes
+        // last, and every other one lies after it, once around. Each stretch holds about
+        // its share of the path.
+        base_place_ = walked_[0].fresh_starts[j.leave[0]].place + 1;
+        j.figures.reserve(w.dry_spells.size() * walked_.size());
+        j.fresh_starts.reserve(w.fresh_starts.size() * walked_.size());
+        directory_.assign((std::size_t{1} << directory_bits) + 1, 0);
+        fresh_by_block_.clear();
+    }
+    const std::size_t first = w.fresh_starts[j.entry[i]].jackpot + std::size_t{1};
+    const std::size_t last = w.fresh_starts[j.leave[i]].jackpot;
+    const std::size_t before = j.figures.jackpots();
+    if (before + (last + 1 - first) > std::numeric_limits<std::uint32_t>::max()) return false;
+    j.figures.append(w.dry_spells.data() + first, w.marks.data() + first, last + 1 - first);
+    for (std::size_t k = j.entry[i] + 1; k <= j.leave[i]; ++k) {
+        const fresh_start f{w.fresh_starts[k].place - base_place_,
+                            static_cast<std::uint32_t>(before + w.fresh_starts[k].jackpot - first)};
+        // Going once around, the places only increase; anything else is a fault.
+        const std::size_t count = j.fresh_starts.size();
+        if (count > 0 && f.place <= j.fresh_starts[count - 1].place) return false;
+        for (; j.buckets <= f.place >> directory_shift; ++j.buckets)
+            directory_[j.buckets] = static_cast<std::uint32_t>(count);
+        while (fresh_by_block_.size() <= f.jackpot / path_figures::block)
+            fresh_by_block_.push_back(static_cast<std::uint32_t>(count));
+        j.fresh_starts.push_back(f);
+    }
+    w = walked_stretch();
+    return true;
+}
+
+// The last of join_so_far's work, once every stretch is in.
+bool shared_path::finish_joining() {
+    join_so_far();
+    joining& j = *joining_;
+    if (j.failed || j.parts < walked_.size()) return false;
+    figures_ = j.figures.finish();
+    fresh_count_ = j.fresh_starts.size();
+    fresh_starts_ = j.fresh_starts.release();
+    for (; j.buckets < directory_.size(); ++j.buckets)
+        directory_[j.buckets] = static_cast<std::uint32_t>(fresh_count_);
+    const std::size_t blocks =
+        (figures_.jackpots() + path_figures::block - 1) / path_figures::block;
+    while (fresh_by_block_.size() <= blocks)
+        fresh_by_block_.push_back(static_cast<std::uint32_t>(fresh_count_));
+    joining_.reset();
+    return true;
 }
 
 bool shared_path::close(task_pool& pool) {
     try {
         parts p;
-        if (std::none_of(walked_.begin(), walked_.end(), [](const auto& w) { return w.unfit; }) &&
-            meet_stretches(pool, p) && join_stretches(pool, p) && index_fresh_starts())
+        if (joining_
+                ? finish_joining()
+                : std::none_of(walked_.begin(), walked_.end(),
+                               [](const auto& w) { return w.unfit; }) &&
+                      meet_stretches(pool, p) && join_stretches(pool, p) && index_fresh_starts())
             return true;
     } catch (const std::bad_alloc&) {
         short_of_memory_.store(true, std::memory_order_relaxed);
     }
     // The path does not close, or there is no room for it: what it took goes back, and
     // the runs are made whole.
+    joining_.reset();
     for (walked_stretch& w : walked_) w = walked_stretch();
     fresh_starts_.reset();
     fresh_count_ = 0;

@@ -35,6 +35,7 @@ public:
     /// A walk in `stretches` pieces (at least 2), each going on for `overlap` spins past
     /// the place where the next one begins.
     explicit shared_path(int stretches = default_stretches, std::int32_t overlap = default_overlap);
+    ~shared_path();
 
     int stretches() const { return static_cast<int>(walked_.size()); }
 
@@ -52,6 +53,13 @@ public:
     /// The spins of all the stretches, and of those walked so far.
     std::int64_t spins_to_walk() const { return std::int64_t{spins_per_stretch_} * stretches(); }
     std::int64_t spins_walked() const { return spins_walked_.load(std::memory_order_relaxed); }
+
+    /// Joins the stretches put in so far into the path, as far as they reach in its order,
+    /// so that close() finds most of its work done: for a walk whose stretches come in one
+    /// at a time to a thread that would wait for them (the page's joining worker). Each
+    /// stretch's records go back once its part is joined. The path so joined begins at
+    /// another of its jackpots than the one close() joins alone, with the same rows.
+    void join_so_far();
 
     /// Once every stretch is walked: closes them into one path and sets up its look-ups,
     /// with `pool`'s threads and this one; false when two neighbouring stretches did not
@@ -89,6 +97,7 @@ public:
         std::vector<std::uint8_t> marks;  // jackpot_marks
         std::vector<fresh_start> fresh_starts;
         bool unfit = false;  // a figure too large for its record, or no room for them
+        bool in = false;     // walked or put in, and not yet given up
     };
 
 private:
@@ -100,6 +109,11 @@ private:
         std::vector<std::size_t> entry, leave;
         std::vector<std::size_t> jackpots_before, fresh_before;  // each part's first in the path
     };
+    /// What join_so_far has done: the meetings found, and the parts joined in the path's
+    /// order, which begins with stretch 1's and ends with stretch 0's.
+    struct joining;
+    bool join_part(std::size_t i);
+    bool finish_joining();
     bool meet_stretches(task_pool& pool, parts& p) const;
     bool join_stretches(task_pool& pool, const parts& p);
     bool index_fresh_starts();
@@ -118,6 +132,7 @@ private:
     std::vector<walked_stretch> walked_;
     std::atomic<std::int64_t> spins_walked_{0};
     std::atomic<bool> short_of_memory_{false};
+    std::unique_ptr<joining> joining_;
 
     path_figures figures_;
     // The path's fresh starts in the path's order, which goes once around the cycle, their

@@ -84,7 +84,11 @@ EMSCRIPTEN_KEEPALIVE std::size_t zetpa_walked_size() { return walked.size(); }
 /// Puts in stretch `i`'s walk from the `size` bytes at `bytes`, as another worker's
 /// zetpa_walk_stretch gave them; false for bytes that are no such walk.
 EMSCRIPTEN_KEEPALIVE bool zetpa_path_put(int i, const std::uint8_t* bytes, std::size_t size) {
-    return this_path().put_stretch_bytes(i, std::span<const std::uint8_t>(bytes, size));
+    shared_path& p = this_path();
+    if (!p.put_stretch_bytes(i, std::span<const std::uint8_t>(bytes, size))) return false;
+    // Joined while the other workers walk on, so that little is left once they are done.
+    p.join_so_far();
+    return true;
 }
 
 /// Once every stretch is put in: joins them into the path; false when the path does not
