@@ -31,7 +31,12 @@ public:
         std::copy(from, from + count, items_.get() + size_);
         size_ += count;
     }
-    void push_back(const T& item) { append(&item, 1); }
+    /// `count` more items, to be set through the pointer to the first of them.
+    T* extend(std::size_t count) {
+        if (size_ + count > capacity_) reserve(std::max(size_ + count, capacity_ + capacity_ / 4));
+        size_ += count;
+        return items_.get() + size_ - count;
+    }
 
     /// The items, the array left empty.
     std::unique_ptr<T[]> release() {

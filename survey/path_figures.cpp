@@ -67,6 +67,10 @@ path_figures::path_figures(std::size_t n, std::unique_ptr<std::uint16_t[]> dry_s
 void path_figures::builder::reserve(std::size_t jackpots) {
     dry_.reserve(jackpots);
     marks_.reserve(jackpots);
+    blocks_expected_ = (jackpots + block - 1) / block;
+    sums_.reserve(blocks_expected_ + 1);
+    for (maxima_table* table : {&dry_maxima_, &chain_maxima_})
+        for (std::vector<std::uint16_t>& level : *table) level.reserve(blocks_expected_);
 }
 
 void path_figures::builder::append(const std::uint16_t* dry_spells, const std::uint8_t* marks,
@@ -75,10 +79,29 @@ void path_figures::builder::append(const std::uint16_t* dry_spells, const std::u
     marks_.append(marks, count);
     for (; (blocks_ + 1) * block <= dry_.size(); ++blocks_)
         add_block(blocks_ * block, (blocks_ + 1) * block);
+    add_entries(dry_maxima_);
+    add_entries(chain_maxima_);
 }
 
-// A block's sums run on from those before it, its maxima go into level 0, and each level
-// above gains the entry that ends with this block.
+// Each level above 0 gains the entries that end with the blocks added since: as
+// add_levels makes them, a level at a time.
+void path_figures::builder::add_entries(maxima_table& table) const {
+    const std::size_t blocks = table[0].size();
+    for (std::size_t level = 1, width = 2; width <= blocks; ++level, width *= 2) {
+        if (table.size() == level) {
+            table.emplace_back();
+            if (blocks_expected_ >= width) table.back().reserve(blocks_expected_ - width + 1);
+        }
+        const std::vector<std::uint16_t>& below = table[level - 1];
+        std::vector<std::uint16_t>& here = table[level];
+        const std::size_t from = here.size();
+        here.resize(blocks - width + 1);
+        for (std::size_t b = from; b < here.size(); ++b)
+            here[b] = std::max(below[b], below[b + width / 2]);
+    }
+}
+
+// A block's sums run on from those before it, its maxima go into level 0.
 void path_figures::builder::add_block(std::size_t first, std::size_t end) {
     block_sums s = sums_.back();
     std::uint16_t dry = 0, chain = 0;
@@ -89,21 +112,17 @@ void path_figures::builder::add_block(std::size_t first, std::size_t end) {
         chain = std::max(chain, chain_end_of(marks_[j]));
     }
     sums_.push_back(s);
-    for (maxima_table* table : {&dry_maxima_, &chain_maxima_}) {
-        (*table)[0].push_back(table == &dry_maxima_ ? dry : chain);
-        const std::size_t b = (*table)[0].size() - 1;
-        for (std::size_t level = 1, width = 2; width <= b + 1; ++level, width *= 2) {
-            if (table->size() == level) table->emplace_back();
-            const std::vector<std::uint16_t>& below = (*table)[level - 1];
-            (*table)[level].push_back(
-                std::max(below[b + 1 - width], below[b + 1 - width + width / 2]));
-        }
-    }
+    dry_maxima_[0].push_back(dry);
+    chain_maxima_[0].push_back(chain);
 }
 
 path_figures path_figures::builder::finish() {
     assert(dry_.size() > 0);
-    if (blocks_ * block < dry_.size()) add_block(blocks_ * block, dry_.size());
+    if (blocks_ * block < dry_.size()) {
+        add_block(blocks_ * block, dry_.size());
+        add_entries(dry_maxima_);
+        add_entries(chain_maxima_);
+    }
     path_figures f;
     f.n_ = dry_.size();
     f.dry_ = dry_.release();

@@ -125,10 +125,12 @@ public:
 
 private:
     void add_block(std::size_t first, std::size_t end);
+    void add_entries(maxima_table& table) const;
 
     growing_array<std::uint16_t> dry_;
     growing_array<std::uint8_t> marks_;
-    std::size_t blocks_ = 0;  // summed up
+    std::size_t blocks_ = 0;           // summed up
+    std::size_t blocks_expected_ = 0;  // room asked for
     std::vector<block_sums> sums_ = std::vector<block_sums>(1);
     maxima_table dry_maxima_ = maxima_table(1), chain_maxima_ = maxima_table(1);
 };

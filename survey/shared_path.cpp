@@ -91,11 +91,25 @@ std::optional<meeting_point> find_meeting(const shared_path::walked_stretch& fro
         starts.emplace_back(to.fresh_starts[k].place, k);
     }
     std::sort(starts.begin(), starts.end());
+    // The first jackpot of `from` by which its spins pass `before_meeting`, found a block of
+    // dry spells at a time (every dry spell is at least 1, so the spins only grow), and its
+    // first fresh start there or after.
+    constexpr std::size_t run = 256;
+    const std::vector<std::uint16_t>& dry = from.dry_spells;
     spins = 0;
     j = 0;
-    for (std::size_t k = 0; k < from.fresh_starts.size(); ++k) {
-        for (; j <= from.fresh_starts[k].jackpot; ++j) spins += from.dry_spells[j];
-        if (spins <= before_meeting) continue;
+    for (; j + run <= dry.size(); j += run) {
+        std::int64_t sum = 0;
+        for (std::size_t q = j; q < j + run; ++q) sum += dry[q];
+        if (spins + sum > before_meeting) break;
+        spins += sum;
+    }
+    for (; j < dry.size() && spins + dry[j] <= before_meeting; ++j) spins += dry[j];
+    const auto after = std::lower_bound(
+        from.fresh_starts.begin(), from.fresh_starts.end(), j,
+        [](const shared_path::fresh_start& f, std::size_t at) { return f.jackpot < at; });
+    for (auto k = static_cast<std::size_t>(after - from.fresh_starts.begin());
+         k < from.fresh_starts.size(); ++k) {
         const std::uint32_t place = from.fresh_starts[k].place;
         auto hit = std::lower_bound(starts.begin(), starts.end(),
                                     std::pair<std::uint32_t, std::size_t>{place, 0});
@@ -256,17 +270,20 @@ bool shared_path::join_part(std::size_t i) {
     const std::size_t before = j.figures.jackpots();
     if (before + (last + 1 - first) > std::numeric_limits<std::uint32_t>::max()) return false;
     j.figures.append(w.dry_spells.data() + first, w.marks.data() + first, last + 1 - first);
-    for (std::size_t k = j.entry[i] + 1; k <= j.leave[i]; ++k) {
+    std::size_t count = j.fresh_starts.size();
+    std::uint32_t last_place = count > 0 ? j.fresh_starts[count - 1].place : 0;
+    fresh_start* out = j.fresh_starts.extend(j.leave[i] - j.entry[i]);
+    for (std::size_t k = j.entry[i] + 1; k <= j.leave[i]; ++k, ++count) {
         const fresh_start f{w.fresh_starts[k].place - base_place_,
                             static_cast<std::uint32_t>(before + w.fresh_starts[k].jackpot - first)};
         // Going once around, the places only increase; anything else is a fault.
-        const std::size_t count = j.fresh_starts.size();
-        if (count > 0 && f.place <= j.fresh_starts[count - 1].place) return false;
+        if (count > 0 && f.place <= last_place) return false;
+        last_place = f.place;
         for (; j.buckets <= f.place >> directory_shift; ++j.buckets)
             directory_[j.buckets] = static_cast<std::uint32_t>(count);
         while (fresh_by_block_.size() <= f.jackpot / path_figures::block)
             fresh_by_block_.push_back(static_cast<std::uint32_t>(count));
-        j.fresh_starts.push_back(f);
+        *out++ = f;
     }
     w = walked_stretch();
     return true;
