@@ -1,10 +1,10 @@
 // The survey on the shared path, as zetpa-survey makes it where the path costs less than
 // the runs made whole: a worker per core walks stretches of the path, each into bytes of
 // its own (the page's workers share no memory), and hands them to one more worker, which
-// joins them into the path (some 260 MiB of its memory) and makes every seed's row from
-// it, a job of seeds at a time. The joining worker, idle while the path is walked, first
-// makes the jobs that go ahead (the theory's parts). Should the path not close, the runs
-// are made whole as without it.
+// joins them into the path as they come (some 260 MiB of its memory) and then makes every
+// seed's row from it, a job of seeds at a time. The walkers, once the stretches run out,
+// make the jobs that go ahead (the theory's parts), whose results are wanted only with
+// the last row. Should the path not close, the runs are made whole as without it.
 import {survey_pool, survey_seeds, pool_workers, survey_worker} from './survey_pool.js';
 
 const seeds_per_path_job = 2048;
@@ -23,17 +23,24 @@ export class path_survey {
     this.walked = 0;
     this.rows_done = 0;
     this.ahead = ahead;
-    this.ahead_back = 0;  // the joiner makes them in turn, so these are the first ones
+    this.ahead_left = [...ahead];  // not yet handed out
+    this.ahead_back = new Set();   // their parts
     this.joiner = this.worker((m) => this.from_joiner(m));
-    for (const message of ahead) this.joiner.postMessage(message);
     this.walkers = [];
     for (let i = 0; i < pool_workers(); ++i) {
       const w = this.worker((m) => {
-        // Straight on to the joiner, the bytes moved rather than copied.
-        this.joiner.postMessage({type: 'put', stretch: m.stretch, bytes: m.bytes}, [m.bytes.buffer]);
-        walked(++this.walked, stretches);
-        if (this.walked === stretches) this.close_path();
-        else this.hand_out(w);
+        if (this.stopped) return;
+        if (m.type === 'theory') {
+          this.ahead_back.add(m.part);
+          this.callbacks.done(m);
+          this.finish_when_done();
+        } else {
+          // Straight on to the joiner, the bytes moved rather than copied.
+          this.joiner.postMessage({type: 'put', stretch: m.stretch, bytes: m.bytes}, [m.bytes.buffer]);
+          walked(++this.walked, stretches);
+          if (this.walked === stretches) this.joiner.postMessage({type: 'close'});
+        }
+        this.hand_out(w);
       });
       this.walkers.push(w);
     }
@@ -49,25 +56,22 @@ export class path_survey {
     return w;
   }
 
+  // A walker's next job: a stretch, else a job that goes ahead; with neither left, its
+  // memory goes back.
   hand_out(w) {
-    if (this.next >= this.stretches || this.stopped) return;
-    w.postMessage({type: 'walk', stretch: this.next++});
-  }
-
-  // Every stretch walked: the walkers' memory goes back, the joiner joins the path.
-  close_path() {
-    for (const w of this.walkers) w.terminate();
-    this.walkers = [];
-    this.joiner.postMessage({type: 'close'});
+    if (this.stopped) return;
+    if (this.next < this.stretches) {
+      w.postMessage({type: 'walk', stretch: this.next++});
+    } else if (this.ahead_left.length) {
+      w.postMessage(this.ahead_left.shift());
+    } else {
+      w.terminate();
+      this.walkers = this.walkers.filter((v) => v !== w);
+    }
   }
 
   from_joiner(m) {
     if (this.stopped) return;
-    if (m.type === 'theory') {
-      ++this.ahead_back;
-      this.callbacks.done(m);
-      return;
-    }
     if (m.type === 'refused') {
       this.refused = true;
     } else if (m.type === 'closed') {
@@ -76,8 +80,13 @@ export class path_survey {
     } else if (m.type === 'rows') {
       this.callbacks.done(m);
       this.rows_done += m.count;
-      if (this.rows_done === survey_seeds) this.finish();
+      this.finish_when_done();
     }
+  }
+
+  // The last result, of either kind: every row, and every job that went ahead.
+  finish_when_done() {
+    if (this.rows_done === survey_seeds && this.ahead_back.size === this.ahead.length) this.finish();
   }
 
   rows_from_path() {
@@ -93,10 +102,12 @@ export class path_survey {
     this.walkers = [];
     this.joiner.terminate();
     this.pool = new survey_pool(this.module_name, this.callbacks, this.code,
-                                this.ahead.slice(this.ahead_back));
+                                this.ahead.filter((m) => !this.ahead_back.has(m.part)));
   }
 
   finish() {
+    for (const w of this.walkers) w.terminate();
+    this.walkers = [];
     this.joiner.terminate();
     if (!this.finished) {
       this.finished = true;
