@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <limits>
 
 #include "sim/no_events.h"
@@ -417,9 +418,13 @@ bool shared_path::index_fresh_starts() {
 }
 
 std::optional<std::size_t> shared_path::fresh_start_at(std::uint32_t state) const {
+    return fresh_start_at_place(cycle_places::table().place(state));
+}
+
+std::optional<std::size_t> shared_path::fresh_start_at_place(std::uint32_t at) const {
     // The directory has an entry past the last bucket, which ends it.
     assert(directory_.size() == (std::size_t{1} << directory_bits) + 1);
-    const std::uint32_t place = cycle_places::table().place(state) - base_place_;
+    const std::uint32_t place = at - base_place_;
     const fresh_start* begin = fresh_starts_.get() + directory_[place >> directory_shift];
     const fresh_start* end = fresh_starts_.get() + directory_[(place >> directory_shift) + 1];
     const auto hit = std::lower_bound(
@@ -545,6 +550,97 @@ seed_row shared_path::row_from_meeting(const run_limits& limits, std::int32_t se
                    opening[q];
     row.begins_as_asked = as_asked;
     return row;
+}
+
+namespace {
+
+// A fresh start of a run's start, as seed_starts keeps it: the state's place and the run's
+// counts there, the meeting's figures but the path's jackpot. All fit 32 bits: a start
+// makes at most first_look jackpots, and its spins are within its spin limit.
+struct start_record {
+    std::uint32_t place;
+    std::int32_t spins, jackpots, kakuhen_entries, chains, chain_total, longest_chain,
+        longest_dry_spell;
+};
+
+class start_sink final : public run_events {
+public:
+    explicit start_sink(const random_source& rng) : rng_(rng) {}
+
+    std::vector<start_record> fresh_starts;
+
+    void run_started(const run_totals&) override {}
+    void jackpot_drawn(const run_totals& t) override {
+        longest_dry_spell_ = std::max(longest_dry_spell_, t.dry_spins);
+        if (t.kakuhen_left != 0) return;
+        auto in32 = [](std::int64_t v) { return static_cast<std::int32_t>(v); };
+        fresh_starts.push_back({rng_.state(), in32(t.spins), in32(t.jackpots),
+                                in32(t.kakuhen_entries), in32(t.chains), in32(t.chain_total),
+                                in32(t.longest_chain), in32(longest_dry_spell_)});
+    }
+    void jackpot_settled(const run_totals&) override {}
+    void run_finished(run_totals&) override {}
+
+private:
+    const random_source& rng_;
+    std::int64_t longest_dry_spell_ = 0;
+};
+
+}  // namespace
+
+// Each seed's fresh starts as a count and that many records.
+std::vector<std::uint8_t> shared_path::seed_starts(const run_limits& limits,
+                                                   std::int32_t first_seed, std::int32_t count) {
+    std::vector<std::uint8_t> out;
+    run_limits start = limits;
+    if (start.jackpot_limit < 0 || start.jackpot_limit > first_look)
+        start.jackpot_limit = first_look;
+    const cycle_places& places = cycle_places::table();
+    for (std::int32_t seed = first_seed; seed < first_seed + count; ++seed) {
+        random_source rng;
+        rng.seed_random(static_cast<std::uint16_t>(seed));
+        start_sink sink(rng);
+        if (limits.jackpot_limit != 0) simulate_run(start, rng, sink);
+        for (start_record& r : sink.fresh_starts) r.place = places.place(r.place);
+        const auto n = static_cast<std::uint32_t>(sink.fresh_starts.size());
+        const std::size_t at = out.size();
+        out.resize(at + sizeof n + n * sizeof(start_record));
+        std::memcpy(out.data() + at, &n, sizeof n);
+        if (n > 0)
+            std::memcpy(out.data() + at + sizeof n, sink.fresh_starts.data(),
+                        n * sizeof(start_record));
+    }
+    return out;
+}
+
+std::vector<seed_row> shared_path::rows_from_starts(const run_limits& limits,
+                                                    std::int32_t first_seed, std::int32_t count,
+                                                    std::span<const std::uint8_t> starts) const {
+    std::vector<seed_row> rows;
+    rows.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    std::size_t at = 0;
+    bool readable = true;
+    for (std::int32_t seed = first_seed; seed < first_seed + count; ++seed) {
+        std::uint32_t n = 0;
+        readable = readable && starts.size() - at >= sizeof n;
+        if (readable) std::memcpy(&n, starts.data() + at, sizeof n);
+        readable = readable && n <= static_cast<std::uint32_t>(first_look) &&
+                   (starts.size() - at - sizeof n) / sizeof(start_record) >= n;
+        std::optional<meeting> met;
+        if (readable && limits.jackpot_limit != 0) {
+            for (std::uint32_t k = 0; k < n && !met; ++k) {
+                start_record r;
+                std::memcpy(&r, starts.data() + at + sizeof n + k * sizeof r, sizeof r);
+                if (std::optional<std::size_t> path_at = fresh_start_at_place(r.place))
+                    met = meeting{*path_at, r.spins,       r.jackpots,      r.kakuhen_entries,
+                                  r.chains, r.chain_total, r.longest_chain, r.longest_dry_spell};
+            }
+        }
+        if (readable) at += sizeof n + n * sizeof(start_record);
+        rows.push_back(met ? row_from_meeting(limits, seed, *met, false, met->jackpots, {})
+                           : row(limits, seed));
+    }
+    return rows;
 }
 
 }  // namespace zetpa

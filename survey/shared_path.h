@@ -76,12 +76,26 @@ public:
     seed_row row(const run_limits& limits, std::int32_t seed,
                  std::span<const std::int64_t> opening = {}) const;
 
+    /// The rows in two halves, for a walk whose path is held where the runs' starts are
+    /// not made (the page's joining worker and its walkers): each seed's start up to
+    /// `look` jackpots, the place and the counts at each fresh start, as bytes, made
+    /// without the path; then from those bytes the rows that row() gives with no
+    /// opening, each seed's start made again only where it does not meet the path within
+    /// them (or the bytes are not such starts).
+    static std::vector<std::uint8_t> seed_starts(const run_limits& limits, std::int32_t first_seed,
+                                                 std::int32_t count);
+    std::vector<seed_row> rows_from_starts(const run_limits& limits, std::int32_t first_seed,
+                                           std::int32_t count,
+                                           std::span<const std::uint8_t> starts) const;
+
     /// The closed path's jackpots, from one of them around to it again.
     const path_figures& figures() const { return figures_; }
 
     /// The path's jackpot right after which the generator is at `state` and a fresh run
     /// would begin there; none when the path has no such jackpot.
     std::optional<std::size_t> fresh_start_at(std::uint32_t state) const;
+    /// The same by the state's place in the generator's cycle (cycle_places).
+    std::optional<std::size_t> fresh_start_at_place(std::uint32_t place) const;
 
     /// A jackpot after which a fresh run would begin: normal mode, no chain under way.
     struct fresh_start {

@@ -159,6 +159,25 @@ TEST(SharedPath, StretchesJoinedAsTheyComeGiveTheRowsOfTheRunsMadeWhole) {
         {{10000000, -1}, seeds_from(0, 8, {65535})},
     };
     for (const limit_case& c : cases) expect_rows_alike(joined, c);
+
+    // The rows in two halves, the starts made where the path is not; and from bytes that
+    // end too soon, the rows made by the path alone from there on.
+    for (const run_limits& limits :
+         {run_limits{}, run_limits{200, -1}, run_limits{0, 0}, run_limits{0, 12},
+          run_limits{1000000, 5000}, run_limits{10000000, -1}}) {
+        SCOPED_TRACE(limits.spin_limit);
+        SCOPED_TRACE(limits.jackpot_limit);
+        const std::int32_t first = 1000, count = 64;
+        const std::vector<std::uint8_t> starts = shared_path::seed_starts(limits, first, count);
+        for (std::size_t size : {starts.size(), starts.size() / 2, std::size_t{0}}) {
+            const std::vector<seed_row> rows = joined.rows_from_starts(
+                limits, first, count, std::span<const std::uint8_t>(starts.data(), size));
+            ASSERT_EQ(rows.size(), static_cast<std::size_t>(count));
+            for (std::int32_t k = 0; k < count; ++k)
+                ASSERT_TRUE(rows[static_cast<std::size_t>(k)] == survey_seed(limits, first + k))
+                    << "seed " << first + k << ", " << size << " bytes";
+        }
+    }
 }
 
 TEST(SharedPath, StretchesNotAllWalkedDoNotClose) {

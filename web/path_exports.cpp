@@ -25,6 +25,7 @@ namespace {
 std::unique_ptr<shared_path> path;
 bool path_closed = false;
 std::vector<std::uint8_t> walked;  // the bytes of the stretch walked last
+std::vector<std::uint8_t> starts;  // the seeds' starts made last
 std::string plan;
 
 shared_path& this_path() {
@@ -99,14 +100,35 @@ EMSCRIPTEN_KEEPALIVE bool zetpa_path_close() {
     return path_closed;
 }
 
-/// As zetpa_survey_rows, the rows read off the joined path; none before it is closed.
+/// The starts of the runs of `count` seeds from `first_seed` on, up to where they may meet
+/// the path, as bytes (zetpa_starts_size of them, valid until the next call), for
+/// zetpa_path_rows in the worker that holds the path: any worker makes them, with no path.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zetpa_path_starts(std::int32_t spin_limit,
+                                                           std::int32_t jackpot_limit,
+                                                           std::int32_t first_seed,
+                                                           std::int32_t count) {
+    starts = shared_path::seed_starts({spin_limit, jackpot_limit}, first_seed, count);
+    return starts.data();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t zetpa_starts_size() { return starts.size(); }
+
+/// As zetpa_survey_rows, the rows read off the joined path, from the seeds' starts in the
+/// `size` bytes at `seed_starts` that zetpa_path_starts gave (none: the starts made here);
+/// none before the path is closed.
 EMSCRIPTEN_KEEPALIVE void zetpa_path_rows(std::int32_t spin_limit, std::int32_t jackpot_limit,
-                                          std::int32_t first_seed, std::int32_t count) {
+                                          std::int32_t first_seed, std::int32_t count,
+                                          const std::uint8_t* seed_starts, std::size_t size) {
     std::vector<seed_row> made;
     if (path_closed) {
         const run_limits limits{spin_limit, jackpot_limit};
-        for (std::int32_t seed = first_seed; seed < first_seed + count; ++seed)
-            made.push_back(path->row(limits, seed));
+        if (seed_starts) {
+            made = path->rows_from_starts(limits, first_seed, count,
+                                          std::span<const std::uint8_t>(seed_starts, size));
+        } else {
+            for (std::int32_t seed = first_seed; seed < first_seed + count; ++seed)
+                made.push_back(path->row(limits, seed));
+        }
     }
     rows_made(made);
 }

@@ -3,8 +3,9 @@
 // its own (the page's workers share no memory), and hands them to one more worker, which
 // joins them into the path as they come (some 260 MiB of its memory) and then makes every
 // seed's row from it, a job of seeds at a time. The walkers, once the stretches run out,
-// make the jobs that go ahead (the theory's parts), whose results are wanted only with
-// the last row. Should the path not close, the runs are made whole as without it.
+// make each job's starts of the seeds' runs, which need no path, for the joiner's rows,
+// and then the jobs that go ahead (the theory's parts), whose results are wanted only
+// with the last row. Should the path not close, the runs are made whole as without it.
 import {survey_pool, survey_seeds, pool_workers, survey_worker} from './survey_pool.js';
 
 const seeds_per_path_job = 2048;
@@ -25,6 +26,11 @@ export class path_survey {
     this.ahead = ahead;
     this.ahead_left = [...ahead];  // not yet handed out
     this.ahead_back = new Set();   // their parts
+    this.start_jobs = [];          // of the seeds' starts, not yet handed out
+    for (let first = 0; first < survey_seeds; first += seeds_per_path_job)
+      this.start_jobs.push({first, count: Math.min(seeds_per_path_job, survey_seeds - first)});
+    this.starts = [];              // the starts back, their rows not yet asked for
+    this.closed = false;
     this.joiner = this.worker((m) => this.from_joiner(m));
     this.walkers = [];
     for (let i = 0; i < pool_workers(); ++i) {
@@ -34,6 +40,9 @@ export class path_survey {
           this.ahead_back.add(m.part);
           this.callbacks.done(m);
           this.finish_when_done();
+        } else if (m.type === 'starts') {
+          this.starts.push(m);
+          if (this.closed) this.rows_from_path();
         } else {
           // Straight on to the joiner, the bytes moved rather than copied.
           this.joiner.postMessage({type: 'put', stretch: m.stretch, bytes: m.bytes}, [m.bytes.buffer]);
@@ -56,12 +65,14 @@ export class path_survey {
     return w;
   }
 
-  // A walker's next job: a stretch, else a job that goes ahead; with neither left, its
-  // memory goes back.
+  // A walker's next job: a stretch, else the seeds' starts, else a job that goes ahead;
+  // with none left, its memory goes back.
   hand_out(w) {
     if (this.stopped) return;
     if (this.next < this.stretches) {
       w.postMessage({type: 'walk', stretch: this.next++});
+    } else if (this.start_jobs.length) {
+      w.postMessage({type: 'starts', limits: this.limits, ...this.start_jobs.shift()});
     } else if (this.ahead_left.length) {
       w.postMessage(this.ahead_left.shift());
     } else {
@@ -75,8 +86,12 @@ export class path_survey {
     if (m.type === 'refused') {
       this.refused = true;
     } else if (m.type === 'closed') {
-      if (m.ok && !this.refused) this.rows_from_path();
-      else this.rows_made_whole();
+      if (m.ok && !this.refused) {
+        this.closed = true;
+        this.rows_from_path();
+      } else {
+        this.rows_made_whole();
+      }
     } else if (m.type === 'rows') {
       this.callbacks.done(m);
       this.rows_done += m.count;
@@ -89,11 +104,11 @@ export class path_survey {
     if (this.rows_done === survey_seeds && this.ahead_back.size === this.ahead.length) this.finish();
   }
 
+  // The rows of the jobs whose starts are back, the starts moved to the joiner.
   rows_from_path() {
-    for (let first = 0; first < survey_seeds; first += seeds_per_path_job) {
-      const count = Math.min(seeds_per_path_job, survey_seeds - first);
-      this.joiner.postMessage({type: 'path_rows', limits: this.limits, first, count});
-    }
+    for (const {first, count, bytes} of this.starts)
+      this.joiner.postMessage({type: 'path_rows', limits: this.limits, first, count, starts: bytes}, [bytes.buffer]);
+    this.starts = [];
   }
 
   rows_made_whole() {

@@ -158,9 +158,24 @@ export class zetpa_calls {
     return Boolean(this.m._zetpa_path_close());
   }
 
-  path_rows(limits, first, count) {
-    this.m._zetpa_path_rows(limits.spins, limits.jackpots, first, count);
+  path_rows(limits, first, count, starts = null) {
+    const m = this.m;
+    if (!starts) {
+      m._zetpa_path_rows(limits.spins, limits.jackpots, first, count, 0, 0);
+      return this.rows_made();
+    }
+    const p = m._malloc(Math.max(1, starts.length));
+    m.HEAPU8.set(starts, p);
+    m._zetpa_path_rows(limits.spins, limits.jackpots, first, count, p, starts.length);
+    m._free(p);
     return this.rows_made();
+  }
+
+  // The starts of the runs of `count` seeds from `first` on, as bytes of the page's own,
+  // for path_rows in the instance that holds the path; made without a path.
+  path_starts(limits, first, count) {
+    const p = this.m._zetpa_path_starts(limits.spins, limits.jackpots, first, count);
+    return this.m.HEAPU8.slice(p, p + this.m._zetpa_starts_size());
   }
 
   csv_header() {
