@@ -436,6 +436,19 @@ std::optional<std::size_t> shared_path::fresh_start_at_place(std::uint32_t at) c
 // Walked again from the last fresh start at or before `last`, a few jackpots back at most:
 // the path keeps the states of its fresh starts alone.
 std::uint32_t shared_path::state_at_end(std::size_t last, std::int64_t more) const {
+    return walk_end(end_of(last, more));
+}
+
+std::uint32_t shared_path::walk_end(const row_end& end) {
+    random_source rng;
+    rng.set_state(end.state);
+    if (end.jackpot_limit == 0) return rng.state();
+    no_events none;
+    simulate_run({.spin_limit = end.spin_limit, .jackpot_limit = end.jackpot_limit}, rng, none);
+    return rng.state();
+}
+
+shared_path::row_end shared_path::end_of(std::size_t last, std::int64_t more) const {
     // A lap holds at least one fresh start, which the look-up below falls back on.
     assert(fresh_count_ > 0);
     const fresh_start* begin = fresh_starts_.get();
@@ -449,11 +462,9 @@ std::uint32_t shared_path::state_at_end(std::size_t last, std::int64_t more) con
     const fresh_start& from = after == begin ? *(end - 1) : *(after - 1);
     const std::size_t n = figures_.jackpots();
     const auto jackpots = static_cast<std::int64_t>((last + n - from.jackpot) % n);
-    random_source rng;
-    rng.set_state(random_source::stride(from.place + base_place_).apply(0));
-    if (jackpots == 0 && more == 0) return rng.state();
-    // A fresh run from there makes the path's spins: to the jackpot `last`, or on for
-    // `more` spins after it, which have no jackpot.
+    const std::uint32_t state = random_source::stride(from.place + base_place_).apply(0);
+    // A fresh run from there makes the path's spins: to the jackpot `last` (none: it is
+    // there), or on for `more` spins after it, which have no jackpot.
     run_limits to_end{.spin_limit = -1, .jackpot_limit = static_cast<std::int32_t>(jackpots)};
     if (more > 0) {
         // Their dry spells, a few jackpots' worth.
@@ -465,9 +476,16 @@ std::uint32_t shared_path::state_at_end(std::size_t last, std::int64_t more) con
         }
         to_end = {.spin_limit = static_cast<std::int32_t>(spins + more), .jackpot_limit = -1};
     }
-    no_events none;
-    simulate_run(to_end, rng, none);
-    return rng.state();
+    return {state, to_end.spin_limit, to_end.jackpot_limit, 1};
+}
+
+void shared_path::end_rows(std::span<seed_row> rows, std::span<const row_end> ends) {
+    for (std::size_t i = 0; i < rows.size() && i < ends.size(); ++i) {
+        if (!ends[i].walk) continue;
+        seed_row& row = rows[i];
+        row.draws = draws_read(static_cast<std::uint16_t>(row.seed), walk_end(ends[i]),
+                               row.spins + row.jackpots);
+    }
 }
 
 namespace {
@@ -511,7 +529,7 @@ seed_row shared_path::row(const run_limits& limits, std::int32_t seed,
 // From the meeting on, the run is the path's window after the path's jackpot there.
 seed_row shared_path::row_from_meeting(const run_limits& limits, std::int32_t seed,
                                        const meeting& m, bool mismatch, std::int64_t checked,
-                                       std::span<const std::int64_t> opening) const {
+                                       std::span<const std::int64_t> opening, row_end* end) const {
     std::optional<std::int64_t> spins_left, jackpots_left;
     if (limits.spin_limit > 0) spins_left = limits.spin_limit - m.spins;
     if (limits.jackpot_limit > 0) jackpots_left = limits.jackpot_limit - m.jackpots;
@@ -539,8 +557,12 @@ seed_row shared_path::row_from_meeting(const run_limits& limits, std::int32_t se
                                                                static_cast<std::int64_t>(n))) %
                                  n
                            : m.at;
-        row.draws = draws_read(static_cast<std::uint16_t>(seed),
-                               state_at_end(last, row.spins - m.spins - w.spins), accepted);
+        const std::int64_t more = row.spins - m.spins - w.spins;
+        if (end)
+            *end = end_of(last, more);
+        else
+            row.draws =
+                draws_read(static_cast<std::uint16_t>(seed), state_at_end(last, more), accepted);
     }
     // The opening's dry spells beyond the `checked` jackpots that the start made are the
     // path's.
@@ -615,8 +637,10 @@ std::vector<std::uint8_t> shared_path::seed_starts(const run_limits& limits,
 
 std::vector<seed_row> shared_path::rows_from_starts(const run_limits& limits,
                                                     std::int32_t first_seed, std::int32_t count,
-                                                    std::span<const std::uint8_t> starts) const {
+                                                    std::span<const std::uint8_t> starts,
+                                                    std::vector<row_end>* ends) const {
     std::vector<seed_row> rows;
+    if (ends) ends->assign(static_cast<std::size_t>(std::max(count, 0)), row_end{});
     rows.reserve(static_cast<std::size_t>(std::max(count, 0)));
     std::size_t at = 0;
     bool readable = true;
@@ -637,7 +661,8 @@ std::vector<seed_row> shared_path::rows_from_starts(const run_limits& limits,
             }
         }
         if (readable) at += sizeof n + n * sizeof(start_record);
-        rows.push_back(met ? row_from_meeting(limits, seed, *met, false, met->jackpots, {})
+        row_end* end = ends ? &(*ends)[rows.size()] : nullptr;
+        rows.push_back(met ? row_from_meeting(limits, seed, *met, false, met->jackpots, {}, end)
                            : row(limits, seed));
     }
     return rows;

@@ -84,9 +84,20 @@ public:
     /// them (or the bytes are not such starts).
     static std::vector<std::uint8_t> seed_starts(const run_limits& limits, std::int32_t first_seed,
                                                  std::int32_t count);
+    /// A row's end, where the run ends, left to be walked where the path is not held: a
+    /// fresh run from `state` to these limits ends there. `walk` 0: the row's draws are in.
+    struct row_end {
+        std::uint32_t state = 0;
+        std::int32_t spin_limit = -1, jackpot_limit = 0;
+        std::uint32_t walk = 0;
+    };
+    /// With `ends`, the rows' draws are left at 0 where their ends are left to walk
+    /// (end_rows), one end a row.
     std::vector<seed_row> rows_from_starts(const run_limits& limits, std::int32_t first_seed,
-                                           std::int32_t count,
-                                           std::span<const std::uint8_t> starts) const;
+                                           std::int32_t count, std::span<const std::uint8_t> starts,
+                                           std::vector<row_end>* ends = nullptr) const;
+    /// The draws of the rows whose ends rows_from_starts left, from those ends walked.
+    static void end_rows(std::span<seed_row> rows, std::span<const row_end> ends);
 
     /// The closed path's jackpots, from one of them around to it again.
     const path_figures& figures() const { return figures_; }
@@ -134,11 +145,13 @@ private:
     /// The generator's state after the path's jackpot `last` and `more` spins after it
     /// that make no jackpot.
     std::uint32_t state_at_end(std::size_t last, std::int64_t more) const;
+    row_end end_of(std::size_t last, std::int64_t more) const;  // its walk
+    static std::uint32_t walk_end(const row_end& end);
     /// row() for a run whose start met the path at `m`; `mismatch` when the `checked`
     /// jackpots that the start made did not begin with the opening.
     seed_row row_from_meeting(const run_limits& limits, std::int32_t seed, const meeting& m,
                               bool mismatch, std::int64_t checked,
-                              std::span<const std::int64_t> opening) const;
+                              std::span<const std::int64_t> opening, row_end* end = nullptr) const;
 
     std::int32_t spins_per_stretch_;
     std::int64_t spins_before_meeting_;  // that a stretch makes before it can meet the next

@@ -173,9 +173,19 @@ TEST(SharedPath, StretchesJoinedAsTheyComeGiveTheRowsOfTheRunsMadeWhole) {
             const std::vector<seed_row> rows = joined.rows_from_starts(
                 limits, first, count, std::span<const std::uint8_t>(starts.data(), size));
             ASSERT_EQ(rows.size(), static_cast<std::size_t>(count));
-            for (std::int32_t k = 0; k < count; ++k)
-                ASSERT_TRUE(rows[static_cast<std::size_t>(k)] == survey_seed(limits, first + k))
+            // The same with the ends walked apart.
+            std::vector<shared_path::row_end> ends;
+            std::vector<seed_row> ended = joined.rows_from_starts(
+                limits, first, count, std::span<const std::uint8_t>(starts.data(), size), &ends);
+            ASSERT_EQ(ends.size(), ended.size());
+            shared_path::end_rows(ended, ends);
+            for (std::int32_t k = 0; k < count; ++k) {
+                const seed_row whole = survey_seed(limits, first + k);
+                ASSERT_TRUE(rows[static_cast<std::size_t>(k)] == whole)
                     << "seed " << first + k << ", " << size << " bytes";
+                ASSERT_TRUE(ended[static_cast<std::size_t>(k)] == whole)
+                    << "seed " << first + k << ", " << size << " bytes, the end apart";
+            }
         }
     }
 }

@@ -5,7 +5,9 @@
 // seed's row from it, a job of seeds at a time. The walkers, once the stretches run out,
 // make each job's starts of the seeds' runs, which need no path, for the joiner's rows,
 // and then the jobs that go ahead (the theory's parts), whose results are wanted only
-// with the last row. Should the path not close, the runs are made whole as without it.
+// with the last row; the joiner reads the rows off the path, and the walkers walk their
+// ends (which need no path either) for the draws and make their CSV lines. Should the
+// path not close, the runs are made whole as without it.
 import {survey_pool, survey_seeds, pool_workers, survey_worker} from './survey_pool.js';
 
 const seeds_per_path_job = 2048;
@@ -31,6 +33,8 @@ export class path_survey {
       this.start_jobs.push({first, count: Math.min(seeds_per_path_job, survey_seeds - first)});
     this.starts = [];              // the starts back, their rows not yet asked for
     this.closed = false;
+    this.unended = [];             // rows from the joiner, their ends not yet handed out
+    this.idle = [];                // walkers with nothing to do for now
     this.joiner = this.worker((m) => this.from_joiner(m));
     this.walkers = [];
     for (let i = 0; i < pool_workers(); ++i) {
@@ -43,6 +47,8 @@ export class path_survey {
         } else if (m.type === 'starts') {
           this.starts.push(m);
           if (this.closed) this.rows_from_path();
+        } else if (m.type === 'rows') {
+          this.rows_back(m);
         } else {
           // Straight on to the joiner, the bytes moved rather than copied.
           this.joiner.postMessage({type: 'put', stretch: m.stretch, bytes: m.bytes}, [m.bytes.buffer]);
@@ -75,10 +81,18 @@ export class path_survey {
       w.postMessage({type: 'starts', limits: this.limits, ...this.start_jobs.shift()});
     } else if (this.ahead_left.length) {
       w.postMessage(this.ahead_left.shift());
+    } else if (this.unended.length) {
+      const {first, count, rows, ends} = this.unended.shift();
+      w.postMessage({type: 'end_rows', first, count, rows, ends}, [rows.buffer, ends.buffer]);
     } else {
-      w.terminate();
-      this.walkers = this.walkers.filter((v) => v !== w);
+      this.idle.push(w);
     }
+  }
+
+  rows_back(m) {
+    this.callbacks.done(m);
+    this.rows_done += m.count;
+    this.finish_when_done();
   }
 
   from_joiner(m) {
@@ -92,10 +106,9 @@ export class path_survey {
       } else {
         this.rows_made_whole();
       }
-    } else if (m.type === 'rows') {
-      this.callbacks.done(m);
-      this.rows_done += m.count;
-      this.finish_when_done();
+    } else if (m.type === 'unended') {
+      this.unended.push(m);
+      if (this.idle.length) this.hand_out(this.idle.shift());
     }
   }
 
@@ -123,6 +136,7 @@ export class path_survey {
   finish() {
     for (const w of this.walkers) w.terminate();
     this.walkers = [];
+    this.idle = [];
     this.joiner.terminate();
     if (!this.finished) {
       this.finished = true;
