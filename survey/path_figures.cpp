@@ -58,8 +58,82 @@ path_figures::path_figures(std::size_t n, std::unique_ptr<std::uint16_t[]> dry_s
         }
     });
     for (std::size_t b = 1; b <= blocks; ++b) sums_[b] += sums_[b - 1];
+    spins_before_block_.resize(blocks + 1);
+    for (std::size_t b = 0; b <= blocks; ++b) spins_before_block_[b] = sums_[b].spins;
     add_levels(dry_maxima_);
     add_levels(chain_maxima_);
+}
+
+void path_figures::builder::reserve(std::size_t jackpots) {
+    dry_.reserve(jackpots);
+    marks_.reserve(jackpots);
+    blocks_expected_ = (jackpots + block - 1) / block;
+    sums_.reserve(blocks_expected_ + 1);
+    for (maxima_table* table : {&dry_maxima_, &chain_maxima_})
+        for (std::vector<std::uint16_t>& level : *table) level.reserve(blocks_expected_);
+}
+
+void path_figures::builder::append(const std::uint16_t* dry_spells, const std::uint8_t* marks,
+                                   std::size_t count) {
+    dry_.append(dry_spells, count);
+    marks_.append(marks, count);
+    for (; (blocks_ + 1) * block <= dry_.size(); ++blocks_)
+        add_block(blocks_ * block, (blocks_ + 1) * block);
+    add_entries(dry_maxima_);
+    add_entries(chain_maxima_);
+}
+
+// Each level above 0 gains the entries that end with the blocks added since: as
+// add_levels makes them, a level at a time.
+void path_figures::builder::add_entries(maxima_table& table) const {
+    const std::size_t blocks = table[0].size();
+    for (std::size_t level = 1, width = 2; width <= blocks; ++level, width *= 2) {
+        if (table.size() == level) {
+            table.emplace_back();
+            if (blocks_expected_ >= width) table.back().reserve(blocks_expected_ - width + 1);
+        }
+        const std::vector<std::uint16_t>& below = table[level - 1];
+        std::vector<std::uint16_t>& here = table[level];
+        const std::size_t from = here.size();
+        here.resize(blocks - width + 1);
+        for (std::size_t b = from; b < here.size(); ++b)
+            here[b] = std::max(below[b], below[b + width / 2]);
+    }
+}
+
+// A block's sums run on from those before it, its maxima go into level 0.
+void path_figures::builder::add_block(std::size_t first, std::size_t end) {
+    block_sums s = sums_.back();
+    std::uint16_t dry = 0, chain = 0;
+    for (std::size_t j = first; j < end; ++j) {
+        assert(dry_[j] >= 1);
+        s += block_sums::of(dry_[j], marks_[j]);
+        dry = std::max(dry, dry_[j]);
+        chain = std::max(chain, chain_end_of(marks_[j]));
+    }
+    sums_.push_back(s);
+    dry_maxima_[0].push_back(dry);
+    chain_maxima_[0].push_back(chain);
+}
+
+path_figures path_figures::builder::finish() {
+    assert(dry_.size() > 0);
+    if (blocks_ * block < dry_.size()) {
+        add_block(blocks_ * block, dry_.size());
+        add_entries(dry_maxima_);
+        add_entries(chain_maxima_);
+    }
+    path_figures f;
+    f.n_ = dry_.size();
+    f.dry_ = dry_.release();
+    f.marks_ = marks_.release();
+    f.sums_ = std::move(sums_);
+    f.dry_maxima_ = std::move(dry_maxima_);
+    f.chain_maxima_ = std::move(chain_maxima_);
+    f.spins_before_block_.resize(f.sums_.size());
+    for (std::size_t b = 0; b < f.sums_.size(); ++b) f.spins_before_block_[b] = f.sums_[b].spins;
+    *this = builder();
+    return f;
 }
 
 path_figures::block_sums path_figures::sums_before(std::size_t at) const {
@@ -70,35 +144,24 @@ path_figures::block_sums path_figures::sums_before(std::size_t at) const {
     return s;
 }
 
-// Jackpot `first + count` and jackpot `first` counted from the path's first jackpot, laps
-// included, and the difference taken.
-path_figures::block_sums path_figures::sums_of(std::int64_t first, std::int64_t count) const {
+path_figures::block_sums path_figures::sums_up_to(std::int64_t at) const {
     const auto n = static_cast<std::int64_t>(n_);
-    const block_sums& lap = sums_.back();
-    auto from_start = [&](std::int64_t i) {
-        return sums_before(static_cast<std::size_t>(i % n)) += i / n * lap;
-    };
-    return from_start(first + count) - from_start(first);
+    return sums_before(static_cast<std::size_t>(at % n)) += at / n * sums_.back();
 }
 
-// The most jackpots from `start` on whose dry spells add up to no more than `spins`.
-std::int64_t path_figures::jackpots_within(std::size_t start, std::int64_t spins) const {
+path_figures::place_sums path_figures::place_within(std::int64_t spins) const {
     const auto n = static_cast<std::int64_t>(n_);
-    const std::int64_t lap = sums_.back().spins;
-    // The place, counted from the path's first jackpot over as many laps as it takes, up
-    // to which the spins from the first jackpot stay within `target`.
-    const std::int64_t target = sums_before(start).spins + spins;
-    const std::int64_t laps = target / lap;
-    const std::int64_t rest = target - laps * lap;  // below a lap: the place is inside one
+    const block_sums& lap = sums_.back();
+    const std::int64_t laps = spins / lap.spins;
+    const std::int64_t rest = spins - laps * lap.spins;  // below a lap: the place is inside one
     // The last block that begins within `rest`, then jackpot by jackpot inside it.
     const auto after =
-        std::upper_bound(sums_.begin(), sums_.end() - 1, rest,
-                         [](std::int64_t v, const block_sums& s) { return v < s.spins; });
-    assert(after != sums_.begin());
-    auto j = static_cast<std::size_t>(after - sums_.begin() - 1) * block;
-    std::int64_t s = sums_[j / block].spins;
-    while (j < n_ && s + dry_[j] <= rest) s += dry_[j++];
-    return laps * n + static_cast<std::int64_t>(j) - static_cast<std::int64_t>(start);
+        std::upper_bound(spins_before_block_.begin(), spins_before_block_.end() - 1, rest);
+    assert(after != spins_before_block_.begin());
+    auto j = static_cast<std::size_t>(after - spins_before_block_.begin() - 1) * block;
+    block_sums s = sums_[j / block];
+    for (; j < n_ && s.spins + dry_[j] <= rest; ++j) s += block_sums::of(dry_[j], marks_[j]);
+    return {laps * n + static_cast<std::int64_t>(j), s += laps * lap};
 }
 
 template <class value_of>
@@ -123,10 +186,22 @@ window_figures path_figures::window(std::size_t start, std::optional<std::int64_
     assert(start < n_ && (spins || jackpots_asked));
     std::int64_t count =
         jackpots_asked ? *jackpots_asked : std::numeric_limits<std::int64_t>::max();
-    if (spins) count = std::min(count, jackpots_within(start, *spins));
+    // The sums from the path's first jackpot up to the window's start and up to its end:
+    // the spins limit's end is found with the sums up to it.
+    const block_sums before = sums_before(start);
+    std::optional<block_sums> up_to_end;
+    if (spins) {
+        const place_sums end = place_within(before.spins + *spins);
+        const std::int64_t within = end.at - static_cast<std::int64_t>(start);
+        if (within <= count) {
+            count = within;
+            up_to_end = end.before;
+        }
+    }
     window_figures w;
     if (count <= 0) return w;
-    const block_sums s = sums_of(static_cast<std::int64_t>(start), count);
+    const block_sums s =
+        (up_to_end ? *up_to_end : sums_up_to(static_cast<std::int64_t>(start) + count)) - before;
     w.jackpots = count;
     w.spins = s.spins;
     w.kakuhen_entries = s.kakuhen_entries;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/task_pool.h"
+#include "survey/growing_array.h"
 
 namespace zetpa {
 
@@ -50,6 +51,10 @@ public:
     std::size_t jackpots() const { return n_; }
     std::uint16_t dry_spell(std::size_t at) const { return dry_[at]; }
 
+    /// The same figures made as the jackpots come, in the path's order, for a path that is
+    /// joined while it is walked: each block summed as soon as it is whole.
+    class builder;
+
     /// The window that begins at jackpot `start` and goes on for at most `jackpots`
     /// jackpots and at most `spins` spins, whichever comes first (no value: no such limit;
     /// at least one is given). Its jackpots are those that come within the spins.
@@ -84,8 +89,15 @@ private:
     using maxima_table = std::vector<std::vector<std::uint16_t>>;
 
     block_sums sums_before(std::size_t at) const;  // of jackpots 0 to at - 1, at <= jackpots()
-    block_sums sums_of(std::int64_t first, std::int64_t count) const;  // around the path
-    std::int64_t jackpots_within(std::size_t start, std::int64_t spins) const;
+    block_sums sums_up_to(std::int64_t at) const;  // the same counted over laps, at >= 0
+    /// The place, counted from the path's first jackpot over as many laps as it takes,
+    /// where the spins from the first jackpot would first go past `spins`, and the sums
+    /// of the jackpots before it.
+    struct place_sums {
+        std::int64_t at;
+        block_sums before;
+    };
+    place_sums place_within(std::int64_t spins) const;
     template <class value_of>
     std::uint16_t range_max(const maxima_table& table, std::size_t from, std::size_t to,
                             const value_of& value) const;  // of jackpots [from, to)
@@ -94,7 +106,33 @@ private:
     std::unique_ptr<std::uint16_t[]> dry_;
     std::unique_ptr<std::uint8_t[]> marks_;
     std::vector<block_sums> sums_;  // one per block, and the whole path's after the last
+    // The spins of sums_ alone, for the search for a window's end: a quarter of the
+    // memory to go through, where the search meets a cache miss at nearly every step.
+    std::vector<std::int64_t> spins_before_block_;
     maxima_table dry_maxima_, chain_maxima_;
+};
+
+class path_figures::builder {
+public:
+    /// Room for about `jackpots` jackpots, to be had at once.
+    void reserve(std::size_t jackpots);
+    std::size_t jackpots() const { return dry_.size(); }
+    /// The next `count` jackpots of the path.
+    void append(const std::uint16_t* dry_spells, const std::uint8_t* marks, std::size_t count);
+    /// The figures of the jackpots appended (at least one), as path_figures(n, dry, marks)
+    /// makes them; the builder is left empty.
+    path_figures finish();
+
+private:
+    void add_block(std::size_t first, std::size_t end);
+    void add_entries(maxima_table& table) const;
+
+    growing_array<std::uint16_t> dry_;
+    growing_array<std::uint8_t> marks_;
+    std::size_t blocks_ = 0;           // summed up
+    std::size_t blocks_expected_ = 0;  // room asked for
+    std::vector<block_sums> sums_ = std::vector<block_sums>(1);
+    maxima_table dry_maxima_ = maxima_table(1), chain_maxima_ = maxima_table(1);
 };
 
 }  // namespace zetpa

@@ -35,6 +35,7 @@ public:
     /// A walk in `stretches` pieces (at least 2), each going on for `overlap` spins past
     /// the place where the next one begins.
     explicit shared_path(int stretches = default_stretches, std::int32_t overlap = default_overlap);
+    ~shared_path();
 
     int stretches() const { return static_cast<int>(walked_.size()); }
 
@@ -53,6 +54,13 @@ public:
     std::int64_t spins_to_walk() const { return std::int64_t{spins_per_stretch_} * stretches(); }
     std::int64_t spins_walked() const { return spins_walked_.load(std::memory_order_relaxed); }
 
+    /// Joins the stretches put in so far into the path, as far as they reach in its order,
+    /// so that close() finds most of its work done: for a walk whose stretches come in one
+    /// at a time to a thread that would wait for them (the page's joining worker). Each
+    /// stretch's records go back once its part is joined. The path so joined begins at
+    /// another of its jackpots than the one close() joins alone, with the same rows.
+    void join_so_far();
+
     /// Once every stretch is walked: closes them into one path and sets up its look-ups,
     /// with `pool`'s threads and this one; false when two neighbouring stretches did not
     /// fall into step within their overlap, a figure did not fit its record (a dry spell
@@ -68,12 +76,37 @@ public:
     seed_row row(const run_limits& limits, std::int32_t seed,
                  std::span<const std::int64_t> opening = {}) const;
 
+    /// The rows in two halves, for a walk whose path is held where the runs' starts are
+    /// not made (the page's joining worker and its walkers): each seed's start up to
+    /// `look` jackpots, the place and the counts at each fresh start, as bytes, made
+    /// without the path; then from those bytes the rows that row() gives with no
+    /// opening, each seed's start made again only where it does not meet the path within
+    /// them (or the bytes are not such starts).
+    static std::vector<std::uint8_t> seed_starts(const run_limits& limits, std::int32_t first_seed,
+                                                 std::int32_t count);
+    /// A row's end, where the run ends, left to be walked where the path is not held: a
+    /// fresh run from `state` to these limits ends there. `walk` 0: the row's draws are in.
+    struct row_end {
+        std::uint32_t state = 0;
+        std::int32_t spin_limit = -1, jackpot_limit = 0;
+        std::uint32_t walk = 0;
+    };
+    /// With `ends`, the rows' draws are left at 0 where their ends are left to walk
+    /// (end_rows), one end a row.
+    std::vector<seed_row> rows_from_starts(const run_limits& limits, std::int32_t first_seed,
+                                           std::int32_t count, std::span<const std::uint8_t> starts,
+                                           std::vector<row_end>* ends = nullptr) const;
+    /// The draws of the rows whose ends rows_from_starts left, from those ends walked.
+    static void end_rows(std::span<seed_row> rows, std::span<const row_end> ends);
+
     /// The closed path's jackpots, from one of them around to it again.
     const path_figures& figures() const { return figures_; }
 
     /// The path's jackpot right after which the generator is at `state` and a fresh run
     /// would begin there; none when the path has no such jackpot.
     std::optional<std::size_t> fresh_start_at(std::uint32_t state) const;
+    /// The same by the state's place in the generator's cycle (cycle_places).
+    std::optional<std::size_t> fresh_start_at_place(std::uint32_t place) const;
 
     /// A jackpot after which a fresh run would begin: normal mode, no chain under way.
     struct fresh_start {
@@ -89,6 +122,7 @@ public:
         std::vector<std::uint8_t> marks;  // jackpot_marks
         std::vector<fresh_start> fresh_starts;
         bool unfit = false;  // a figure too large for its record, or no room for them
+        bool in = false;     // walked or put in, and not yet given up
     };
 
 private:
@@ -100,17 +134,24 @@ private:
         std::vector<std::size_t> entry, leave;
         std::vector<std::size_t> jackpots_before, fresh_before;  // each part's first in the path
     };
+    /// What join_so_far has done: the meetings found, and the parts joined in the path's
+    /// order, which begins with stretch 1's and ends with stretch 0's.
+    struct joining;
+    bool join_part(std::size_t i);
+    bool finish_joining();
     bool meet_stretches(task_pool& pool, parts& p) const;
     bool join_stretches(task_pool& pool, const parts& p);
     bool index_fresh_starts();
     /// The generator's state after the path's jackpot `last` and `more` spins after it
     /// that make no jackpot.
     std::uint32_t state_at_end(std::size_t last, std::int64_t more) const;
+    row_end end_of(std::size_t last, std::int64_t more) const;  // its walk
+    static std::uint32_t walk_end(const row_end& end);
     /// row() for a run whose start met the path at `m`; `mismatch` when the `checked`
     /// jackpots that the start made did not begin with the opening.
     seed_row row_from_meeting(const run_limits& limits, std::int32_t seed, const meeting& m,
                               bool mismatch, std::int64_t checked,
-                              std::span<const std::int64_t> opening) const;
+                              std::span<const std::int64_t> opening, row_end* end = nullptr) const;
 
     std::int32_t spins_per_stretch_;
     std::int64_t spins_before_meeting_;  // that a stretch makes before it can meet the next
@@ -118,6 +159,7 @@ private:
     std::vector<walked_stretch> walked_;
     std::atomic<std::int64_t> spins_walked_{0};
     std::atomic<bool> short_of_memory_{false};
+    std::unique_ptr<joining> joining_;
 
     path_figures figures_;
     // The path's fresh starts in the path's order, which goes once around the cycle, their
@@ -127,6 +169,10 @@ private:
     std::unique_ptr<fresh_start[]> fresh_starts_;
     std::size_t fresh_count_ = 0;
     std::vector<std::uint32_t> directory_;
+    // The path's first fresh start at or after each block of path_figures::block jackpots,
+    // and fresh_count_ after the last block: those within block b are
+    // fresh_by_block_[b] to fresh_by_block_[b + 1].
+    std::vector<std::uint32_t> fresh_by_block_;
 };
 
 }  // namespace zetpa

@@ -88,6 +88,7 @@ bool shared_path::put_stretch_bytes(int i, std::span<const std::uint8_t> bytes) 
     }
     for (const fresh_start& f : w.fresh_starts)
         if (f.jackpot >= w.dry_spells.size()) return false;
+    w.in = true;
     walked_[static_cast<std::size_t>(i)] = std::move(w);
     spins_walked_.fetch_add(spins_per_stretch_, std::memory_order_relaxed);
     return true;

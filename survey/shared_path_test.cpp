@@ -121,6 +121,75 @@ TEST(SharedPath, RowsEqualTheRunsMadeWholeAtTheLargestLimits) {
     for (const limit_case& c : cases) expect_rows_alike(path, c);
 }
 
+// The page's way: the stretches walked elsewhere come in as bytes, out of order, and are
+// joined as far as they reach as each comes; the path so joined begins elsewhere on the
+// lap than the one closed at once, and must give the same rows.
+TEST(SharedPath, StretchesJoinedAsTheyComeGiveTheRowsOfTheRunsMadeWhole) {
+    shared_path walked, joined;
+    const auto n = static_cast<std::size_t>(walked.stretches());
+    std::vector<std::vector<std::uint8_t>> bytes(n);
+    parallel_for(pool(), n, [&](std::size_t i) {
+        walked.walk_stretch(static_cast<int>(i));
+        bytes[i] = walked.take_stretch_bytes(static_cast<int>(i));
+    });
+    // In order but for a few stretches that come last, as workers might hand them in.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < n; ++i)
+        if (i % 37 != 5) order.push_back(i);
+    for (std::size_t i = 5; i < n; i += 37) order.push_back(i);
+    ASSERT_EQ(order.size(), n);
+    for (std::size_t k = 0; k < n; ++k) {
+        ASSERT_TRUE(joined.put_stretch_bytes(static_cast<int>(order[k]), bytes[order[k]]));
+        joined.join_so_far();
+        if (order[k] == 3) {
+            // Stretches 0 to 3 are in: the parts of 1 and 2 are joined, and their records
+            // gone.
+            EXPECT_LT(joined.take_stretch_bytes(1).size(), 100u);
+            EXPECT_LT(joined.take_stretch_bytes(2).size(), 100u);
+        }
+    }
+    task_pool none(0);
+    ASSERT_TRUE(joined.close(none));
+    EXPECT_EQ(joined.figures().jackpots(), walked_path().figures().jackpots());
+    const limit_case cases[] = {
+        {{}, seeds_from(0, 256, {30042, 7262, 1270, 56083, 65535})},
+        {{200, -1}, seeds_from(0, 64)},
+        {{0, 12}, seeds_from(0, 64)},
+        {{1000000, 5000}, seeds_from(40000, 32)},
+        {{10000000, -1}, seeds_from(0, 8, {65535})},
+    };
+    for (const limit_case& c : cases) expect_rows_alike(joined, c);
+
+    // The rows in two halves, the starts made where the path is not; and from bytes that
+    // end too soon, the rows made by the path alone from there on.
+    for (const run_limits& limits :
+         {run_limits{}, run_limits{200, -1}, run_limits{0, 0}, run_limits{0, 12},
+          run_limits{1000000, 5000}, run_limits{10000000, -1}}) {
+        SCOPED_TRACE(limits.spin_limit);
+        SCOPED_TRACE(limits.jackpot_limit);
+        const std::int32_t first = 1000, count = 64;
+        const std::vector<std::uint8_t> starts = shared_path::seed_starts(limits, first, count);
+        for (std::size_t size : {starts.size(), starts.size() / 2, std::size_t{0}}) {
+            const std::vector<seed_row> rows = joined.rows_from_starts(
+                limits, first, count, std::span<const std::uint8_t>(starts.data(), size));
+            ASSERT_EQ(rows.size(), static_cast<std::size_t>(count));
+            // The same with the ends walked apart.
+            std::vector<shared_path::row_end> ends;
+            std::vector<seed_row> ended = joined.rows_from_starts(
+                limits, first, count, std::span<const std::uint8_t>(starts.data(), size), &ends);
+            ASSERT_EQ(ends.size(), ended.size());
+            shared_path::end_rows(ended, ends);
+            for (std::int32_t k = 0; k < count; ++k) {
+                const seed_row whole = survey_seed(limits, first + k);
+                ASSERT_TRUE(rows[static_cast<std::size_t>(k)] == whole)
+                    << "seed " << first + k << ", " << size << " bytes";
+                ASSERT_TRUE(ended[static_cast<std::size_t>(k)] == whole)
+                    << "seed " << first + k << ", " << size << " bytes, the end apart";
+            }
+        }
+    }
+}
+
 TEST(SharedPath, StretchesNotAllWalkedDoNotClose) {
     shared_path path(4096);
     path.walk_stretch(0);
@@ -128,6 +197,14 @@ TEST(SharedPath, StretchesNotAllWalkedDoNotClose) {
     EXPECT_LT(path.spins_walked(), path.spins_to_walk());
     task_pool none(0);
     EXPECT_FALSE(path.close(none));
+
+    // Nor when they are joined as they come.
+    shared_path joined(4096);
+    for (int i : {0, 2}) {
+        joined.walk_stretch(i);
+        joined.join_so_far();
+    }
+    EXPECT_FALSE(joined.close(none));
 }
 
 }  // namespace

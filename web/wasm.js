@@ -158,9 +158,49 @@ export class zetpa_calls {
     return Boolean(this.m._zetpa_path_close());
   }
 
-  path_rows(limits, first, count) {
-    this.m._zetpa_path_rows(limits.spins, limits.jackpots, first, count);
+  path_rows(limits, first, count, starts = null) {
+    const m = this.m;
+    if (!starts) {
+      m._zetpa_path_rows(limits.spins, limits.jackpots, first, count, 0, 0);
+      return this.rows_made();
+    }
+    const p = m._malloc(Math.max(1, starts.length));
+    m.HEAPU8.set(starts, p);
+    m._zetpa_path_rows(limits.spins, limits.jackpots, first, count, p, starts.length);
+    m._free(p);
     return this.rows_made();
+  }
+
+  // As path_rows from the seeds' starts, with the rows' ends left to walk: {rows, ends},
+  // bytes of the page's own for path_end_rows in any instance.
+  path_rows_unended(limits, first, count, starts) {
+    const m = this.m;
+    const p = m._malloc(Math.max(1, starts.length));
+    m.HEAPU8.set(starts, p);
+    m._zetpa_path_rows_unended(limits.spins, limits.jackpots, first, count, p, starts.length);
+    m._free(p);
+    const rows = m._zetpa_unended_rows(), size = m._zetpa_unended_size();
+    const ends = m._zetpa_row_ends(), ends_size = m._zetpa_row_ends_size();
+    return {rows: m.HEAPU8.slice(rows, rows + size), ends: m.HEAPU8.slice(ends, ends + ends_size)};
+  }
+
+  // The rows that path_rows_unended gave with their ends walked, as survey_rows makes them.
+  path_end_rows(rows, ends) {
+    const m = this.m;
+    const p = m._malloc(Math.max(1, rows.length + ends.length));
+    m.HEAPU8.set(rows, p);
+    m.HEAPU8.set(ends, p + rows.length);
+    const ok = m._zetpa_path_end_rows(p, rows.length, p + rows.length, ends.length);
+    m._free(p);
+    if (!ok) throw new Error('not the rows of a path');
+    return this.rows_made();
+  }
+
+  // The starts of the runs of `count` seeds from `first` on, as bytes of the page's own,
+  // for path_rows in the instance that holds the path; made without a path.
+  path_starts(limits, first, count) {
+    const p = this.m._zetpa_path_starts(limits.spins, limits.jackpots, first, count);
+    return this.m.HEAPU8.slice(p, p + this.m._zetpa_starts_size());
   }
 
   csv_header() {
