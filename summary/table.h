@@ -75,6 +75,8 @@ struct survey_table {
     std::size_t runs = 0;  // the rows summed up; with none, the table is its heading alone
     std::optional<std::int32_t> ranked_seed;
     bool has_theory = false;
+    // Without the theory, why: a signal that stopped it (theory_gap::stopped), or none.
+    theory_gap theory_missing = theory_gap::none;
     std::array<figure_entry, all_figures.size()> figures;
     draw_overlap overlap;
 

@@ -49,7 +49,7 @@ bool ranks_differ(double p_runs, std::size_t runs, double p_random, double equal
     return std::abs(p_runs / 100 - p) > allowed;
 }
 
-verdict_line line_of(const figure_entry& e) {
+verdict_line line_of(const figure_entry& e, theory_gap theory_missing) {
     verdict_line line;
     line.f = e.f;
     if (!e.ranked) return line;
@@ -57,7 +57,7 @@ verdict_line line_of(const figure_entry& e) {
     const bool up = more_is_lucky(e.f);
     line.value = r.value;
     line.among_runs = luck_of(r.percent, up, r.among_runs);
-    if (e.theory) line.random_gap = e.theory->gap;
+    line.random_gap = e.theory ? e.theory->gap : theory_missing;
     if (r.random_percent) {
         line.on_random = luck_of(*r.random_percent, up, std::nullopt, r.random_equal.value_or(0));
         // Told only where a reader sees it too: two cells that read alike are no difference.
@@ -121,6 +121,12 @@ std::string conclusion(const survey_verdict& v, language lang) {
     const std::string n = evenings_phrase(v.evenings, lang);
     const std::string shared = shared_text(v.shared_percent, lang);
     const bool japanese = lang == language::japanese;
+    // With no figure on a random machine there is no second column to agree with.
+    if (!v.any_random)
+        return japanese ? "完全にランダムな機械の列と並べられる値がないので、上の順位は zetpa "
+                          "の晩の中での順位だけです。"
+                        : "No figure has its rank on a truly random machine here, so the ranks "
+                          "above are among zetpa's evenings alone.";
     if (!v.any_differs)
         return japanese ? "2 つの列は " + std::to_string(v.evenings) +
                               " 晩の標本で見分けられる範囲で一致しています。この制限では zetpa "
@@ -262,8 +268,9 @@ survey_verdict verdict_of(const survey_table& table) {
     const std::optional<ranked_figure>& jackpots = table[figure::jackpots].ranked;
     const bool no_jackpot = jackpots && jackpots->value == 0;
     for (figure f : verdict_figures) {
-        verdict_line line =
-            no_jackpot && f == figure::longest_dry_spell ? verdict_line{} : line_of(table[f]);
+        verdict_line line = no_jackpot && f == figure::longest_dry_spell
+                                ? verdict_line{}
+                                : line_of(table[f], table.theory_missing);
         line.f = f;
         v.lines.push_back(line);
         v.any_random = v.any_random || v.lines.back().on_random.has_value();

@@ -194,9 +194,23 @@ TEST(Verdict, SaysWhichQuestionEachColumnAnswers) {
                   .find("though no draw that one of these evenings reads is read by another: "
                         "the difference lies in the one cycle of draws they are all read off."),
               std::string::npos);
+    // A theory that a signal stopped: no second column, so nothing agrees, and the reason
+    // is the stop, not a want of method.
+    survey_table cut = ranked_table(70, 70, 0);
+    cut.has_theory = false;
+    cut.theory_missing = theory_gap::stopped;
+    for (figure_entry& e : cut.figures) e.ranked->random_percent.reset();
+    std::string no_column = unwrapped(verdict_text(verdict_of(cut), language::english));
+    EXPECT_EQ(no_column.find("agree"), std::string::npos) << no_column;
+    EXPECT_NE(no_column.find("(the survey was stopped first)"), std::string::npos) << no_column;
+    EXPECT_NE(no_column.find("No figure has its rank on a truly random machine here, so the "
+                             "ranks above are among zetpa's evenings alone."),
+              std::string::npos)
+        << no_column;
     for (language lang : {language::english, language::japanese})
         for (const std::string& text :
-             {verdict_text(verdict_of(ranked_table(70, 59, 0)), lang),
+             {verdict_text(verdict_of(cut), lang),
+              verdict_text(verdict_of(ranked_table(70, 59, 0)), lang),
               verdict_text(verdict_of(ranked_table(0.001, 99.999, 0)), lang)}) {
             std::istringstream lines(text);
             for (std::string line; std::getline(lines, line);)

@@ -141,12 +141,14 @@ bool empty_if_own_file(int fd, const std::string& name) {
     return false;
 }
 
-// The summary of `rows` from its `parts`, as text; without the theory when none is given.
+// The summary of `rows` from its `parts`, as text; without the theory when none is given,
+// and then `theory_missing` says why.
 void print_summary(text_stream& out, const survey_options& o, std::span<const seed_row> rows,
                    bool partial, const row_figures& parts, const std::optional<seed_row>& ranked,
-                   const survey_theory* theory) {
+                   const survey_theory* theory, theory_gap theory_missing = theory_gap::none) {
     survey_heading heading{o.limits, o.first_seed, o.seed_count(), partial};
     survey_table table = table_of(heading, rows, parts, ranked, theory);
+    if (!theory) table.theory_missing = theory_missing;
     out.write(summary_text(table, rows, output_width(), ranked,
                            theory ? chances_of(*theory) : histogram_chances{}, survey_language()));
 }
@@ -278,7 +280,7 @@ void make_summary(const survey_options& o, survey_run& run, const made_runs& mad
     if (after.theory_cut && !survey_pipe_closed())
         say(survey_says::theory_stopped(false, survey_language()));
     print_summary(survey_output(), o, made.rows, made.partial, parts, ranked,
-                  after.theory_cut ? nullptr : &theory);
+                  after.theory_cut ? nullptr : &theory, theory_gap::stopped);
 }
 
 // What follows the runs on standard output: the seeds found, or the summary (none when

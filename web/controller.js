@@ -298,21 +298,22 @@ export class controller {
     const limits = {...this.store.limits};
     if (this.store.survey || this.survey_refusal(command_line.survey_args(limits))) return;
     const {survey} = this.views;
-    const state = {limits, results: new Map(), count: 0, csv: [], lines: [], lines_size: 0};
+    const state = {limits, results: new Map(), count: 0, theory_back: 0, csv: [], lines: [], lines_size: 0};
     this.store.survey = state;
     this.store.last_survey = null;
     survey.show_started();
     survey.show_can_start(false);
     this.show_survey_count();
     // The page's own instance keeps the rows as they come, and the theory's parts, which
-    // the workers work out ahead of the runs (the theory's calls work out here any part
-    // that has not come by the end).
+    // the workers work out ahead of the runs. A survey stopped before they are all back
+    // has no theory in its summary, as zetpa-survey's when a signal stops its theory.
     this.calls.survey_begin();
     const work = {
       job: (first, count) => ({type: 'rows', limits, first, count}),
       done: (m) => {
         if (m.type === 'theory') {
           this.calls.theory_put(m.part, limits, m.bytes);
+          ++state.theory_back;
           return;
         }
         this.calls.survey_put(m.rows);
@@ -344,11 +345,12 @@ export class controller {
 
   finish_survey() {
     const {survey} = this.views;
-    const {count, limits} = this.store.survey;
+    const {count, limits, theory_back} = this.store.survey;
+    const theory_cut = theory_back < this.calls.theory_parts() && this.calls.theory_cut(limits);
     const csv = new Blob([this.calls.csv_header(), ...this.store.survey_csv()]);
     const ranked = seed_of(limits.seed);
     this.store.survey = null;
-    this.store.last_survey = {count, limits,
+    this.store.last_survey = {count, limits, theory_cut,
                               table: this.calls.survey_table(count, limits, survey_seeds, ranked)};
     survey.show_can_start(!this.survey_refusal(command_line.survey_args(this.store.limits)));
     this.show_survey_count();
@@ -363,11 +365,12 @@ export class controller {
   show_answer() {
     const last = this.store.last_survey;
     const {survey, answer} = this.views;
+    const lang = this.store.language;
+    survey.show_note(last && last.theory_cut ? this.calls.theory_cut_text(lang) : '');
     if (!last || last.count === 0) {
       answer.show(null);
       return;
     }
-    const lang = this.store.language;
     const seed = seed_of(last.limits.seed);
     last.words ||= {};
     last.words[lang] ||= {

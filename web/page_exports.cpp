@@ -102,6 +102,13 @@ const survey_theory* theory_for(const run_limits& limits) {
     return &kept.theory;
 }
 
+// The theory a survey's summary takes: none when a part of it was cut short, as
+// zetpa-survey leaves it out when a signal stops the theory.
+const survey_theory* summary_theory(const run_limits& limits) {
+    const survey_theory* theory = theory_for(limits);
+    return theory && theory->stopped() ? nullptr : theory;
+}
+
 // A part's figures as bytes, to go from one instance of the module to another (the same
 // build): each figure's moments and law, the doubles as their bits.
 class theory_bytes {
@@ -223,7 +230,7 @@ const page_survey& survey_of(std::int32_t count, std::int32_t spin_limit,
     run_limits limits = limits_of(spin_limit, jackpot_limit);
     if (made_for == key) {
         // The theory's own cache may have held other limits since.
-        s.theory = theory_for(limits);
+        s.theory = summary_theory(limits);
         return s;
     }
     made_for.reset();
@@ -240,8 +247,9 @@ const page_survey& survey_of(std::int32_t count, std::int32_t spin_limit,
     auto done = static_cast<std::int32_t>(s.rows.size());
     survey_heading heading{limits, s.rows.empty() ? 0 : s.rows.front().seed, seeds_asked,
                            done < seeds_asked};
-    s.theory = theory_for(limits);
+    s.theory = summary_theory(limits);
     s.table = table_of(heading, s.rows, s.ranked, s.theory);
+    if (!s.theory && has_theory(limits)) s.table.theory_missing = theory_gap::stopped;
     made_for = key;
     return s;
 }
@@ -485,6 +493,31 @@ EMSCRIPTEN_KEEPALIVE bool zetpa_theory_put(int part, std::int32_t spin_limit,
     for (std::size_t k = 0; k < figures.size(); ++k) kept.theory[figures[k]] = std::move(got[k]);
     kept.had[i] = true;
     return true;
+}
+
+/// The parts of the theory at the limits that have not been put in are stopped, as a
+/// signal stops them in zetpa-survey: the summary then has no theory (until the parts are
+/// put in again); true when some part was cut so.
+EMSCRIPTEN_KEEPALIVE bool zetpa_theory_cut(std::int32_t spin_limit, std::int32_t jackpot_limit) {
+    const run_limits limits = limits_of(spin_limit, jackpot_limit);
+    if (!has_theory(limits)) return false;
+    theory_of_limits& kept = theory_kept(limits);
+    bool cut = false;
+    for (std::size_t i = 0; i < all_theory_parts.size(); ++i) {
+        if (kept.had[i]) continue;
+        for (figure f : figures_of(all_theory_parts[i])) {
+            kept.theory[f] = figure_theory{};
+            kept.theory[f].moments_gap = kept.theory[f].law_gap = theory_gap::stopped;
+        }
+        kept.had[i] = cut = true;
+    }
+    return cut;
+}
+
+/// What zetpa-survey says on standard error when a signal stopped the theory before the
+/// summary, in `lang`.
+EMSCRIPTEN_KEEPALIVE const char* zetpa_theory_cut_text(const char* lang) {
+    return give(survey_says::theory_stopped(false, language_of_locale(lang)));
 }
 
 /// A zetpa-survey command line (the arguments after its name) read as zetpa-survey reads

@@ -11,9 +11,8 @@ const seeds_per_path_job = 2048;
 
 export class path_survey {
   // `job(first, count)`, `done(message)`, `end()`, `code` and `ahead` as for survey_pool:
-  // a stop lets the joiner finish the jobs ahead before `end()`, and should the path be
-  // given up, those not yet back go ahead of the pool's stretches. `walked(count, of)`
-  // hears of each stretch walked; `limits` the survey's.
+  // should the path be given up, the jobs ahead not yet back go ahead of the pool's
+  // stretches. `walked(count, of)` hears of each stretch walked; `limits` the survey's.
   constructor(module_name, stretches, limits, {job, done, end, walked}, code = null, ahead = []) {
     this.module_name = module_name;
     this.code = code;
@@ -63,12 +62,12 @@ export class path_survey {
   }
 
   from_joiner(m) {
+    if (this.stopped) return;
     if (m.type === 'theory') {
+      ++this.ahead_back;
       this.callbacks.done(m);
-      if (++this.ahead_back === this.ahead.length && this.stopped) this.finish();
       return;
     }
-    if (this.stopped) return;
     if (m.type === 'refused') {
       this.refused = true;
     } else if (m.type === 'closed') {
@@ -89,11 +88,7 @@ export class path_survey {
   }
 
   rows_made_whole() {
-    if (this.pool) return;
-    if (this.stopped) {
-      this.finish();  // the joiner gone with the jobs ahead: the page works out the rest
-      return;
-    }
+    if (this.pool || this.stopped) return;
     for (const w of this.walkers) w.terminate();
     this.walkers = [];
     this.joiner.terminate();
@@ -109,8 +104,7 @@ export class path_survey {
     }
   }
 
-  // No more work is handed out; what is under way is dropped with its workers, but for
-  // the jobs ahead, which the joiner makes before anything else.
+  // No more work is handed out; what is under way is dropped with its workers.
   stop() {
     if (this.pool) {
       this.pool.stop();
@@ -119,6 +113,6 @@ export class path_survey {
     this.stopped = true;
     for (const w of this.walkers) w.terminate();
     this.walkers = [];
-    if (this.ahead_back === this.ahead.length) this.finish();
+    this.finish();
   }
 }

@@ -22,8 +22,8 @@ export class survey_pool {
   // `job(first, count)` is the message for a stretch; `done(message)` hears each result;
   // `end()` is called once, after the last result or at a stop; `code` is the module's
   // WebAssembly compiled, which the workers then need not fetch and compile. `ahead`: the
-  // messages of jobs handed out before the stretches, which a stop lets finish: `end()`
-  // then waits for those under way (those not yet handed out are dropped).
+  // messages of jobs handed out before the stretches; the last result is the last of
+  // either kind. A stop drops both kinds alike.
   constructor(module_name, {job, done, end}, code = null, ahead = []) {
     this.workers = [];
     this.next = 0;
@@ -31,16 +31,13 @@ export class survey_pool {
     this.done = done;
     this.on_end = end;
     this.ahead = [...ahead];
-    this.lasting = new Set();  // the workers making a job from `ahead`
     this.running = 0;
     for (let i = 0; i < pool_workers(); ++i) {
       const w = survey_worker(module_name, code);
       w.onmessage = (event) => {
         if (!this.workers.includes(w)) return;  // one dropped by a stop, whose answer came late
         --this.running;
-        this.lasting.delete(w);
         this.done(event.data);
-        if (this.stopped) w.terminate();
         this.hand_out(w);
       };
       this.workers.push(w);
@@ -59,7 +56,6 @@ export class survey_pool {
     }
     ++this.running;
     if (this.ahead.length) {
-      this.lasting.add(w);
       w.postMessage(this.ahead.shift());
       return;
     }
@@ -69,15 +65,14 @@ export class survey_pool {
     w.postMessage(this.job(first, count));
   }
 
-  // No more jobs are handed out; the stretches under way are dropped with their workers,
-  // the jobs from `ahead` under way are let finish.
+  // No more jobs are handed out; those under way are dropped with their workers.
   stop() {
     this.stopped = true;
     this.ahead = [];
-    for (const w of this.workers) if (!this.lasting.has(w)) w.terminate();
-    this.workers = this.workers.filter((w) => this.lasting.has(w));
-    this.running = this.lasting.size;
-    if (!this.finished && this.running === 0) {
+    for (const w of this.workers) w.terminate();
+    this.workers = [];
+    this.running = 0;
+    if (!this.finished) {
       this.finished = true;
       this.on_end();
     }

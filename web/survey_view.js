@@ -48,6 +48,7 @@ export class survey_view {
     delete $('survey').dataset.done;
     $('survey-saves').textContent = '';
     $('survey-summary').textContent = '';
+    $('survey-note').textContent = '';
     this.show_charts([]);
     for (const id of ['verdict', 'summary-tables']) $(id).hidden = true;
     $('survey-stop').disabled = false;
@@ -84,6 +85,11 @@ export class survey_view {
     $('survey-saves').textContent = '';
     $('survey-saves').append(a);
     this.show_summary(summary);
+  }
+
+  // What zetpa-survey would say on standard error of the last survey (or nothing).
+  show_note(text) {
+    $('survey-note').textContent = text;
   }
 
   // zetpa-survey's text of the summary, in the page's language.

@@ -251,6 +251,16 @@ export class zetpa_calls {
     return this.m.HEAPU8.slice(p, p + this.m._zetpa_theory_part_size());
   }
 
+  // The parts not put in by the end of a stopped survey: stopped, so that its summary has
+  // no theory, as zetpa-survey's when a signal stops the theory; true when one was.
+  theory_cut(limits) {
+    return Boolean(this.m._zetpa_theory_cut(limits.spins, limits.jackpots));
+  }
+
+  theory_cut_text(lang) {
+    return this.with_c_strings([lang], (l) => this.text(this.m._zetpa_theory_cut_text(l)));
+  }
+
   theory_put(part, limits, bytes) {
     const m = this.m;
     const p = m._malloc(Math.max(1, bytes.length));

@@ -1,12 +1,15 @@
 // The survey and the search as a person reads them: limits that zetpa-survey refuses are
 // refused in its words, an earlier survey's results never stand under other limits, a
 // stopped survey's count never goes back and its charts keep the seed's mark, Stop before
-// the theory is back loses none of it, the count is in the page's language at once; the search says how many seeds it found and ranks
-// one; the saves of the last run say so once the command line is another.
+// the theory is back ends the survey at once with zetpa-survey's summary when a signal
+// stops its theory, the count is in the page's language at once; the search says how
+// many seeds it found and ranks one; the saves of the last run say so once the command
+// line is another.
 //   node survey_page_test.mjs WEB_DIR NATIVE_ZETPA_SURVEY
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
-import {spawnSync} from 'node:child_process';
+import {spawn, spawnSync} from 'node:child_process';
 import {serve, launch, open, run_status, fail} from './browser.mjs';
 
 const [web_dir, survey_arg] = process.argv.slice(2);
@@ -17,6 +20,24 @@ fs.mkdirSync(shots, {recursive: true});
 function check(condition, what) {
   if (condition) console.log('ok: ' + what);
   else fail(what);
+}
+
+// zetpa-survey with `args`, sent SIGTERM once its CSV holds every row (so while its theory
+// is still worked out, where that takes longer than the runs): its standard output, its
+// standard error and its status.
+async function native_stopped_after_rows(args) {
+  const csv = path.join(fs.mkdtempSync(path.join(path.resolve(web_dir), 'stopped-')), 'rows.csv');
+  const child = spawn(native_survey, [...args, '--csv', csv], {env: {...process.env, LC_ALL: 'C'}});
+  let out = '', err = '';
+  child.stdout.setEncoding('utf8').on('data', (d) => { out += d; });
+  child.stderr.setEncoding('utf8').on('data', (d) => { err += d; });
+  const ended = new Promise((resolve) => child.on('close', (code, signal) => resolve(code ?? 128 + os.constants.signals[signal])));
+  const rows = () => fs.existsSync(csv) ? fs.readFileSync(csv, 'utf8').split('\n').length - 2 : 0;
+  while (child.exitCode === null && rows() < 65536) await new Promise((resolve) => setTimeout(resolve, 5));
+  child.kill('SIGTERM');
+  const status = await ended;
+  fs.rmSync(path.dirname(csv), {recursive: true, force: true});
+  return {out, err, status};
 }
 
 const {server, url} = await serve(path.resolve(web_dir));
@@ -134,9 +155,10 @@ try {
   await page.screenshot({path: path.join(shots, 'survey-stopped.png'), fullPage: true});
 
   // Stop before the theory is back. At -w40 -n20000 the rows take well under a second and
-  // the theory's longest dry spell seconds: Stop once every row is in loses none of the
-  // theory, the summary is zetpa-survey's. On the shared path, Stop at once still ends the
-  // survey, and one after it runs to its end.
+  // the theory's longest dry spell seconds: Stop once every row is in ends the survey at
+  // once, its summary without the theory and the page saying why, as zetpa-survey's when
+  // a signal stops it then. On the shared path, Stop at once still ends the survey, and
+  // one after it runs to its end.
   await set_command('-s1 -w40 -n20000');
   await page.$eval('#survey', (e) => { delete e.dataset.done; });
   await page.click('#survey-start');
@@ -145,10 +167,11 @@ try {
   const theory_out = await page.$eval('#survey', (e) => e.dataset.done === undefined);
   await page.click('#survey-stop');
   await page.waitForSelector('#survey[data-done]', {timeout: 60000});
-  const whole = spawnSync(native_survey, ['--jackpots', '40', '--spins', '20000', '--rank', '1'],
-                          {encoding: 'utf8', env: {...process.env, LC_ALL: 'C'}});
-  check(theory_out && (await survey()).summary === whole.stdout,
-        'Stop with every row in and the theory under way: the summary is zetpa-survey\'s whole');
+  const cut = await native_stopped_after_rows(['--jackpots', '40', '--spins', '20000', '--rank', '1']);
+  const cut_note = await page.$eval('#survey-note', (e) => e.textContent);
+  check(theory_out && cut.status === 143 && !cut.out.includes('\n  truly random') &&
+        (await survey()).summary === cut.out && cut.err === `zetpa-survey: ${cut_note}\n`,
+        `Stop with every row in and the theory under way: the summary and the note are zetpa-survey's on a signal then (${cut_note}; ${cut.err.trim()})`);
   await set_command('-s1 -n167535445');
   await page.$eval('#survey', (e) => { delete e.dataset.done; });
   await page.evaluate(() => {
