@@ -65,6 +65,17 @@ set(zetpa_module_options
   -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['callMain','UTF8ToString','stringToUTF8','lengthBytesUTF8']")
+# ASYNCIFY instruments every function from which it cannot rule out a call that sleeps,
+# and an indirect call is such a call to it: operator new calls the new handler through a
+# pointer. So the SIMD lanes' walk from jackpot to jackpot, whose only calls out are the
+# batch fill and, as a chain longer than the histogram's cells ends, settle_jackpot
+# growing the histogram, would carry asyncify's checks on its hot path (the spin core 3%
+# slower in Chromium). These functions are left out: none of them writes, the only way to
+# the sleep, and the program sets no new handler, so none of them can reach it. (The
+# names are those of the module's name section; a pattern that matches nothing is only
+# warned of.)
+set(zetpa_simd_asyncify_removed
+  "-sASYNCIFY_REMOVE=['*::lane_walk<*>::walk_jackpots*','*::jackpot_tally::settle_in*','zetpa::finish_chain*']")
 set(zetpa_module_files)
 set(zetpa_module_targets)
 foreach(module ${zetpa_modules})
@@ -72,6 +83,9 @@ foreach(module ${zetpa_modules})
     web/evening_events.cpp)
   zetpa_link_module(${module}_module ${module})
   target_link_options(${module}_module PRIVATE ${zetpa_module_options})
+  if(module MATCHES "-simd$")
+    target_link_options(${module}_module PRIVATE ${zetpa_simd_asyncify_removed})
+  endif()
   list(APPEND zetpa_module_targets ${module}_module)
 endforeach()
 zetpa_survey_module(zetpa-survey)

@@ -1,6 +1,10 @@
 #include <emscripten.h>
 
+#include <array>
+#include <cstring>
+
 #include "platform/descriptors.h"
+#include "platform/descriptors_web.h"
 
 // The browser's module has no descriptors: standard output and standard error go to the
 // page's console, and the files are kept by the page (run_worker.js), which offers their
@@ -35,6 +39,37 @@ EM_JS(void, page_end_slice, (), {
 constexpr double slice_ms = 50;
 double slice_began = -1;
 
+// The writes not yet handed to the page, all to one descriptor, in the order made. The
+// page shows and keeps nothing before a slice's end (or the process's), and each call out
+// of the module costs more than the bytes it carries: the brief layout's console prints a
+// line of some forty bytes every thousand jackpots, 10500 calls in a run of 2^31-1 spins
+// (about 10 ms of its 330 in Chromium). So the writes are gathered here and go out in one
+// call when the descriptor changes, when the buffer is full, when a slice ends, and before
+// a file is opened, emptied or closed and before the process ends: what the page holds at
+// each of those points is what per-write calls would have given it, byte for byte.
+std::array<char, 64 * 1024> pending;
+std::size_t pending_size = 0;
+int pending_fd = -1;
+
+void send_pending() {
+    if (pending_size == 0) return;
+    page_write(pending_fd, pending.data(), pending_size);
+    pending_size = 0;
+}
+
+void gather(int fd, const char* data, std::size_t size) {
+    if (fd != pending_fd || pending_size + size > pending.size()) {
+        send_pending();
+        pending_fd = fd;
+    }
+    if (size > pending.size()) {
+        page_write(fd, data, size);
+        return;
+    }
+    std::memcpy(pending.data() + pending_size, data, size);
+    pending_size += size;
+}
+
 // The run is made in slices: when a slice has lasted long enough, the output so far goes
 // to the page and the module sleeps (asyncify unwinds the stack to the worker's event
 // loop), so that a Stop from the page can arrive before the run goes on.
@@ -42,6 +77,7 @@ void end_slice_when_due() {
     double now = emscripten_get_now();
     if (slice_began < 0) slice_began = now;
     if (now - slice_began < slice_ms) return;
+    send_pending();
     page_end_slice();
     emscripten_sleep(0);
     slice_began = emscripten_get_now();
@@ -49,8 +85,10 @@ void end_slice_when_due() {
 
 }  // namespace
 
+void send_written() { send_pending(); }
+
 write_outcome write_descriptor(int fd, const char* data, std::size_t size) {
-    page_write(fd, data, size);
+    gather(fd, data, size);
     end_slice_when_due();
     return {write_outcome::kind::written, size};
 }
@@ -58,6 +96,7 @@ write_outcome write_descriptor(int fd, const char* data, std::size_t size) {
 bool wait_until_writable(int) { return true; }
 
 bool close_descriptor(int fd) {
+    send_pending();
     page_close(fd);
     return true;
 }
@@ -65,11 +104,20 @@ bool close_descriptor(int fd) {
 // The page's console shows each print at once, as a terminal does.
 bool is_terminal(int fd) { return fd == 1 || fd == 2; }
 
-int open_for_writing(const char* name) { return page_open(name, true); }
+int open_for_writing(const char* name) {
+    send_pending();  // the file may be open already, with writes of its own gathered
+    return page_open(name, true);
+}
 
-int open_for_writing_unemptied(const char* name) { return page_open(name, false); }
+int open_for_writing_unemptied(const char* name) {
+    send_pending();
+    return page_open(name, false);
+}
 
-bool empty_file(int fd) { return page_empty(fd); }
+bool empty_file(int fd) {
+    send_pending();
+    return page_empty(fd);
+}
 
 // Two descriptors are one file when the page opened them by one name; the console is
 // no file.

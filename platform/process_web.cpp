@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdint>
 
+#include "platform/descriptors_web.h"
 #include "platform/process.h"
 #include "platform/process_half.h"
 #include "platform/text_stream.h"
@@ -47,8 +48,10 @@ namespace process_half {
 
 std::int64_t monotonic_ns() { return static_cast<std::int64_t>(emscripten_get_now() * 1e6) + 1; }
 
-// The page hears of the end first; the module's stack is then unwound for good.
+// The page is given what was written and then hears of the end; the module's stack is
+// then unwound for good.
 void exit_with(int status) {
+    send_written();
     page_exit(status);
     emscripten_force_exit(status);
     __builtin_unreachable();

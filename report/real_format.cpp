@@ -1,9 +1,11 @@
 #include "report/real_format.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -50,21 +52,35 @@ public:
 
     bool is_zero() const { return size_ == 1 && limbs_[0] == 0; }
 
+    // The digits go into a buffer on the stack and then into the string at once: a double
+    // of a report line has some fifty, and in the page's module each append to a string
+    // is a call made through JavaScript (the string's destructor has to follow it, should
+    // it throw), some sixty of them a line.
     std::string to_decimal() {
-        std::string reversed;
+        std::array<char, most_digits> reversed;
+        std::size_t n = 0;
         do {
             std::uint32_t chunk = divide(1000000000);
+            assert(n + 9 <= reversed.size());
             for (int i = 0; i < 9; ++i) {
-                reversed += static_cast<char>('0' + chunk % 10);
+                reversed[n++] = static_cast<char>('0' + chunk % 10);
                 chunk /= 10;
             }
         } while (!is_zero());
-        while (reversed.size() > 1 && reversed.back() == '0') reversed.pop_back();
-        return {reversed.rbegin(), reversed.rend()};
+        while (n > 1 && reversed[n - 1] == '0') --n;
+        std::string digits(n, '0');
+        std::reverse_copy(reversed.begin(), reversed.begin() + static_cast<std::ptrdiff_t>(n),
+                          digits.begin());
+        return digits;
     }
 
 private:
-    std::array<std::uint32_t, 84> limbs_{};
+    static constexpr std::size_t limb_count = 84;
+    // Each chunk but the last divides the number by 10^9 > 2^29, so a number below
+    // 2^(32 * limb_count) has at most 32 * limb_count / 29 + 1 chunks of nine digits.
+    static constexpr std::size_t most_digits = 9 * (32 * limb_count / 29 + 1);
+
+    std::array<std::uint32_t, limb_count> limbs_{};
     std::size_t size_;
 };
 

@@ -1,7 +1,8 @@
 // Times of the page in headless Chromium beside the native programs of the same commit,
 // each case a pair taken in turn (native, then the page) as often as asked:
 //   - a 2147483647-spin brief run, -p -s1 -n2147483647 -b, from the link to its status,
-//     against native zetpa, which takes the widest scan path this processor has;
+//     against native zetpa, which takes the widest scan path this processor has: as this
+//     script hears of the status, and on the page's own clock, when the status is set;
 //   - the survey at its default limits, and at 167535445 spins (where zetpa-survey and
 //     the page walk the shared path), from Start to the summary and charts, against
 //     zetpa-survey --rank 1 with as many threads as the page has workers.
@@ -31,12 +32,29 @@ function native_seconds(program, args) {
   return Number(process.hrtime.bigint() - start) / 1e9;
 }
 
+// The run from the link to its status, in seconds: `heard`, as this script hears of the
+// status, and `set`, on the page's clock, from the link to the status being set. Hearing
+// takes several round trips to the page's main thread (puppeteer's wait for the selector,
+// then the status read), each waiting for the page's drawing of the run's end, which
+// follows the status; so `heard` is later by some 50 to 100 ms, which a person at the page
+// does not wait.
 async function page_run_seconds(page, args) {
   const start = process.hrtime.bigint();
-  await page.evaluate((f) => { location.hash = f; }, '#' + encodeURIComponent(args.join(' ')));
+  await page.evaluate((f) => {
+    const element = document.querySelector('#console');
+    const link = performance.now();
+    window.bench_status_set = null;
+    new MutationObserver((_, observer) => {
+      if (element.dataset.status === undefined) return;
+      window.bench_status_set = (performance.now() - link) / 1000;
+      observer.disconnect();
+    }).observe(element, {attributes: true, attributeFilter: ['data-status']});
+    location.hash = f;
+  }, '#' + encodeURIComponent(args.join(' ')));
   const status = await run_status(page, 3600000);
   if (status !== 0) throw new Error(`page run ${args.join(' ')}: status ${status}`);
-  return Number(process.hrtime.bigint() - start) / 1e9;
+  const heard = Number(process.hrtime.bigint() - start) / 1e9;
+  return {heard, set: await page.evaluate(() => window.bench_status_set)};
 }
 
 async function page_survey_seconds(page, limits) {
@@ -78,7 +96,9 @@ try {
     for (const module of modules) {
       note(`native zetpa ${long_run.join(' ')}`, native_seconds('zetpa', long_run));
       const page = await page_of(module);
-      note(`page ${module}: ${long_run.join(' ')}`, await page_run_seconds(page, long_run));
+      const {heard, set} = await page_run_seconds(page, long_run);
+      note(`page ${module}: ${long_run.join(' ')}`, heard);
+      note(`page ${module}: ${long_run.join(' ')}, status set`, set);
       await page.close();
     }
     for (const [name, limits] of surveys) {
@@ -99,6 +119,8 @@ try {
   for (const module of modules) {
     const run = m[`page ${module}: ${long_run.join(' ')}`] / m[`native zetpa ${long_run.join(' ')}`];
     console.log(`ratio ${module} / native, run ${long_run.join(' ')}: ${run.toFixed(2)}`);
+    const set = m[`page ${module}: ${long_run.join(' ')}, status set`] / m[`native zetpa ${long_run.join(' ')}`];
+    console.log(`ratio ${module} / native, run ${long_run.join(' ')}, status set: ${set.toFixed(2)}`);
     for (const [name, limits] of surveys) {
       const r = m[`page ${module}: survey at ${name}`] / m[`native zetpa-survey ${survey_native(limits).join(' ')}`];
       console.log(`ratio ${module} / native, survey at ${name}: ${r.toFixed(2)}`);
