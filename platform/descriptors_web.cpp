@@ -51,15 +51,9 @@ std::array<char, 64 * 1024> pending;
 std::size_t pending_size = 0;
 int pending_fd = -1;
 
-void send_pending() {
-    if (pending_size == 0) return;
-    page_write(pending_fd, pending.data(), pending_size);
-    pending_size = 0;
-}
-
 void gather(int fd, const char* data, std::size_t size) {
     if (fd != pending_fd || pending_size + size > pending.size()) {
-        send_pending();
+        send_written();
         pending_fd = fd;
     }
     if (size > pending.size()) {
@@ -77,7 +71,7 @@ void end_slice_when_due() {
     double now = emscripten_get_now();
     if (slice_began < 0) slice_began = now;
     if (now - slice_began < slice_ms) return;
-    send_pending();
+    send_written();
     page_end_slice();
     emscripten_sleep(0);
     slice_began = emscripten_get_now();
@@ -85,7 +79,11 @@ void end_slice_when_due() {
 
 }  // namespace
 
-void send_written() { send_pending(); }
+void send_written() {
+    if (pending_size == 0) return;
+    page_write(pending_fd, pending.data(), pending_size);
+    pending_size = 0;
+}
 
 write_outcome write_descriptor(int fd, const char* data, std::size_t size) {
     gather(fd, data, size);
@@ -96,7 +94,7 @@ write_outcome write_descriptor(int fd, const char* data, std::size_t size) {
 bool wait_until_writable(int) { return true; }
 
 bool close_descriptor(int fd) {
-    send_pending();
+    send_written();
     page_close(fd);
     return true;
 }
@@ -105,17 +103,17 @@ bool close_descriptor(int fd) {
 bool is_terminal(int fd) { return fd == 1 || fd == 2; }
 
 int open_for_writing(const char* name) {
-    send_pending();  // the file may be open already, with writes of its own gathered
+    send_written();  // the file may be open already, with writes of its own gathered
     return page_open(name, true);
 }
 
 int open_for_writing_unemptied(const char* name) {
-    send_pending();
+    send_written();
     return page_open(name, false);
 }
 
 bool empty_file(int fd) {
-    send_pending();
+    send_written();
     return page_empty(fd);
 }
 

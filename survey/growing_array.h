@@ -26,11 +26,7 @@ public:
         items_ = std::move(more);
         capacity_ = count;
     }
-    void append(const T* from, std::size_t count) {
-        if (size_ + count > capacity_) reserve(std::max(size_ + count, capacity_ + capacity_ / 4));
-        std::copy(from, from + count, items_.get() + size_);
-        size_ += count;
-    }
+    void append(const T* from, std::size_t count) { std::copy(from, from + count, extend(count)); }
     /// `count` more items, to be set through the pointer to the first of them.
     T* extend(std::size_t count) {
         if (size_ + count > capacity_) reserve(std::max(size_ + count, capacity_ + capacity_ / 4));

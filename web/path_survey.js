@@ -151,8 +151,6 @@ export class path_survey {
       return;
     }
     this.stopped = true;
-    for (const w of this.walkers) w.terminate();
-    this.walkers = [];
     this.finish();
   }
 }

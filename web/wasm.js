@@ -76,6 +76,31 @@ export class zetpa_calls {
     return this.m.UTF8ToString(pointer);
   }
 
+  // `use` called with a copy of each of `arrays` (of bytes) in the module's memory, side
+  // by side, freed afterwards.
+  with_bytes(arrays, use) {
+    const m = this.m;
+    const size = arrays.reduce((sum, a) => sum + a.length, 0);
+    const p = m._malloc(Math.max(1, size));
+    const pointers = [];
+    let at = p;
+    for (const a of arrays) {
+      m.HEAPU8.set(a, at);
+      pointers.push(at);
+      at += a.length;
+    }
+    try {
+      return use(...pointers);
+    } finally {
+      m._free(p);
+    }
+  }
+
+  // A copy of the `size` bytes at `pointer` in the module's memory.
+  bytes_at(pointer, size) {
+    return this.m.HEAPU8.slice(pointer, pointer + size);
+  }
+
   // `read(argc, argv)` of `args` as C strings, its JSON answer read.
   with_arguments(args, read) {
     const m = this.m;
@@ -119,9 +144,8 @@ export class zetpa_calls {
 
   rows_made() {
     const m = this.m;
-    const rows = m._zetpa_rows_made(), csv = m._zetpa_csv_made();
-    return {rows: m.HEAPU8.slice(rows, rows + m._zetpa_rows_made_size()),
-            csv: m.HEAPU8.slice(csv, csv + m._zetpa_csv_made_size())};
+    return {rows: this.bytes_at(m._zetpa_rows_made(), m._zetpa_rows_made_size()),
+            csv: this.bytes_at(m._zetpa_csv_made(), m._zetpa_csv_made_size())};
   }
 
   // How zetpa-survey would make a survey of `seeds` seeds at `limits` on `workers`
@@ -142,16 +166,11 @@ export class zetpa_calls {
 
   walk_stretch(i) {
     const p = this.m._zetpa_walk_stretch(i);
-    return this.m.HEAPU8.slice(p, p + this.m._zetpa_walked_size());
+    return this.bytes_at(p, this.m._zetpa_walked_size());
   }
 
   path_put(i, bytes) {
-    const m = this.m;
-    const p = m._malloc(Math.max(1, bytes.length));
-    m.HEAPU8.set(bytes, p);
-    const ok = m._zetpa_path_put(i, p, bytes.length);
-    m._free(p);
-    return Boolean(ok);
+    return Boolean(this.with_bytes([bytes], (p) => this.m._zetpa_path_put(i, p, bytes.length)));
   }
 
   path_close() {
@@ -160,14 +179,9 @@ export class zetpa_calls {
 
   path_rows(limits, first, count, starts = null) {
     const m = this.m;
-    if (!starts) {
-      m._zetpa_path_rows(limits.spins, limits.jackpots, first, count, 0, 0);
-      return this.rows_made();
-    }
-    const p = m._malloc(Math.max(1, starts.length));
-    m.HEAPU8.set(starts, p);
-    m._zetpa_path_rows(limits.spins, limits.jackpots, first, count, p, starts.length);
-    m._free(p);
+    if (!starts) m._zetpa_path_rows(limits.spins, limits.jackpots, first, count, 0, 0);
+    else this.with_bytes([starts], (p) =>
+      m._zetpa_path_rows(limits.spins, limits.jackpots, first, count, p, starts.length));
     return this.rows_made();
   }
 
@@ -175,23 +189,16 @@ export class zetpa_calls {
   // bytes of the page's own for path_end_rows in any instance.
   path_rows_unended(limits, first, count, starts) {
     const m = this.m;
-    const p = m._malloc(Math.max(1, starts.length));
-    m.HEAPU8.set(starts, p);
-    m._zetpa_path_rows_unended(limits.spins, limits.jackpots, first, count, p, starts.length);
-    m._free(p);
-    const rows = m._zetpa_unended_rows(), size = m._zetpa_unended_size();
-    const ends = m._zetpa_row_ends(), ends_size = m._zetpa_row_ends_size();
-    return {rows: m.HEAPU8.slice(rows, rows + size), ends: m.HEAPU8.slice(ends, ends + ends_size)};
+    this.with_bytes([starts], (p) =>
+      m._zetpa_path_rows_unended(limits.spins, limits.jackpots, first, count, p, starts.length));
+    return {rows: this.bytes_at(m._zetpa_unended_rows(), m._zetpa_unended_size()),
+            ends: this.bytes_at(m._zetpa_row_ends(), m._zetpa_row_ends_size())};
   }
 
   // The rows that path_rows_unended gave with their ends walked, as survey_rows makes them.
   path_end_rows(rows, ends) {
-    const m = this.m;
-    const p = m._malloc(Math.max(1, rows.length + ends.length));
-    m.HEAPU8.set(rows, p);
-    m.HEAPU8.set(ends, p + rows.length);
-    const ok = m._zetpa_path_end_rows(p, rows.length, p + rows.length, ends.length);
-    m._free(p);
+    const ok = this.with_bytes([rows, ends], (r, e) =>
+      this.m._zetpa_path_end_rows(r, rows.length, e, ends.length));
     if (!ok) throw new Error('not the rows of a path');
     return this.rows_made();
   }
@@ -200,7 +207,7 @@ export class zetpa_calls {
   // for path_rows in the instance that holds the path; made without a path.
   path_starts(limits, first, count) {
     const p = this.m._zetpa_path_starts(limits.spins, limits.jackpots, first, count);
-    return this.m.HEAPU8.slice(p, p + this.m._zetpa_starts_size());
+    return this.bytes_at(p, this.m._zetpa_starts_size());
   }
 
   csv_header() {
@@ -215,11 +222,7 @@ export class zetpa_calls {
   // The rows that survey_rows or path_rows gave in another instance kept, each at its
   // seed, for the calls below.
   survey_put(rows) {
-    const m = this.m;
-    const p = m._malloc(Math.max(1, rows.length));
-    m.HEAPU8.set(rows, p);
-    m._zetpa_survey_put(p, rows.length);
-    m._free(p);
+    this.with_bytes([rows], (p) => this.m._zetpa_survey_put(p, rows.length));
   }
 
   // The summary's table of the first `count` rows kept (the seeds from 0 on) out of
@@ -288,7 +291,7 @@ export class zetpa_calls {
 
   theory_part(part, limits) {
     const p = this.m._zetpa_theory_part(part, limits.spins, limits.jackpots);
-    return this.m.HEAPU8.slice(p, p + this.m._zetpa_theory_part_size());
+    return this.bytes_at(p, this.m._zetpa_theory_part_size());
   }
 
   // The parts not put in by the end of a stopped survey: stopped, so that its summary has
@@ -302,12 +305,8 @@ export class zetpa_calls {
   }
 
   theory_put(part, limits, bytes) {
-    const m = this.m;
-    const p = m._malloc(Math.max(1, bytes.length));
-    m.HEAPU8.set(bytes, p);
-    const ok = m._zetpa_theory_put(part, limits.spins, limits.jackpots, p, bytes.length);
-    m._free(p);
-    return Boolean(ok);
+    return Boolean(this.with_bytes([bytes], (p) =>
+      this.m._zetpa_theory_put(part, limits.spins, limits.jackpots, p, bytes.length)));
   }
 
   // A truly random machine's chance of a value of the figure `key` from `low` to `high`;
